@@ -1,0 +1,35 @@
+# Velum's front door: make deps | build | test | bench | run | fuzz
+BUILD     ?= build
+FUZZ_BUILD ?= build-fuzz
+JOBS      ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+
+.PHONY: deps build test bench run fuzz clean
+
+deps:
+	@scripts/install-deps
+
+build:
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release; fi
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: deps
+	$(MAKE) build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: deps
+	$(MAKE) build
+	@if [ -x $(BUILD)/bin/velum_bench ]; then $(BUILD)/bin/velum_bench; else echo "no benchmarks built"; exit 1; fi
+
+run: deps
+	$(MAKE) build
+	@scripts/run-show
+
+fuzz: deps
+	@if [ ! -f $(FUZZ_BUILD)/CMakeCache.txt ]; then CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUM_FUZZ=ON; fi
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@scripts/run-fuzzers $(FUZZ_BUILD)/bin $(FUZZ_SECONDS)
+
+clean:
+	rm -rf $(BUILD) $(FUZZ_BUILD)
