@@ -49,7 +49,7 @@ uint32_t Divide(int64_t sum, int32_t r)
     return static_cast<uint32_t>(std::min<int64_t>(sum, 256 * index - 1) / index);
 }
 
-void PlainBlur(Kind kind, Image& dst, const Image& src, int32_t radius, int32_t x, int32_t y, int32_t level)
+void PlainBlur(Kind kind, Image& dst, const Image& src, int32_t radius, int64_t x, int64_t y, int32_t level)
 {
     const int32_t r = radius & 0xFF;
     const int64_t W = dst.width, H = dst.height, sw = src.width, sh = src.height;
