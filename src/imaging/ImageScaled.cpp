@@ -64,6 +64,7 @@ void WalkNearest(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op)
     }
 }
 
+#if !VELUM_SSE2
 // Bilinear sample of the four pixels around (u, v) weighted by the 8-bit fractions fx, fy and
 // their complements gx, gy: each channel (TL*gy*gx + TR*gy*fx + BL*fy*gx + BR*fy*fx) >> 16. Blue and red ride
 // in the two 32-bit halves of one 64-bit word. The alpha byte of the result is 0.
@@ -78,11 +79,115 @@ inline uint32_t Bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uin
     return static_cast<uint32_t>((sumRB >> 16) & 0xFFu) | ((sumG >> 8) & 0xFF00u) |
            (static_cast<uint32_t>(sumRB >> 32) & 0xFF0000u);
 }
+#endif
+
+#if VELUM_SSE2
+// The same sample from the other grouping of the same sum:
+// (gx * (gy * TL + fy * BL) + fx * (gy * TR + fy * BR)) >> 16. Each column mix V = gy * top +
+// fy * bottom stays below 65536 and fits a 16-bit lane; the two 32-bit products gx * V and
+// fx * V are added as their high halves plus the carry of their low halves.
+
+// Column mixes of two neighbouring columns (eight lanes: V of u, then V of u + 1).
+inline __m128i ColumnMix(__m128i topPair, __m128i bottomPair, __m128i gy, __m128i fy)
+{
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(topPair, zero), gy),
+                         _mm_mullo_epi16(_mm_unpacklo_epi8(bottomPair, zero), fy));
+}
+
+// Weights gx x 4, fx x 4.
+inline __m128i RowWeights(uint32_t fx, uint32_t gx)
+{
+    __m128i w = _mm_cvtsi32_si128(static_cast<int32_t>(gx | (fx << 16)));
+    w = _mm_unpacklo_epi16(w, w);
+    return _mm_unpacklo_epi32(w, w);
+}
+
+// Samples of two pixels from their column-mix pairs a and b and weights wa and wb: the low 64
+// bits hold the two pixels, alpha bytes undefined.
+inline __m128i MixPairs(__m128i a, __m128i wa, __m128i b, __m128i wb)
+{
+    const __m128i loA = _mm_mullo_epi16(a, wa), hiA = _mm_mulhi_epu16(a, wa);
+    const __m128i loB = _mm_mullo_epi16(b, wb), hiB = _mm_mulhi_epu16(b, wb);
+    const __m128i loU = _mm_unpacklo_epi64(loA, loB), loU1 = _mm_unpackhi_epi64(loA, loB);
+    const __m128i hiU = _mm_unpacklo_epi64(hiA, hiB), hiU1 = _mm_unpackhi_epi64(hiA, hiB);
+    const __m128i noCarry = _mm_cmpeq_epi16(_mm_add_epi16(loU, loU1), _mm_adds_epu16(loU, loU1));
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(hiU, hiU1), _mm_add_epi16(noCarry, _mm_set1_epi16(1)));
+    return _mm_packus_epi16(sum, sum);
+}
+
+// Two neighbouring pixels (u and u + 1, or u twice at the last column) in the low 64 bits.
+inline __m128i PixelPair(const uint32_t* row, uint32_t u, uint32_t lastCol)
+{
+    if (u < lastCol)
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + u));
+    return _mm_set1_epi32(static_cast<int32_t>(row[u]));
+}
+
+constexpr int32_t kChunk = 256;   // destination columns whose weights are worked out at once
+
+// Magnifying walk (step at most one source column): for a chunk of destination columns the
+// weights and source columns are worked out once for all rows; each row first mixes the chunk's
+// source columns vertically, then every destination pixel reads one pair of mixes.
+template <class PixelOp>
+void WalkBilinearUp(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op)
+{
+    const uint32_t sw = static_cast<uint32_t>(src.width);
+    const uint32_t lastCol = sw - 1;
+    const uint32_t lastRow = static_cast<uint32_t>(src.height) - 1;
+    alignas(16) __m128i weights[kChunk];
+    uint32_t offsets[kChunk];                       // mix index of each destination column
+    alignas(16) __m128i mixes[kChunk / 2 + 2];      // column mixes, two columns per entry
+    uint16_t* mixLanes = reinterpret_cast<uint16_t*>(mixes);
+    for (int32_t i0 = 0; i0 < w.area.columns; i0 += kChunk) {
+        const int32_t n = std::min(kChunk, w.area.columns - i0);
+        uint64_t X = w.fx0 + static_cast<uint64_t>(i0) * w.stepX;
+        const uint32_t uFirst = w.col0 + static_cast<uint32_t>(X >> 16);
+        for (int32_t i = 0; i < n; ++i, X += w.stepX) {
+            offsets[i] = w.col0 + static_cast<uint32_t>(X >> 16) - uFirst;
+            weights[i] = RowWeights((X >> 8) & 0xFF, (65536 - (X & 0xFFFF)) >> 8);
+        }
+        const uint32_t span = offsets[n - 1] + 2;   // at most n + 1 mixes
+        uint32_t* d = dst.pixels.get() + dst.rowOffsets[w.area.dy] + w.area.dx + i0;
+        uint64_t Y = w.fy0;
+        for (int32_t j = 0; j < w.area.rows; ++j, d += dst.width, Y += w.stepY) {
+            const uint32_t v = w.row0 + static_cast<uint32_t>(Y >> 16);
+            const __m128i fy = _mm_set1_epi16(static_cast<int16_t>((Y >> 8) & 0xFF));
+            const __m128i gy = _mm_set1_epi16(static_cast<int16_t>((65536 - (Y & 0xFFFF)) >> 8));
+            const uint32_t* top = src.pixels.get() + static_cast<size_t>(v) * sw;
+            const uint32_t* bottom = src.pixels.get() + static_cast<size_t>(std::min(v + 1, lastRow)) * sw;
+            // Mix k holds column min(uFirst + k, lastCol): past the last column it repeats.
+            for (uint32_t k = 0; k < span; k += 2) {
+                const uint32_t c = std::min(uFirst + k, lastCol);
+                _mm_store_si128(&mixes[k / 2], ColumnMix(PixelPair(top, c, lastCol), PixelPair(bottom, c, lastCol), gy, fy));
+            }
+            const auto pairAt = [&](int32_t i) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixLanes + 4 * offsets[i]));
+            };
+            int32_t i = 0;
+            for (; i + 2 <= n; i += 2) {
+                const __m128i two = MixPairs(pairAt(i), weights[i], pairAt(i + 1), weights[i + 1]);
+                op(d[i], static_cast<uint32_t>(_mm_cvtsi128_si32(two)) & imaging::kColourMask, top[uFirst + offsets[i]]);
+                op(d[i + 1], static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(two, 4))) & imaging::kColourMask,
+                   top[uFirst + offsets[i + 1]]);
+            }
+            if (i < n) {
+                const __m128i one = MixPairs(pairAt(i), weights[i], pairAt(i), weights[i]);
+                op(d[i], static_cast<uint32_t>(_mm_cvtsi128_si32(one)) & imaging::kColourMask, top[uFirst + offsets[i]]);
+            }
+        }
+    }
+}
+#endif
 
 // Bilinear sampling: op(d, sample, topLeft) for each covered destination pixel.
 template <class PixelOp>
 void WalkBilinear(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op)
 {
+#if VELUM_SSE2
+    if (w.stepX <= 65536)
+        return WalkBilinearUp(dst, src, w, op);
+#endif
     const uint32_t sw = static_cast<uint32_t>(src.width);
     const uint32_t lastCol = sw - 1;
     const uint32_t lastRow = static_cast<uint32_t>(src.height) - 1;
@@ -95,6 +200,16 @@ void WalkBilinear(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op)
         const uint32_t* top = src.pixels.get() + static_cast<size_t>(v) * sw;
         const uint32_t* bottom = src.pixels.get() + static_cast<size_t>(std::min(v + 1, lastRow)) * sw;
         uint64_t X = w.fx0;
+#if VELUM_SSE2
+        const __m128i gyv = _mm_set1_epi16(static_cast<int16_t>(gy));
+        const __m128i fyv = _mm_set1_epi16(static_cast<int16_t>(fy));
+        for (int32_t i = 0; i < w.area.columns; ++i, X += w.stepX) {
+            const uint32_t u = w.col0 + static_cast<uint32_t>(X >> 16);
+            const __m128i mix = ColumnMix(PixelPair(top, u, lastCol), PixelPair(bottom, u, lastCol), gyv, fyv);
+            const __m128i wx = RowWeights((X >> 8) & 0xFF, (65536 - (X & 0xFFFF)) >> 8);
+            op(d[i], static_cast<uint32_t>(_mm_cvtsi128_si32(MixPairs(mix, wx, mix, wx))) & imaging::kColourMask, top[u]);
+        }
+#else
         for (int32_t i = 0; i < w.area.columns; ++i, X += w.stepX) {
             const uint32_t u = w.col0 + static_cast<uint32_t>(X >> 16);
             const uint32_t u1 = std::min(u + 1, lastCol);
@@ -102,6 +217,7 @@ void WalkBilinear(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op)
             const uint32_t gx = (65536 - (X & 0xFFFF)) >> 8;
             op(d[i], Bilinear(top[u], top[u1], bottom[u], bottom[u1], fx, gx, fy, gy), top[u]);
         }
+#endif
     }
 }
 

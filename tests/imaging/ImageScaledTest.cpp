@@ -224,6 +224,24 @@ TEST(ImageScaled, HugeFootprintsStayInside)
         }
 }
 
+TEST(ImageScaled, WideFootprintsMatchPlainWalk)
+{
+    // Destination runs longer than the fast loops' chunks, growing and shrinking, clipped at both ends.
+    std::mt19937 rng(31);
+    struct Case { int32_t sw, sh, dw, dh, x, y; };
+    const Case cases[] = {{160, 3, 640, 5, -100, 0}, {37, 2, 700, 3, -13, -1}, {700, 2, 650, 3, 0, 0},
+                          {1000, 3, 300, 2, 20, 0}, {2, 2, 1200, 2, -300, 0}};
+    for (const Variant& v : kVariants)
+        for (const Case& c : cases) {
+            auto src = Random(c.sw, c.sh, rng);
+            auto a = Random(640, 4, rng);
+            auto b = Clone(*a);
+            v.fast(*a, *src, c.dw, c.dh, c.x, c.y, 77);
+            PlainScaled(*b, *src, c.dw, c.dh, c.x, c.y, v.plain(*src, 77));
+            ASSERT_EQ(Diff(*a, *b), "") << v.name << " " << c.sw << " to " << c.dw;
+        }
+}
+
 TEST(ImageScaled, BilinearEdges)
 {
     auto bw = Make(2, 1, {0x11000000, 0x22FFFFFF});
