@@ -70,6 +70,13 @@ bool SameSize(const Image& a, const Image& b) { return a.width == b.width && a.h
 void Image::Copy(const Image& src, int32_t x, int32_t y)
 {
     ClearError();
+    Placement p;
+    if (IsUsable() && src.IsUsable() && x == 0 && src.width == width &&
+        imaging::Place(width, height, x, y, src.width, src.height, p)) {
+        // Whole rows of equal length: one block.
+        CopyRow(pixels.get() + rowOffsets[p.dy], src.pixels.get() + src.rowOffsets[p.sy], width * p.rows);
+        return;
+    }
     ForEachRow(*this, src, x, y, CopyRow);
 }
 

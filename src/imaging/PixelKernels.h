@@ -81,10 +81,15 @@ inline void FillRow(uint32_t* d, int32_t n, uint32_t colour)
 {
     int32_t i = 0;
 #if VELUM_SSE2
+    for (; i < n && (reinterpret_cast<uintptr_t>(d + i) & 15) != 0; ++i)
+        d[i] = colour;
     const __m128i c = _mm_set1_epi32(static_cast<int32_t>(colour));
-    for (; i + 8 <= n; i += 8) {
-        sse::Store(d + i, c);
-        sse::Store(d + i + 4, c);
+    for (; i + 16 <= n; i += 16) {
+        __m128i* a = reinterpret_cast<__m128i*>(d + i);   // aligned from here on
+        _mm_store_si128(a, c);
+        _mm_store_si128(a + 1, c);
+        _mm_store_si128(a + 2, c);
+        _mm_store_si128(a + 3, c);
     }
 #endif
     for (; i < n; ++i)
