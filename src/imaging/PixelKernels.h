@@ -3,9 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VELUM_NO_SIMD)   // VELUM_NO_SIMD builds the plain loops only
 #include <emmintrin.h>
 #define VELUM_SSE2 1
 #endif
