@@ -35,7 +35,8 @@ struct Frames {
             src.pixels[i] = rng() & 0x00FFFFFF;
             // Soft shapes: runs of transparent, opaque and partly transparent pixels.
             const int x = i % kW, y = i / kW;
-            const uint32_t a = ((x / 40 + y / 25) % 3 == 0) ? 0 : ((x / 40 + y / 25) % 3 == 1 ? 255 : (x * 7 + y) & 0xFF);
+            const int kind = (x / 40 + y / 25) % 3;
+            const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint32_t>(x * 7 + y) & 0xFF;
             alphaSrc.pixels[i] = (a << 24) | (rng() & 0x00FFFFFF);
             const uint32_t m = static_cast<uint32_t>((x * 255) / kW + (y & 31)) & 0xFF;
             mask.pixels[i] = m << 16 | m << 8 | m;

@@ -121,7 +121,8 @@ private:
     // Pixels a and b as eight 16-bit lanes.
     static __m128i Bytes(uint32_t a, uint32_t b)
     {
-        const __m128i ab = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(a)), _mm_cvtsi32_si128(static_cast<int32_t>(b)));
+        const __m128i ab =
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(a)), _mm_cvtsi32_si128(static_cast<int32_t>(b)));
         return _mm_unpacklo_epi8(ab, _mm_setzero_si128());
     }
     __m128i sum = _mm_setzero_si128();
@@ -186,7 +187,7 @@ void BlurRows(Image& dst, const Image& src, const Divisor& div, const imaging::P
                 emit(i);
             }
         };
-        const auto checked = [&](int64_t q) { return static_cast<uint64_t>(q) < static_cast<uint64_t>(sw) ? s[q] : 0u; };
+        const auto checked = [&](int64_t q) { return q >= 0 && q < sw ? s[q] : 0u; };
         const auto inside = [&](int64_t q) { return s[q]; };
         emit(0);
         run(1, inLo, checked);
@@ -228,7 +229,10 @@ struct BlendAlphaOut {
 template <bool Clamp>
 struct BlendLevelOut {
     uint32_t level;
-    void operator()(uint32_t& d, uint32_t colour, int32_t, const Divisor&) const { d = imaging::Lerp(d, colour, level); }
+    void operator()(uint32_t& d, uint32_t colour, int32_t, const Divisor&) const
+    {
+        d = imaging::Lerp(d, colour, level);
+    }
 };
 
 // Rows of the source placed at y, columns widened by the radius on both sides. The horizontal
@@ -237,8 +241,8 @@ bool PlaceRows(const Image& dst, const Image& src, int32_t x, int32_t y, int32_t
 {
     if (static_cast<int64_t>(x) + src.width < 0 || x > dst.width)
         return false;
-    return imaging::Place(dst.width, dst.height, static_cast<int64_t>(x) - r, y, static_cast<int64_t>(src.width) + 2 * r,
-                          src.height, p);
+    const int64_t left = static_cast<int64_t>(x) - r, span = static_cast<int64_t>(src.width) + 2 * r;
+    return imaging::Place(dst.width, dst.height, left, y, span, src.height, p);
 }
 
 }  // namespace
@@ -252,8 +256,8 @@ void Image::BoxBlur(const Image& src, const DivisionTables& tables, int32_t radi
     Divisor div;
     imaging::Placement p;
     // Columns of the source at x; rows widened by the radius above and below.
-    if (!ChooseDivisor(*this, src, tables, r, div) ||
-        !imaging::Place(width, height, x, static_cast<int64_t>(y) - r, src.width, static_cast<int64_t>(src.height) + 2 * r, p))
+    const int64_t top = static_cast<int64_t>(y) - r, span = static_cast<int64_t>(src.height) + 2 * r;
+    if (!ChooseDivisor(*this, src, tables, r, div) || !imaging::Place(width, height, x, top, src.width, span, p))
         return;
     if (div.clamp)
         BlurColumns<true>(*this, src, div, p, y);

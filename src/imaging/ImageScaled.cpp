@@ -4,7 +4,6 @@
 #include "imaging/Placement.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 
 namespace {
@@ -75,8 +74,8 @@ void WalkNearest(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op)
 
 #if !VELUM_SSE2
 // Bilinear sample of the four pixels around (u, v) weighted by the 8-bit fractions fx, fy and
-// their complements gx, gy: each channel (TL*gy*gx + TR*gy*fx + BL*fy*gx + BR*fy*fx) >> 16. Blue and red ride
-// in the two 32-bit halves of one 64-bit word. The alpha byte of the result is 0.
+// their complements gx, gy: each channel (TL*gy*gx + TR*gy*fx + BL*fy*gx + BR*fy*fx) >> 16.
+// Blue and red ride in the two 32-bit halves of one 64-bit word. The alpha byte of the result is 0.
 inline uint32_t Bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t fx, uint32_t gx, uint32_t fy,
                          uint32_t gy)
 {
@@ -143,7 +142,8 @@ void WalkBilinearSse(Image& dst, const Image& src, const ScaleWalk& w, PixelOp o
         uint64_t X = w.fx0 + static_cast<uint64_t>(i0) * w.stepX;
         for (int32_t i = 0; i < n; ++i, X += w.stepX) {
             columns[i] = w.col0 + static_cast<uint32_t>(X >> 16);
-            __m128i g = _mm_cvtsi32_si128(static_cast<int32_t>(((65536 - (X & 0xFFFF)) >> 8) | (((X >> 8) & 0xFF) << 16)));
+            const uint32_t fx = (X >> 8) & 0xFF, gx = (65536 - (X & 0xFFFF)) >> 8;
+            __m128i g = _mm_cvtsi32_si128(static_cast<int32_t>(gx | (fx << 16)));
             g = _mm_unpacklo_epi16(g, g);
             weights[i] = _mm_unpacklo_epi32(g, g);
         }
@@ -190,8 +190,8 @@ void WalkBilinearSse(Image& dst, const Image& src, const ScaleWalk& w, PixelOp o
             for (; i < n; ++i) {
                 const __m128i two = MixRows(above[i / 2], below[i / 2], gy, fy);
                 const __m128i bytes = _mm_packus_epi16(two, two);
-                const uint32_t sample = static_cast<uint32_t>(_mm_cvtsi128_si32(i % 2 ? _mm_srli_si128(bytes, 4) : bytes));
-                op.One(d[i], sample & imaging::kColourMask, top[columns[i]]);
+                const __m128i pixel = i % 2 ? _mm_srli_si128(bytes, 4) : bytes;
+                op.One(d[i], static_cast<uint32_t>(_mm_cvtsi128_si32(pixel)) & imaging::kColourMask, top[columns[i]]);
             }
         }
     }
@@ -263,7 +263,8 @@ void Image::BlendScaled(const Image& src, int32_t dw, int32_t dh, int32_t x, int
         return;
     if (src.hasAlpha) {
         const uint32_t bias = 256 - L;
-        WalkNearest(*this, src, w, [bias](uint32_t& d, uint32_t s) { d = imaging::Lerp(d, s, imaging::AlphaWeight(s, bias)); });
+        WalkNearest(*this, src, w,
+                    [bias](uint32_t& d, uint32_t s) { d = imaging::Lerp(d, s, imaging::AlphaWeight(s, bias)); });
     } else {
         WalkNearest(*this, src, w, [L](uint32_t& d, uint32_t s) { d = imaging::Lerp(d, s, L); });
     }
@@ -286,7 +287,8 @@ struct CopySmooth {
     void Four(uint32_t* d, __m128i four, const uint32_t*, const uint32_t*) const
     {
         const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask));
-        imaging::sse::Store(d, _mm_or_si128(_mm_and_si128(imaging::sse::Load(d), alpha), _mm_andnot_si128(alpha, four)));
+        const __m128i kept = _mm_and_si128(imaging::sse::Load(d), alpha);
+        imaging::sse::Store(d, _mm_or_si128(kept, _mm_andnot_si128(alpha, four)));
     }
 #endif
 };
