@@ -41,7 +41,7 @@ inline uint32_t Divide(const Divisor& d, int64_t sum)
 
 constexpr int kGroup = 64;
 
-// sums[4k + c] += sign * channel c of row[k], for k < n.
+// sums[4k + c] += channel c of add1[k] + add2[k] - sub1[k] - sub2[k], for k < n.
 inline void AccumulateRow(int32_t* sums, const uint32_t* add1, const uint32_t* add2, const uint32_t* sub1,
                           const uint32_t* sub2, int32_t n)
 {
