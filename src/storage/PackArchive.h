@@ -74,6 +74,9 @@ private:
     std::unique_ptr<State> state;
 };
 
+// True when two entry names are equal once the ASCII letters A-Z are folded to a-z.
+bool SameEntryName(const char* a, const char* b);
+
 // The loose-file path for an entry name: backslashes become '/'. False for a name that is empty,
 // absolute (leading slash or drive letter) or has a ".." component.
 bool LooseFilePath(const char* name, char (&path)[256]);
