@@ -22,7 +22,7 @@ public:
     int32_t ToggleFullScreen(uint32_t width, uint32_t height, int32_t depth);
     int32_t Rebuild();
     int32_t Restore();
-    void PumpMessages();
+    static void PumpMessages();   // touches no Screen: a message handled there may delete this one
     void SetActive(int32_t value) { active = value; }
     void Release();
 
