@@ -195,3 +195,67 @@ TEST(RenderScene, EmptySceneLeavesTheTargetAndNothingIsAllocatedPerFrame)
 }
 
 }  // namespace
+
+namespace {
+
+// Vertices at the camera plane, at infinity, NaN, and texture coordinates far outside [0, 1]:
+// the clipped triangles stay finite and on the target, and rendering completes.
+TEST(RenderScene, HostileGeometryStaysOnTheTarget)
+{
+    const float inf = INFINITY, nan = NAN;
+    const Vec3 points[] = {{0, 0, 0},        {1e-30f, 1, 280},  {-1e30f, 5, 300}, {inf, 0, 300},
+                           {nan, 0, 300},    {100, -inf, 300},  {-50, 40, 280.0001f}, {3e38f, -3e38f, 3e38f},
+                           {-300, 10, 290},  {400, -250, 600},  {10, 10, -100},   {200, 200, 281}};
+    const float coordinates[] = {0, 1, -1e9f, 1e9f, nan, inf, 0.5f};
+    for (uint32_t type : {3u, 4u, 0u, 1u, 2u, 8u}) {
+        SceneWriter w("hostile");
+        w.AddMaterial(type, 0x00FFFFFF);
+        const uint32_t o = w.AddObject("o", 0);
+        for (const Vec3& p : points)
+            w.AddVertex(o, p);
+        for (int i = 0; i < 7; ++i)
+            w.AddTexCoord(o, coordinates[i], coordinates[(i + 3) % 7]);
+        const uint16_t n = sizeof points / sizeof points[0];
+        for (uint16_t a = 0; a < n; ++a)
+            for (uint16_t b = 0; b < n; ++b)
+                w.AddFace(o, {a, b, uint16_t((a * 7 + b * 3 + 1) % n)}, {uint16_t(a % 7), uint16_t(b % 7), 2},
+                          {1, 1, 1});
+        w.scene.materials[0].texture = std::make_unique<Image>(3, 5);
+        w.scene.materials[0].texture->Clear(0x00ABCDEF);
+        w.scene.clipped.Prepare(1000, 2000, 1000000);
+        w.scene.ApplyRotation();
+        Camera camera = {};
+        camera.position = {0, 0, -280};
+        Image target(320, 200);
+        target.Clear(0);
+        RenderScene(camera, w.scene, target, 512);
+        for (uint32_t i = 0; i < w.scene.clippedCount; ++i)
+            for (const ClipCorner& c : w.scene.clipped.items[i].corners) {
+                ASSERT_TRUE(std::isfinite(c.u) && std::isfinite(c.v) && std::isfinite(c.z)) << type;
+                ASSERT_TRUE(c.sx >= -0.01f && c.sx <= 319.01f && c.sy >= -0.01f && c.sy <= 199.01f)
+                    << type << ": " << c.sx << "," << c.sy;
+            }
+        EXPECT_GT(w.scene.clippedCount, 0u) << type;
+    }
+}
+
+TEST(Scene, ReleaseLeavesNothingToDraw)
+{
+    const float xy[6] = {-10, 50, 100, 50, 100, 150};
+    Scene scene = ScreenFace(uint32_t(MaterialType::Wire), xy);
+    Image target(320, 200);
+    RenderScene(StraightCamera(), scene, target, 512);
+    ASSERT_GT(scene.clippedCount, 0u);
+    scene.clipped.Resize(5);                                 // leaves a message behind
+    scene.Release();
+    EXPECT_EQ(scene.materialCount, 0);
+    EXPECT_TRUE(scene.materials.empty() && scene.objects.empty() && scene.cameraKeys.empty());
+    EXPECT_EQ(scene.clipped.capacity, 0u);
+    EXPECT_EQ(scene.clipped.items, nullptr);
+    EXPECT_STREQ(scene.clipped.errorText, "");
+    target.Clear(0x00123456);
+    RenderScene(StraightCamera(), scene, target, 512);
+    EXPECT_EQ(Map(target, 0x00123456).find('.'), std::string::npos);
+}
+
+}  // namespace
