@@ -17,7 +17,12 @@ void Plot(Image& target, int64_t x, int64_t y, uint32_t colour)
 // The colour scaled by |e| / span, channel by channel, truncated; alpha byte 0.
 uint32_t Share(uint32_t colour, int64_t e, int64_t span)
 {
-    const int64_t m = e < 0 ? -e : e;
+    const int64_t m = e < 0 ? -e : e;        // |e| <= span
+    if (span <= 0xFFFFFF) {                  // 255 * |e| fits 32 bits: cheaper divisions, same quotients
+        const uint32_t m32 = uint32_t(m), s32 = uint32_t(span);
+        return ((colour >> 16 & 0xFF) * m32 / s32) << 16 | ((colour >> 8 & 0xFF) * m32 / s32) << 8 |
+               ((colour & 0xFF) * m32 / s32);
+    }
     const int64_t r = ((colour >> 16) & 0xFF) * m / span;
     const int64_t g = ((colour >> 8) & 0xFF) * m / span;
     const int64_t b = (colour & 0xFF) * m / span;
