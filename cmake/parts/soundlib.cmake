@@ -10,7 +10,7 @@ target_link_libraries(velumaudio PRIVATE PkgConfig::SDL2 PkgConfig::MPG123 Threa
 set_target_properties(velumaudio PROPERTIES
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON)
-if(NOT VELUM_FUZZ AND NOT VELUM_SANITIZE)
+if(NOT VELUM_FUZZ AND NOT VELUM_SANITIZE AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   target_link_options(velumaudio PRIVATE -Wl,--no-undefined)   # every library it needs is linked
 endif()
 

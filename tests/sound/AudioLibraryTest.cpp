@@ -61,7 +61,7 @@ TEST_F(AudioLibraryTest, ToneComesOutAtItsPitchAndLengthWithoutGaps)
 {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", recording.c_str());
-    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "5");   // faster than real time
+    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "10");   // about twice as fast as real time
     Play(1, EncodeToneMp3(kRate, 2, {{440, 1.0}}));
     EXPECT_TRUE(boxes.empty());
     std::vector<int16_t> samples = Recording(1.6);
@@ -78,7 +78,7 @@ TEST_F(AudioLibraryTest, StartAtALaterTimeSkipsTheBeginning)
 {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", recording.c_str());
-    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "5");
+    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "10");
     Play(1, EncodeToneMp3(kRate, 2, {{440, 0.5}, {880, 0.5}}), 600);
     std::vector<int16_t> samples = Recording(1.0);
     ToneMeasure tone = MeasureTone(samples.data(), samples.size() / 2, kRate);
