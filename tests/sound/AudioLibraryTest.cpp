@@ -36,13 +36,16 @@ protected:
         audio::StartSoundtrackAt(startMilliseconds);
     }
 
-    // What SDL's disk driver wrote once it holds at least seconds of sound (silence before the start included).
+    // What SDL's disk driver wrote once it holds at least seconds of sound (silence before the start
+    // included). Meanwhile this thread keeps busy, as the show's thread does while it draws.
     std::vector<int16_t> Recording(double seconds)
     {
         const size_t bytes = static_cast<size_t>(seconds * kRate) * 4;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         struct stat info {};
-        for (int i = 0; i < 2000 && (stat(recording.c_str(), &info) != 0 || size_t(info.st_size) < bytes); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while ((stat(recording.c_str(), &info) != 0 || size_t(info.st_size) < bytes) &&
+               std::chrono::steady_clock::now() < giveUp) {
+        }
         audio::ShutDownAudio();
         std::vector<uint8_t> raw = ReadWholeFile(recording);
         std::vector<int16_t> samples(raw.size() / 2);
