@@ -3,6 +3,7 @@
 #include "sound/AudioPhases.h"
 
 #include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -19,6 +20,16 @@ audio::ReadEntryFn Soundtrack(const std::vector<uint8_t>& mp3)
         size = static_cast<uint32_t>(mp3.size());
         return bytes;
     };
+}
+
+bool IsMapped(const std::string& path)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find(path) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 class AudioLibraryTest : public ::testing::Test {
@@ -96,8 +107,11 @@ TEST_F(AudioLibraryTest, MissingOutputDeviceWarnsOnceAndPlaysSilently)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Can't initialize sound device !!\nSorry no sound for you.");
     EXPECT_EQ(temp.FilesStartingWith("tavi").size(), 2u);
+    const std::string library = audio::LibraryTempPath();
+    EXPECT_TRUE(IsMapped(library));
     audio::ShutDownAudio();
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
+    EXPECT_FALSE(IsMapped(library));   // unloaded, not only deleted
 }
 
 TEST_F(AudioLibraryTest, RealDeviceRunsThroughAWholeShortShow)
