@@ -124,6 +124,9 @@ TEST_F(AudioLibraryTest, RealDeviceRunsThroughAWholeShortShow)
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
     Play(0, EncodeToneMp3(kRate, 2, {{440, 0.3}}));   // a second run in the same process, silent device
     EXPECT_TRUE(boxes.empty());
+    audio::ShutDownAudio();
+    Play(1, std::vector<uint8_t>(3000, 'x'));   // a soundtrack that is no MP3: the show goes on without it
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
