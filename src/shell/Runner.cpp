@@ -2,15 +2,15 @@
 #include "shell/Runner.h"
 
 #include "display/Screen.h"
+#include "imaging/DivisionTables.h"
 #include "imaging/Image.h"
+#include "imaging/ImagingMessages.h"
 #include "shell/DemoSettings.h"
 #include "shell/DemoWindow.h"
 #include "shell/PartPhases.h"
 #include "shell/StartupFiles.h"
 #include "shell/Timeline.h"
-#if VELUM_HAVE_DIVISION_TABLES
 #include "imaging/DivisionTables.h"
-#endif
 #if VELUM_HAVE_AUDIO
 #include "sound/AudioPhases.h"
 #endif
@@ -30,6 +30,9 @@ namespace {
 
 int32_t fullScreenOption = 0;
 int32_t soundOption = 0;
+
+// The picture decoders' warnings, shown over the demo's window.
+void ImagingMessageBox(const char* text, const char* caption) { platform::ShowMessageBox(ScreenWindow(), text, caption); }
 
 #if VELUM_HAVE_AUDIO
 void AudioMessageBox(const char* text, const char* caption) { platform::ShowMessageBox(0, text, caption); }
@@ -64,15 +67,9 @@ bool OpenDisplay() {
 
 // Phase 8: the division tables, with a checkpoint after each table.
 bool BuildDivisionTables() {
-#if VELUM_HAVE_DIVISION_TABLES
     if (SharedDivisionTables().Build([](int) { return ShowProgress(); })) return true;
     if (CurrentScreen) FatalError(ScreenWindow(), "Not enough memory for the division tables");
     return false;
-#else
-    for (int n = 1; n <= 255; ++n)   // the tables are not built yet; the checkpoints still run
-        if (!ShowProgress()) return false;
-    return true;
-#endif
 }
 
 bool BindAudio() {
@@ -126,12 +123,10 @@ int32_t Stop() {
 
 }  // namespace
 
-#if VELUM_HAVE_DIVISION_TABLES
 DivisionTables& SharedDivisionTables() {
     static DivisionTables tables;
     return tables;
 }
-#endif
 
 platform::Handle ScreenWindow() { return CurrentScreen ? CurrentScreen->window : 0; }
 
@@ -179,6 +174,7 @@ int32_t StartUp() {
 int32_t RunDemo(int32_t fullScreen, int32_t sound) {
     fullScreenOption = fullScreen;
     soundOption = sound;
+    SetImagingMessageHandler(ImagingMessageBox);
     if (!StartUp()) return 0;
     platform::BeginShow();
     while (CurrentScreen) {
@@ -212,6 +208,7 @@ void FatalError(platform::Handle window, const char* message) {
 }
 
 void FinishRun() {
+    SetImagingMessageHandler(nullptr);
     if (CurrentScreen) ShutDown();
 #if VELUM_HAVE_AUDIO
     audio::ShutDownAudio();
@@ -226,6 +223,7 @@ void ResetRunState() {
         CurrentScreen = nullptr;
     }
     CloseStartupArchive();
+    ResetStartupPictures();
     ResetTimeline();
     ResetScreenshots();
     FrameImage.Resize(DemoSettings::frameWidth, DemoSettings::frameHeight);
