@@ -129,7 +129,12 @@ int RunBenchmark(const CommandLine& line) {
     std::printf("%-14s %-17s %8s %12s\n", "segment", "demo time (ms)", "frames", "frames/s");
     uint64_t frames = 0;
     double seconds = 0;
-    for (const auto& [key, b] : buckets) {
+    std::vector<std::pair<int, Bucket>> rows;   // segments in table order, then the rest
+    for (const auto& row : buckets)
+        if (row.first >= 0) rows.push_back(row);
+    for (int key : {-1, -2})
+        if (buckets.count(key)) rows.push_back({key, buckets[key]});
+    for (const auto& [key, b] : rows) {
         char name[32], window[32];
         if (key == -2) {
             std::snprintf(name, sizeof name, "closing text");
