@@ -10,10 +10,8 @@
 #include "shell/PartPhases.h"
 #include "shell/StartupFiles.h"
 #include "shell/Timeline.h"
-#include "imaging/DivisionTables.h"
-#if VELUM_HAVE_AUDIO
+#include "platform/Resources.h"
 #include "sound/AudioPhases.h"
-#endif
 
 #include <initializer_list>
 #include <new>
@@ -34,12 +32,22 @@ int32_t soundOption = 0;
 // The picture decoders' warnings, shown over the demo's window.
 void ImagingMessageBox(const char* text, const char* caption) { platform::ShowMessageBox(ScreenWindow(), text, caption); }
 
-#if VELUM_HAVE_AUDIO
 void AudioMessageBox(const char* text, const char* caption) { platform::ShowMessageBox(0, text, caption); }
-#endif
 
-// The window icon, resource 128 of the program (none until the program carries resources).
-const platform::IconPixels* ProgramIcon() { return nullptr; }
+// The window icon: resource 128 of the program, a picture decoded once; none when the program carries no icon.
+const platform::IconPixels* ProgramIcon() {
+    static Image icon;
+    static platform::IconPixels pixels;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        platform::ResourceBytes bytes;
+        if (platform::FindResource("ICON", 128u, bytes) && bytes.size <= 0xFFFFFFFFu &&
+            icon.Load(bytes.data, static_cast<uint32_t>(bytes.size)))
+            pixels = {icon.pixels.get(), icon.width, icon.height};
+    }
+    return pixels.pixels ? &pixels : nullptr;
+}
 
 // Phase 4: the display, tried at 32, 24 and 16 bits.
 bool OpenDisplay() {
@@ -73,45 +81,39 @@ bool BuildDivisionTables() {
 }
 
 bool BindAudio() {
-#if VELUM_HAVE_AUDIO
     if (!ShowOptions.audioEnabled) return true;
     if (!audio::BindLibrary(AudioMessageBox)) {   // the binding showed its own message
         ++ShowRecord.fatalErrors;
         ShutDown();
         return false;
     }
-#endif
     return true;
 }
 
 bool OpenSoundDevice() {
-#if VELUM_HAVE_AUDIO
     if (!ShowOptions.audioEnabled) return true;
     std::string message;
     if (!audio::OpenSoundDevice(soundOption, AudioMessageBox, message)) {
         FatalError(0, message.c_str());
         return false;
     }
-#endif
     return true;
 }
 
 bool PrepareSoundtrack() {
-#if VELUM_HAVE_AUDIO
     if (!ShowOptions.audioEnabled) return true;
     std::string message;
     if (!StartupArchive() || !audio::PrepareSoundtrack(*StartupArchive(), message)) {
         FatalError(ScreenWindow(), message.empty() ? "Tpack2: File reading error" : message.c_str());
         return false;
     }
-#endif
     return true;
 }
 
 void StartSoundtrack() {
-#if VELUM_HAVE_AUDIO
-    if (ShowOptions.audioEnabled) audio::StartSoundtrack();
-#endif
+    if (!ShowOptions.audioEnabled) return;
+    if (ShowOptions.startAt) audio::StartSoundtrackAt(ShowOptions.startAt);   // the music follows a later start
+    else audio::StartSoundtrack();
 }
 
 // Ends start-up early: what lives only during start-up is let go.
@@ -189,9 +191,7 @@ int32_t RunDemo(int32_t fullScreen, int32_t sound) {
 
 void ShutDown() {
     ++ShowRecord.shutDowns;
-#if VELUM_HAVE_AUDIO
     audio::ShutDownAudio();
-#endif
     if (Screen* screen = CurrentScreen) {
         CurrentScreen = nullptr;
         screen->Release();
@@ -210,9 +210,7 @@ void FatalError(platform::Handle window, const char* message) {
 void FinishRun() {
     SetImagingMessageHandler(nullptr);
     if (CurrentScreen) ShutDown();
-#if VELUM_HAVE_AUDIO
     audio::ShutDownAudio();
-#endif
     platform::ReleaseBackend();
 }
 

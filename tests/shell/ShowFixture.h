@@ -94,6 +94,7 @@ protected:
         std::vector<PackEntry> entries;
         for (auto& [name, data] : ShowPictures())
             if (!omit.count(name)) entries.push_back({name, data});
+        if (!omit.count("velum.mp3")) entries.push_back({"velum.mp3", {0xFF, 0xFB, 0x90, 0x00}});   // plays as silence
         for (auto& [name, data] : extra) entries.push_back({name, data});
         std::string error;
         return WritePackArchive("datas.pak", entries, error);
