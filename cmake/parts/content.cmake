@@ -13,12 +13,10 @@ add_executable(velum-content ${CMAKE_SOURCE_DIR}/tools/content/main.cpp)
 target_link_libraries(velum-content PRIVATE velum_content_lib)
 
 # The archive is made again only when the tool changes.
-if(EXISTS ${CMAKE_SOURCE_DIR}/src/storage/PackWriter.h AND EXISTS ${CMAKE_SOURCE_DIR}/src/imaging/JpegWriter.h)
-  add_custom_command(
-    OUTPUT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak
-    COMMAND velum-content ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak
-    DEPENDS velum-content
-    COMMENT "Drawing the show's pictures into datas.pak"
-    VERBATIM)
-  add_custom_target(velum_datas ALL DEPENDS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak)
-endif()
+add_custom_command(
+  OUTPUT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak
+  COMMAND velum-content ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak
+  DEPENDS velum-content
+  COMMENT "Drawing the show's pictures into datas.pak"
+  VERBATIM)
+add_custom_target(velum_datas ALL DEPENDS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak)

@@ -2,18 +2,12 @@
 #include "Packing.h"
 
 #include "imaging/Image.h"
+#include "imaging/JpegWriter.h"
+#include "storage/PackWriter.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
-
-#if __has_include("storage/PackWriter.h") && __has_include("imaging/JpegWriter.h")
-#define VELUM_CONTENT_CAN_PACK 1
-#include "imaging/JpegWriter.h"
-#include "storage/PackWriter.h"
-#else
-#define VELUM_CONTENT_CAN_PACK 0
-#endif
 
 namespace {
 
@@ -34,6 +28,8 @@ public:
         if (!path.empty())
             std::remove(path.c_str());
     }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
     std::string path;
 };
 
@@ -54,13 +50,15 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data)
 
 }  // namespace
 
-bool PackingAvailable() { return VELUM_CONTENT_CAN_PACK != 0; }
-
 bool EncodePicture(const Image& image, int quality, std::vector<uint8_t>& jpeg, std::string& error)
 {
-#if VELUM_CONTENT_CAN_PACK
-    std::vector<uint8_t> rgb(size_t(image.width) * size_t(image.height) * 3);
-    for (size_t i = 0, n = size_t(image.width) * size_t(image.height); i < n; ++i) {
+    if (!image.IsUsable()) {
+        error = "no picture to encode";
+        return false;
+    }
+    const size_t count = size_t(image.width) * size_t(image.height);
+    std::vector<uint8_t> rgb(count * 3);
+    for (size_t i = 0; i < count; ++i) {
         const uint32_t p = image.pixels[i];
         rgb[i * 3] = uint8_t(p >> 16);
         rgb[i * 3 + 1] = uint8_t(p >> 8);
@@ -77,37 +75,13 @@ bool EncodePicture(const Image& image, int quality, std::vector<uint8_t>& jpeg, 
         return false;
     }
     return true;
-#else
-    (void)image;
-    (void)quality;
-    (void)jpeg;
-    error = "this build has no JPEG writer yet";
-    return false;
-#endif
 }
 
 bool WriteArchive(const std::string& path, const std::vector<ContentEntry>& entries, std::string& error)
 {
-#if VELUM_CONTENT_CAN_PACK
     std::vector<PackEntry> pack;
     pack.reserve(entries.size());
     for (const ContentEntry& entry : entries)
         pack.push_back(PackEntry{entry.name, entry.data});
-    const std::string partial = path + ".part";
-    if (!WritePackArchive(partial, pack, error)) {
-        std::remove(partial.c_str());
-        return false;
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        error = "cannot rename " + partial + " to " + path;
-        return false;
-    }
-    return true;
-#else
-    (void)path;
-    (void)entries;
-    error = "this build has no archive writer yet";
-    return false;
-#endif
+    return WritePackArchive(path, pack, error);
 }

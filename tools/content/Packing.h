@@ -12,8 +12,6 @@ struct ContentEntry {
     std::vector<uint8_t> data;
 };
 
-// True when this build can encode JPEG pictures and write archives.
-bool PackingAvailable();
 // Encodes the picture as a baseline JPEG of the given quality.
 bool EncodePicture(const Image& image, int quality, std::vector<uint8_t>& jpeg, std::string& error);
 // Writes the archive; a failed write leaves no file behind.

@@ -216,7 +216,7 @@ void DrawTuttiPiece(Image& image, int index)
     Coverage outline = text;
     outline.Dilate(2);
     Canvas canvas(text.width, text.height);
-    PaintOutline(canvas, outline, 0, 0, MakeRgb(0x603848));
+    PaintOutline(canvas, outline, 0, 0, MakeRgb(0x704858));
     PaintInk(canvas, text, 0, 0, VerticalInk{piece.top, piece.bottom, 6.0f, float(text.height - 6)});
     canvas.ToImage(image);
 }

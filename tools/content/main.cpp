@@ -76,10 +76,6 @@ int Preview(const std::string& folder)
 
 int Build(const std::string& output)
 {
-    if (!PackingAvailable()) {
-        std::fprintf(stderr, "velum-content: %s\n", "this build has no JPEG writer and archive writer yet");
-        return 1;
-    }
     const std::vector<Asset> assets = ShowAssets();
     std::vector<ContentEntry> entries;
     entries.reserve(assets.size());
