@@ -14,17 +14,28 @@ constexpr int kW = 320, kH = 200;
 
 float Luma(const Rgb& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
-// Old-print toning: grey tones mapped onto a sepia ramp; keep is how much of the colour stays.
+// Old-print toning: the tones are stretched over the whole range (the burn-out then takes a little
+// of the picture at every step), mapped onto a sepia ramp; keep is how much of the colour stays.
 void Tone(Canvas& canvas, float keep, uint32_t seed)
 {
+    std::vector<float> luma;
+    luma.reserve(canvas.pixel.size());
+    for (const Rgb& c : canvas.pixel)
+        luma.push_back(Luma(c));
+    std::vector<float> sorted = luma;
+    std::sort(sorted.begin(), sorted.end());
+    const float low = sorted[sorted.size() / 100], high = sorted[sorted.size() * 995 / 1000];
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             Rgb& c = canvas.At(x, y);
-            const float l = Clamp01(Luma(c) / 255.0f + (LatticeNoise(x * 0.8f, y * 0.8f, seed) - 0.5f) * 0.06f);
+            const float l0 = luma[size_t(y) * kW + x];
+            float l = std::pow(Clamp01((l0 - low) / std::max(high - low, 1.0f)), 0.85f);
+            l = Clamp01(l + (LatticeNoise(x * 0.8f, y * 0.8f, seed) - 0.5f) * 0.05f);
             const Rgb sepia = Mix(MakeRgb(0x0E0A08), MakeRgb(0xF2E2C4), l);
-            c = Mix(sepia, c, keep);
+            const Rgb colour = c * (l * 255.0f / std::max(l0, 1.0f));
+            c = Mix(sepia, colour, keep);
         }
-    canvas.Vignette(0.75f);
+    canvas.Vignette(0.6f);
 }
 
 // Sky from a glowing horizon up into darkness, with drifting smoke.
@@ -53,10 +64,10 @@ void GroundBelow(Canvas& canvas, int horizon, Rgb near, Rgb far, uint32_t seed)
 void RuinedCity(Canvas& canvas)
 {
     const int horizon = 150;
-    SmokySky(canvas, horizon, MakeRgb(0x141418), MakeRgb(0xE09050), 201);
+    SmokySky(canvas, horizon, MakeRgb(0x24242C), MakeRgb(0xFFB868), 201);
     Prng rng(202);
     for (int layer = 0; layer < 2; ++layer) {
-        const float shade = layer == 0 ? 0.45f : 0.12f;
+        const float shade = layer == 0 ? 0.6f : 0.3f;
         float x = rng.Range(-20, 0);
         while (x < kW) {
             const float w = rng.Range(22, 52), h = rng.Range(40, 115) * (layer == 0 ? 1.0f : 0.7f);
@@ -68,8 +79,11 @@ void RuinedCity(Canvas& canvas)
             outline.push_back({x + w, base});
             Coverage building(kW, kH);
             FillPolygon(building, outline);
-            const Rgb wall = MakeRgb(0x4A4440) * shade;
-            canvas.Paint(building, 0, 0, wall);
+            canvas.PaintWith(building, 0, 0, [&](int px, int py) {   // weathered stone, lit from the fires below
+                const float stone = FractalNoise(px / 5.0f, py / 3.0f, 3, 205 + uint32_t(layer));
+                const float glow = Clamp01((float(py) - (base - h)) / h);
+                return MakeRgb(0x5A524A) * (shade * (0.6f + 0.6f * stone) * (0.7f + 0.5f * glow));
+            });
             // Empty windows, a few lit by fires inside.
             for (float wy = base - h + 10; wy < base - 8; wy += 11)
                 for (float wx = x + 5; wx < x + w - 6; wx += 9) {
