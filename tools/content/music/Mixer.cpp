@@ -19,20 +19,20 @@ struct Route {
 };
 
 const Route kRoutes[static_cast<int>(Instrument::Count)] = {
-    {0.95f, 0.00f, 0.03f, false},  // Kick
-    {0.42f, 0.00f, 0.30f, false},  // Snare
-    {0.16f, 0.00f, 0.06f, false},  // ClosedHat
-    {0.12f, 0.00f, 0.12f, false},  // OpenHat
-    {0.30f, 0.00f, 0.20f, false},  // Crash
-    {0.75f, 0.12f, 0.40f, false},  // Hit
-    {0.80f, 0.00f, 0.50f, false},  // Boom
-    {0.22f, 0.10f, 0.35f, false},  // Riser
-    {0.50f, 0.00f, 0.00f, true},   // Bass
-    {0.11f, 0.00f, 0.45f, true},   // Pad
-    {0.17f, 0.35f, 0.20f, true},   // Pluck
-    {0.20f, 0.28f, 0.30f, false},  // Lead
-    {0.22f, 0.30f, 0.45f, false},  // Bell
-    {0.40f, 0.00f, 0.25f, false},  // Drone
+    {0.55f, 0.00f, 0.03f, false},  // Kick
+    {0.34f, 0.00f, 0.30f, false},  // Snare
+    {0.19f, 0.00f, 0.06f, false},  // ClosedHat
+    {0.13f, 0.00f, 0.12f, false},  // OpenHat
+    {0.26f, 0.00f, 0.20f, false},  // Crash
+    {0.55f, 0.12f, 0.40f, false},  // Hit
+    {0.50f, 0.00f, 0.50f, false},  // Boom
+    {0.15f, 0.10f, 0.35f, false},  // Riser
+    {0.30f, 0.00f, 0.00f, true},   // Bass
+    {0.085f, 0.00f, 0.45f, true},  // Pad
+    {0.14f, 0.35f, 0.20f, true},   // Pluck
+    {0.17f, 0.28f, 0.30f, false},  // Lead
+    {0.17f, 0.30f, 0.45f, false},  // Bell
+    {0.20f, 0.00f, 0.25f, false},  // Drone
 };
 
 constexpr int32_t kBlock = 512;

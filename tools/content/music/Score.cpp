@@ -111,7 +111,7 @@ Layer Pad() { return Layer{LayerKind::Pad, Instrument::Pad, ""}.Pan(0.5f); }
 Layer Drone() { return Layer{LayerKind::Root, Instrument::Drone, ""}.Shift(12); }
 Layer Tune(Instrument instrument, const char* melody) { return {LayerKind::Melody, instrument, melody}; }
 Layer Hits(Instrument instrument, const char* steps) { return {LayerKind::Hits, instrument, steps}; }
-Layer Riser(int32_t from, int32_t to) { return Layer{LayerKind::Sweep, Instrument::Riser, ""}.Span(from, to); }
+Layer Riser(int32_t from, int32_t to) { return Layer{LayerKind::Sweep, Instrument::Riser, ""}.Span(from, to).Gain(0.8f); }
 
 struct Section {
     const char* name;
@@ -156,8 +156,8 @@ std::vector<Layer> Breakdown()
         Bass("r---------------").Bright(0.2f).Gain(0.6f),
         Drum(Instrument::ClosedHat, kOffbeat).Gain(0.45f).Pan(0.3f),
         Arp("0.1.2.1.3.1.2.1.").Shift(12).Bright(0.25f, 0.5f).Gain(0.6f).Pan(0.4f),
-        Drum(Instrument::Snare, kFill).Span(-16, kEnd).Gain(0.35f, 0.9f),
-        Riser(-32, kEnd).Gain(0.7f),
+        Drum(Instrument::Snare, kFill).Span(-16, kEnd).Gain(0.3f, 0.75f),
+        Riser(-32, kEnd).Gain(0.5f),
     };
 }
 
@@ -187,7 +187,7 @@ std::vector<Section> BuildSections()
         Drum(Instrument::Kick, kFour).Span(-128, -16),
         Drum(Instrument::Snare, "X...X...X...X...").Span(-64, -32).Gain(0.35f, 0.55f),
         Drum(Instrument::Snare, "X.X.X.X.X.X.X.X.").Span(-32, -16).Gain(0.55f, 0.75f),
-        Drum(Instrument::Snare, kRoll).Span(-16, kEnd).Gain(0.7f, 1.0f),
+        Drum(Instrument::Snare, kRoll).Span(-16, kEnd).Gain(0.6f, 0.85f),
         Riser(-64, kEnd),
     }});
 
@@ -216,7 +216,7 @@ std::vector<Section> BuildSections()
         Bass("r.o.r.o.r.o.r.o.").Span(0, -16).Bright(0.4f, 0.7f),
         Pad().Bright(0.45f).Gain(0.85f),
         Arp("0123123423453456").Shift(12).Bright(0.2f, 0.8f).Gain(0.75f).Pan(0.4f),
-        Drum(Instrument::Snare, kRoll).Span(-16, kEnd).Gain(0.3f, 0.9f),
+        Drum(Instrument::Snare, kRoll).Span(-16, kEnd).Gain(0.3f, 0.8f),
         Riser(-64, kEnd),
     }});
 

@@ -95,6 +95,8 @@ Voice::Voice(const Note& n, uint32_t seed)
         osc[1].SetFrequency(hz * 0.5f);
         break;
     case Instrument::Pad:
+        lowCutL.Set(170.0f);
+        lowCutR.Set(170.0f);
         osc[0].SetFrequency(NoteToHz(note.pitch - 0.11f));
         osc[1].SetFrequency(hz);
         osc[2].SetFrequency(NoteToHz(note.pitch + 0.11f));
@@ -242,7 +244,7 @@ void Voice::Render(float* left, float* right, int32_t frames)
             const float fenv = decayA.Next();
             if ((age % kControlPeriod) == 0)
                 filterA.Set(hz * 1.5f + 80.0f + note.brightness * 2200.0f * fenv, 1.1f);
-            const float raw = 0.6f * osc[0].Next(Wave::Saw) + 0.5f * osc[1].Next(Wave::Square);
+            const float raw = 0.65f * osc[0].Next(Wave::Saw) + 0.3f * osc[1].Next(Wave::Square);
             return Saturate(1.4f * filterA.Process(raw).low) * amp.Next();
         });
         break;
@@ -250,14 +252,14 @@ void Voice::Render(float* left, float* right, int32_t frames)
         Run(left, right, frames, [&](float t, float& l, float& r) {
             if ((age % kControlPeriod) == 0) {
                 const float lfo = 1.0f + 0.25f * std::sin(2.0f * kPi * 0.21f * t);
-                const float cutoff = (250.0f + note.brightness * 3300.0f) * lfo;
+                const float cutoff = (300.0f + note.brightness * 4200.0f) * lfo;
                 filterA.Set(cutoff, 0.8f);
                 filterB.Set(cutoff * 1.04f, 0.8f);
             }
             const float s0 = osc[0].Next(Wave::Saw), s1 = osc[1].Next(Wave::Saw), s2 = osc[2].Next(Wave::Saw);
             const float e = amp.Next();
-            l = e * filterA.Process(s0 + 0.6f * s1).low;
-            r = e * filterB.Process(s2 + 0.6f * s1).low;
+            l = e * lowCutL.High(filterA.Process(s0 + 0.6f * s1).low);
+            r = e * lowCutR.High(filterB.Process(s2 + 0.6f * s1).low);
         });
         break;
     case Instrument::Pluck:

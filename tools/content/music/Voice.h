@@ -69,6 +69,7 @@ private:
     Adsr amp;
     Decay decayA, decayB, decayC;
     Svf filterA, filterB, filterC;
+    OnePole lowCutL, lowCutR;
 };
 
 }  // namespace music
