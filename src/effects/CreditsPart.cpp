@@ -67,9 +67,15 @@ void CreditsPart::BuildMaps(uint32_t t, Page page)
         rowMap[j] = Trunc(cy + (j - cy) * kZoomFactor);
 }
 
+bool CreditsPart::IsWorkSize(const Image& image)
+{
+    return image.IsUsable() && image.width == kWidth && image.height == kHeight;
+}
+
 void CreditsPart::Remap(const Image& source, Image& destination) const
 {
-    // Callers pass the part's own 320x200 work images.
+    if (!IsWorkSize(source) || !IsWorkSize(destination))
+        return;
     const uint32_t* src = source.pixels.get();
     uint32_t* dst = destination.pixels.get();
     for (int32_t y = 0; y < kHeight; ++y) {
@@ -82,6 +88,8 @@ void CreditsPart::Remap(const Image& source, Image& destination) const
 
 void CreditsPart::Smooth(const Image& source, Image& destination) const
 {
+    if (!IsWorkSize(source) || !IsWorkSize(destination))
+        return;
     // Blue and red are summed side by side in one word (each sum below 1024), green in another.
     for (int32_t y = 1; y < kHeight - 1; ++y) {
         const uint32_t* s = source.pixels.get() + y * kWidth;

@@ -25,9 +25,10 @@ public:
     void DrawSecond(Image& target, uint32_t t) { DrawPage(Page::Graphics, target, t); }
     void DrawThird(Image& target, uint32_t t) { DrawPage(Page::Music, target, t); }
 
-    // destination(x, y) = source(column map[x], row map[y]); both images 320x200.
+    // destination(x, y) = source(column map[x], row map[y]); both images 320x200, else nothing happens.
     void Remap(const Image& source, Image& destination) const;
     // Average of the four neighbours inside the border; columns 0 and 319 black; rows 0 and 199 untouched.
+    // Both images 320x200, else nothing happens.
     void Smooth(const Image& source, Image& destination) const;
 
     const std::array<int32_t, kWidth>& ColumnMap() const { return columnMap; }
@@ -36,6 +37,7 @@ public:
     uint32_t EdgeTime() const { return edgeTime; }
 
 private:
+    static bool IsWorkSize(const Image& image);
     void DrawPage(Page page, Image& target, uint32_t t);
     void BuildMaps(uint32_t t, Page page);
     void Transfer(Page page, Image& target, uint32_t t);
