@@ -2,6 +2,9 @@
 #include "effects/GreetzPart.h"
 
 #include <cstdlib>
+#include <vector>
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -46,12 +49,19 @@ TEST_F(Greetz, TablesHoldTheWaveSums)
         EXPECT_EQ(part.ColumnShift(c.x, c.y), c.column) << c.x << "," << c.y;
         EXPECT_EQ(part.RowShift(c.x, c.y), c.row) << c.x << "," << c.y;
     }
+    std::vector<Bytef> columns;
+    std::vector<Bytef> rows;
     for (int32_t y = 0; y < GreetzPart::kTableHeight; ++y) {
         for (int32_t x = 0; x < GreetzPart::kTableWidth; ++x) {
             ASSERT_LE(std::abs(part.ColumnShift(x, y)), 112);
             ASSERT_LE(std::abs(part.RowShift(x, y)), 64);
+            columns.push_back(static_cast<Bytef>(part.ColumnShift(x, y)));
+            rows.push_back(static_cast<Bytef>(part.RowShift(x, y)));
         }
     }
+    // Checksums of both whole tables, from an independent evaluation of the same sums.
+    EXPECT_EQ(crc32(0, columns.data(), static_cast<uInt>(columns.size())), 0x0FC5A565u);
+    EXPECT_EQ(crc32(0, rows.data(), static_cast<uInt>(rows.size())), 0x4B5F5AA5u);
 }
 
 TEST_F(Greetz, DistortSamplesInsideTheBackdropOnly)
