@@ -1,0 +1,32 @@
+# The program: build/bin/velum, and libpng for the capture backend's frames.
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+target_link_libraries(velum_platform PUBLIC PkgConfig::PNG)
+
+add_executable(velum src/main.cpp)
+target_link_libraries(velum PRIVATE velum_core)
+if(TARGET velum_resources)
+  target_link_libraries(velum PRIVATE velum_resources)
+endif()
+
+# Pieces of other subsystems that the shell calls, switched on as their code arrives:
+# VELUM_HAVE_<NAME> is 1 when some source under src/<folder> defines what the pattern names.
+function(velum_detect name folder pattern)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+  set(found 0)
+  foreach(source ${sources})
+    file(STRINGS ${source} hits REGEX "${pattern}")
+    if(hits)
+      set(found 1)
+    endif()
+  endforeach()
+  target_compile_definitions(velum_core PUBLIC VELUM_HAVE_${name}=${found})
+endfunction()
+velum_detect(PACK_ARCHIVE storage "PackArchive::Open")
+velum_detect(PACK_WRITER storage "WritePackArchive")
+velum_detect(DIVISION_TABLES imaging "DivisionTables::Build")
+velum_detect(IMAGE_LOAD imaging "Image::Load\\(")
+velum_detect(IMAGE_BLENDS imaging "Image::BlendAlpha\\(")
+velum_detect(IMAGE_ALPHA imaging "Image::BuildAlpha\\(")
+velum_detect(JPEG_WRITER imaging "Image::SaveJpeg\\(")
+velum_detect(IMAGING_MESSAGES imaging "ImagingMessages")
+velum_detect(AUDIO sound "BindLibrary\\(")

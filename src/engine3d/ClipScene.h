@@ -1,0 +1,11 @@
+// ClipScene: per face, drop it, draw it whole, or cut it at the target's border into triangles.
+#pragma once
+
+class Image;
+class Scene;
+
+// Runs after projection and facing. Sets every face's direct flag and refills the scene's
+// clipped triangles (clippedCount of them), in the order of objects and faces. Only the
+// screen border is clipped; faces with a corner at or behind the camera are dropped. A
+// triangle the clipped array cannot hold is dropped and not counted.
+void ClipScene(Scene& scene, const Image& target);
