@@ -73,31 +73,30 @@ public:
         for (int32_t i = 0; i < frames; ++i) {
             const int64_t f = first + i;
             while (next < kicks.size() && kicks[next]->start <= f) {
+                // A new kick ducks from wherever the last one has got to: the gain never jumps.
+                from = reduction;
+                target = kDuckDepth * std::min(1.0f, kicks[next]->velocity);
                 since = 0;
-                depth = kDuckDepth * std::min(1.0f, kicks[next]->velocity);
-                held = 1.0f;
                 ++next;
             }
-            float amount = 0.0f;
             if (since >= 0) {
-                if (static_cast<float>(since) < attackFrames) {
-                    amount = static_cast<float>(since) / attackFrames;
-                } else {
-                    held *= release;
-                    amount = held;
-                }
+                if (static_cast<float>(since) < attackFrames)
+                    reduction = from + (target - from) * static_cast<float>(since) / attackFrames;
+                else
+                    reduction *= release;
                 ++since;
             }
-            gain[i] = 1.0f - depth * amount;
+            gain[i] = 1.0f - reduction;
         }
     }
 
 private:
     std::vector<const Note*> kicks;
     size_t next = 0;
-    int64_t since = -1;
-    float depth = 0.0f;
-    float held = 1.0f;
+    int64_t since = -1;     // frames since the last kick; -1 before the first
+    float from = 0.0f;      // reduction when the last kick came
+    float target = 0.0f;    // full reduction for the last kick
+    float reduction = 0.0f;
 };
 
 void Master(std::vector<float>& left, std::vector<float>& right, const MixSettings& settings,
