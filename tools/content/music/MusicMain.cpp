@@ -68,12 +68,12 @@ int main(int argc, char** argv)
         return 1;
     }
     const double encodeTime = Seconds(encodeStart);
+    const double cpuEncoding = static_cast<double>(std::clock() - cpuEncode) / CLOCKS_PER_SEC;
     if (!WriteFileBytes(argv[1], mp3, error) || (argc == 3 && !WriteWavFile(argv[2], pcm, error))) {
         std::fprintf(stderr, "velum-music: %s\n", error.c_str());
         return 1;
     }
     const double cpuRender = static_cast<double>(cpuEncode - cpuStart) / CLOCKS_PER_SEC;
-    const double cpuEncoding = static_cast<double>(std::clock() - cpuEncode) / CLOCKS_PER_SEC;
     std::printf("%.2f s of music, %zu bytes of MP3\n", static_cast<double>(pcm.size() / 2) / kSoundtrackRate,
                 mp3.size());
     std::printf("render %.2f s wall, %.2f s processor; encode %.2f s wall, %.2f s processor\n", renderTime,
