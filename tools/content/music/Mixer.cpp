@@ -41,6 +41,7 @@ constexpr float kDuckAttack = 0.004f;     // seconds to full depth
 constexpr float kDuckRelease = 0.18f;     // seconds to recover 60 dB (a quick exponential)
 constexpr int32_t kEchoFrames = 13230;    // a dotted eighth at 150 beats a minute
 constexpr float kLimitThreshold = 0.72f;  // mix level above which the limiter engages
+constexpr float kLowestHz = 12.0f;        // cut-off of the master's high-pass
 
 uint32_t VoiceSeed(size_t index)
 {
@@ -103,6 +104,14 @@ void Master(std::vector<float>& left, std::vector<float>& right, const MixSettin
             std::vector<int16_t>& pcm)
 {
     const size_t frames = left.size();
+    // Sine drums leave a little offset behind: block everything below the audible range.
+    OnePole dcL, dcR;
+    dcL.Set(kLowestHz);
+    dcR.Set(kLowestHz);
+    for (size_t i = 0; i < frames; ++i) {
+        left[i] = dcL.High(left[i]);
+        right[i] = dcR.High(right[i]);
+    }
     if (settings.fadeStart >= 0 && settings.fadeStart < settings.frames) {
         const double span = static_cast<double>(settings.frames - settings.fadeStart);
         for (size_t i = static_cast<size_t>(settings.fadeStart); i < frames; ++i) {
