@@ -125,6 +125,11 @@ struct Section {
 // Drum patterns shared by several sections.
 const char* const kFour = "X...X...X...X...";
 const char* const kBackbeat = "....X.......X...";
+// Eight bars of backbeat whose last bar turns into a fill, and a crash on each eighth bar.
+const char* const kBackbeatPhrase =
+    "....X.......X...""....X.......X...""....X.......X...""....X.......X..."
+    "....X.......X...""....X.......X...""....X.......X...""....X.....x.XoXX";
+const std::string kCrashPhrase = "X" + std::string(127, '.');
 const char* const kHats16 = "x,o,x,o,x,o,x,o,";
 const char* const kOffbeat = "..x...x...x...x.";
 const char* const kRoll = "XXXXXXXXXXXXXXXX";
@@ -135,7 +140,8 @@ std::vector<Layer> DriveKit(int32_t from, int32_t to, const char* bass)
 {
     return {
         Drum(Instrument::Kick, kFour).Span(from, to),
-        Drum(Instrument::Snare, kBackbeat).Span(from, to),
+        Drum(Instrument::Snare, kBackbeatPhrase).Span(from, to),
+        Drum(Instrument::Crash, kCrashPhrase.c_str()).Span(from + 1, to).Gain(0.8f),
         Drum(Instrument::ClosedHat, kHats16).Span(from, to).Pan(0.25f),
         Drum(Instrument::OpenHat, kOffbeat).Span(from, to).Gain(0.8f).Pan(-0.3f),
         Bass(bass).Span(from, to).Bright(0.55f),
