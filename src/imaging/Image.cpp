@@ -1,5 +1,6 @@
 // Image surface: construction, size, release, clear, fill and the row lookup.
 #include "imaging/Image.h"
+#include "imaging/PixelKernels.h"
 
 #include <cstring>
 #include <new>
@@ -40,6 +41,7 @@ int32_t Image::Resize(int32_t w, int32_t h)
     Release();
     width = 0;
     height = 0;
+    byteSize = 0;
     if (!Allocate(w, h)) {
         SetError("Not enought memory to change size of the buffer");
         return 0;
@@ -67,10 +69,7 @@ void Image::Clear(uint32_t colour)
     ClearError();
     if (!IsUsable())
         return;
-    uint32_t* p = pixels.get();
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    for (size_t i = 0; i < count; ++i)
-        p[i] = colour;
+    imaging::FillRow(pixels.get(), width * height, colour);   // rows follow each other without gaps
 }
 
 void Image::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour)
@@ -90,9 +89,8 @@ void Image::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t co
         const int32_t row = RowOffset(y);
         if (row < 0)
             continue;
-        uint32_t* d = pixels.get() + row;
-        for (int32_t x = x1; x < x2; ++x)
-            d[x] = colour;
+        if (x2 > x1)
+            imaging::FillRow(pixels.get() + row + x1, x2 - x1, colour);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class PackArchive;
@@ -22,14 +23,26 @@ bool BindLibrary(const MessageBoxFn& box);
 bool OpenSoundDevice(int32_t soundOption, const MessageBoxFn& box, std::string& fatalMessage);
 
 // Start-up phase 5: extracts "velum.mp3" from the archive to a "tavi" temporary file, creates the
-// stream and starts the output. Returns false with fatalMessage set on failure.
+// stream and starts the output. Returns false with fatalMessage set on failure, the temporary
+// file already deleted. A soundtrack the library cannot decode is no failure: the show goes on silently.
 bool PrepareSoundtrack(PackArchive& archive, std::string& fatalMessage);
+
+// The same over any reader of archive entries (PackArchive::ReadFile's shape: null when missing).
+using ReadEntryFn = std::function<std::unique_ptr<uint8_t[]>(const char* name, uint32_t& size)>;
+bool PrepareSoundtrack(const ReadEntryFn& readEntry, std::string& fatalMessage);
 
 // Start-up phase 25: the soundtrack plays from its beginning, now.
 void StartSoundtrack();
 
+// The same, with the soundtrack already at startMilliseconds (a show started at a later demo time).
+void StartSoundtrackAt(uint32_t startMilliseconds);
+
 // The first steps of ShutDown: when bound, frees and unbinds the library; always deletes the
 // soundtrack's temporary file. Safe to call more than once.
 void ShutDownAudio();
+
+// The temporary files while they exist (empty otherwise): the library's and the soundtrack's.
+const std::string& LibraryTempPath();
+const std::string& SoundtrackTempPath();
 
 }  // namespace audio

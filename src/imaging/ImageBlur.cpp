@@ -1,0 +1,297 @@
+// Image box blurs: running window sums divided through the division tables.
+#include "imaging/DivisionTables.h"
+#include "imaging/Image.h"
+#include "imaging/PixelKernels.h"
+#include "imaging/Placement.h"
+
+#include <algorithm>
+
+namespace {
+
+// The divisor table of a radius and how to read it.
+struct Divisor {
+    const uint32_t* table = nullptr;
+    int32_t last = 0;        // last entry of the table
+    int32_t radius = 0;
+    bool clamp = false;      // window sums may fall outside the table
+};
+
+// Radius byte r >= 3: table 2r, capped at 255. From r = 128 the window of 2r samples can sum past
+// the end of table 255, and a blur into its own source can drive sums below 0: both clamp.
+// False when there is nothing to blur: an image without pixels or a table not built.
+bool ChooseDivisor(const Image& dst, const Image& src, const DivisionTables& tables, int32_t r, Divisor& d)
+{
+    const int index = std::min(2 * r, 255);
+    d.table = tables.table[index];
+    d.last = 256 * index - 1;
+    d.radius = r;
+    d.clamp = r >= 128 || &src == &dst;
+    return d.table != nullptr && dst.IsUsable() && src.IsUsable();
+}
+
+template <bool Clamp>
+inline uint32_t Divide(const Divisor& d, int64_t sum)
+{
+    if (Clamp)
+        sum = std::clamp<int64_t>(sum, 0, d.last);
+    return d.table[sum] & 0xFFu;
+}
+
+// ---- Vertical: columns in groups, the group's sums kept per column while the rows go down.
+
+constexpr int kGroup = 64;
+
+// sums[4k + c] += channel c of add1[k] + add2[k] - sub1[k] - sub2[k], for k < n.
+inline void AccumulateRow(int32_t* sums, const uint32_t* add1, const uint32_t* add2, const uint32_t* sub1,
+                          const uint32_t* sub2, int32_t n)
+{
+    int32_t k = 0;
+#if VELUM_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 4 <= n; k += 4) {
+        const auto widen = [&](const uint32_t* p, bool high) {
+            const __m128i v = imaging::sse::Load(p + k);
+            return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero);
+        };
+        for (int half = 0; half < 2; ++half) {
+            const __m128i delta = _mm_sub_epi16(_mm_add_epi16(widen(add1, half), widen(add2, half)),
+                                                _mm_add_epi16(widen(sub1, half), widen(sub2, half)));
+            const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(delta, delta), 16);
+            const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(delta, delta), 16);
+            __m128i* s = reinterpret_cast<__m128i*>(sums + 4 * (k + 2 * half));
+            _mm_store_si128(s, _mm_add_epi32(_mm_load_si128(s), lo));
+            _mm_store_si128(s + 1, _mm_add_epi32(_mm_load_si128(s + 1), hi));
+        }
+    }
+#endif
+    for (; k < n; ++k)
+        for (int c = 0; c < 4; ++c) {
+            const int shift = 8 * c;
+            sums[4 * k + c] += static_cast<int32_t>(((add1[k] >> shift) & 0xFF) + ((add2[k] >> shift) & 0xFF)) -
+                               static_cast<int32_t>(((sub1[k] >> shift) & 0xFF) + ((sub2[k] >> shift) & 0xFF));
+        }
+}
+
+template <bool Clamp>
+void BlurColumns(Image& dst, const Image& src, const Divisor& div, const imaging::Placement& p, int64_t y)
+{
+    const int32_t r = div.radius;
+    const int64_t sh = src.height;
+    alignas(16) int32_t sums[4 * kGroup];
+    const uint32_t zeros[kGroup] = {};               // rows outside the source read as zero
+    for (int32_t c0 = 0; c0 < p.columns; c0 += kGroup) {
+        const int32_t n = std::min(kGroup, p.columns - c0);
+        const uint32_t* column = src.pixels.get() + p.sx + c0;
+        const auto row = [&](int64_t q) { return q >= 0 && q < sh ? column + q * src.width : zeros; };
+        int64_t centre = p.dy - y;                   // source row of the first output row
+        std::fill(sums, sums + 4 * n, 0);
+        for (int64_t q = std::max<int64_t>(centre - r, 0); q <= std::min<int64_t>(centre + r, sh - 1); ++q)
+            if (q != centre)
+                AccumulateRow(sums, row(q), zeros, zeros, zeros, n);
+        uint32_t* d = dst.pixels.get() + dst.rowOffsets[p.dy] + p.dx + c0;
+        for (int32_t j = 0; j < p.rows; ++j, ++centre, d += dst.width) {
+            if (j > 0)   // the far sample and the former centre enter; the new centre and the oldest leave
+                AccumulateRow(sums, row(centre + r), row(centre - 1), row(centre), row(centre - r - 1), n);
+            for (int32_t k = 0; k < n; ++k) {
+                const int32_t* s = sums + 4 * k;
+                d[k] = (d[k] & imaging::kAlphaMask) | (Divide<Clamp>(div, s[2]) << 16) |
+                       (Divide<Clamp>(div, s[1]) << 8) | Divide<Clamp>(div, s[0]);
+            }
+        }
+    }
+}
+
+// ---- Horizontal: one row at a time, the four sums of blue, green, red and alpha moved along.
+
+#if VELUM_SSE2
+// The window's four channel sums in four 32-bit lanes.
+class WindowSum {
+public:
+    void Add(uint32_t p) { sum = _mm_add_epi32(sum, _mm_unpacklo_epi16(Bytes(p, 0), _mm_setzero_si128())); }
+    // Two samples enter and two leave.
+    void Move(uint32_t in1, uint32_t in2, uint32_t out1, uint32_t out2)
+    {
+        const __m128i both = _mm_sub_epi16(Bytes(in1, in2), Bytes(out1, out2));
+        const __m128i delta = _mm_add_epi16(both, _mm_srli_si128(both, 8));
+        sum = _mm_add_epi32(sum, _mm_srai_epi32(_mm_unpacklo_epi16(delta, delta), 16));
+    }
+    void Lanes(int32_t lanes[4]) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sum); }
+
+private:
+    // Pixels a and b as eight 16-bit lanes.
+    static __m128i Bytes(uint32_t a, uint32_t b)
+    {
+        const __m128i ab =
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(a)), _mm_cvtsi32_si128(static_cast<int32_t>(b)));
+        return _mm_unpacklo_epi8(ab, _mm_setzero_si128());
+    }
+    __m128i sum = _mm_setzero_si128();
+};
+#else
+// The window's sums, blue and red (green and alpha) sharing one 64-bit word.
+class WindowSum {
+public:
+    void Add(uint32_t p)
+    {
+        rb += BlueRed(p);
+        ga += GreenAlpha(p);
+    }
+    void Move(uint32_t in1, uint32_t in2, uint32_t out1, uint32_t out2)
+    {
+        rb = rb + BlueRed(in1) + BlueRed(in2) - BlueRed(out1) - BlueRed(out2);
+        ga = ga + GreenAlpha(in1) + GreenAlpha(in2) - GreenAlpha(out1) - GreenAlpha(out2);
+    }
+    void Lanes(int32_t lanes[4]) const
+    {
+        lanes[0] = static_cast<int32_t>(static_cast<uint32_t>(rb));
+        lanes[1] = static_cast<int32_t>(static_cast<uint32_t>(ga));
+        lanes[2] = static_cast<int32_t>(static_cast<uint32_t>(rb >> 32));
+        lanes[3] = static_cast<int32_t>(static_cast<uint32_t>(ga >> 32));
+    }
+
+private:
+    static uint64_t BlueRed(uint32_t p) { return (p & 0xFFu) | (static_cast<uint64_t>(p & 0xFF0000u) << 16); }
+    static uint64_t GreenAlpha(uint32_t p) { return ((p >> 8) & 0xFFu) | (static_cast<uint64_t>(p >> 24) << 32); }
+    uint64_t rb = 0, ga = 0;
+};
+#endif
+
+// Calls out(d, blurredColour, alphaSum, divisor) for every output pixel of the rows.
+template <bool Clamp, class Out>
+void BlurRows(Image& dst, const Image& src, const Divisor& div, const imaging::Placement& p, int64_t x, Out out)
+{
+    const int32_t r = div.radius;
+    const int64_t sw = src.width;
+    const int64_t first = p.dx - x;                 // source column of the first output column
+    // Output columns i in [inLo, inHi) have all four moving samples inside the source row.
+    const int64_t inLo = std::clamp<int64_t>(r + 1 - first, 1, p.columns);
+    const int64_t inHi = std::clamp<int64_t>(sw - r - first, inLo, p.columns);
+    for (int32_t j = 0; j < p.rows; ++j) {
+        const uint32_t* s = src.pixels.get() + src.rowOffsets[p.sy + j];
+        uint32_t* d = dst.pixels.get() + dst.rowOffsets[p.dy + j] + p.dx;
+        WindowSum sum;
+        for (int64_t q = std::max<int64_t>(first - r, 0); q <= std::min<int64_t>(first + r, sw - 1); ++q)
+            if (q != first)
+                sum.Add(s[q]);
+        const auto emit = [&](int64_t i) {
+            int32_t lanes[4];
+            sum.Lanes(lanes);
+            const uint32_t colour = (Divide<Clamp>(div, lanes[2]) << 16) | (Divide<Clamp>(div, lanes[1]) << 8) |
+                                    Divide<Clamp>(div, lanes[0]);
+            out(d[i], colour, lanes[3], div);
+        };
+        // The far sample and the former centre enter; the new centre and the oldest sample leave.
+        const auto run = [&](int64_t from, int64_t to, auto sample) {
+            for (int64_t i = from, c = first + from; i < to; ++i, ++c) {
+                sum.Move(sample(c + r), sample(c - 1), sample(c), sample(c - r - 1));
+                emit(i);
+            }
+        };
+        const auto checked = [&](int64_t q) { return q >= 0 && q < sw ? s[q] : 0u; };
+        const auto inside = [&](int64_t q) { return s[q]; };
+        emit(0);
+        run(1, inLo, checked);
+        run(inLo, inHi, inside);
+        run(inHi, p.columns, checked);
+    }
+}
+
+// Runs a horizontal blur with the clamp variant chosen once.
+template <template <bool> class OutFor, class... Args>
+void RunRows(Image& dst, const Image& src, const Divisor& div, const imaging::Placement& p, int64_t x, Args... args)
+{
+    if (div.clamp)
+        BlurRows<true>(dst, src, div, p, x, OutFor<true>{args...});
+    else
+        BlurRows<false>(dst, src, div, p, x, OutFor<false>{args...});
+}
+
+template <bool Clamp>
+struct CopyOut {
+    void operator()(uint32_t& d, uint32_t colour, int32_t alphaSum, const Divisor& div) const
+    {
+        const uint32_t a = Divide<Clamp>(div, alphaSum);
+        d = (imaging::Lerp(d, colour, a) & imaging::kColourMask) | (a << 24);
+    }
+};
+
+template <bool Clamp>
+struct BlendAlphaOut {
+    uint32_t bias;
+    void operator()(uint32_t& d, uint32_t colour, int32_t alphaSum, const Divisor& div) const
+    {
+        const uint32_t a = Divide<Clamp>(div, alphaSum);
+        if (a > bias)
+            d = imaging::Lerp(d, colour, a - bias);
+    }
+};
+
+template <bool Clamp>
+struct BlendLevelOut {
+    uint32_t level;
+    void operator()(uint32_t& d, uint32_t colour, int32_t, const Divisor&) const
+    {
+        d = imaging::Lerp(d, colour, level);
+    }
+};
+
+// Rows of the source placed at y, columns widened by the radius on both sides. The horizontal
+// early test uses the source width without the margin.
+bool PlaceRows(const Image& dst, const Image& src, int32_t x, int32_t y, int32_t r, imaging::Placement& p)
+{
+    if (static_cast<int64_t>(x) + src.width < 0 || x > dst.width)
+        return false;
+    const int64_t left = static_cast<int64_t>(x) - r, span = static_cast<int64_t>(src.width) + 2 * r;
+    return imaging::Place(dst.width, dst.height, left, y, span, src.height, p);
+}
+
+}  // namespace
+
+void Image::BoxBlur(const Image& src, const DivisionTables& tables, int32_t radius, int32_t x, int32_t y)
+{
+    ClearError();
+    const int32_t r = radius & 0xFF;
+    if (r < 3)
+        return Copy(src, x, y);
+    Divisor div;
+    imaging::Placement p;
+    // Columns of the source at x; rows widened by the radius above and below.
+    const int64_t top = static_cast<int64_t>(y) - r, span = static_cast<int64_t>(src.height) + 2 * r;
+    if (!ChooseDivisor(*this, src, tables, r, div) || !imaging::Place(width, height, x, top, src.width, span, p))
+        return;
+    if (div.clamp)
+        BlurColumns<true>(*this, src, div, p, y);
+    else
+        BlurColumns<false>(*this, src, div, p, y);
+}
+
+void Image::BoxBlurCopy(const Image& src, const DivisionTables& tables, int32_t radius, int32_t x, int32_t y)
+{
+    ClearError();
+    const int32_t r = radius & 0xFF;
+    if (r < 3)
+        return BlendAlpha(src, x, y);
+    Divisor div;
+    imaging::Placement p;
+    if (!ChooseDivisor(*this, src, tables, r, div) || !PlaceRows(*this, src, x, y, r, p))
+        return;
+    RunRows<CopyOut>(*this, src, div, p, x);
+}
+
+void Image::BoxBlurBlend(const Image& src, const DivisionTables& tables, int32_t radius, int32_t x, int32_t y,
+                         int32_t level)
+{
+    ClearError();
+    const int32_t r = radius & 0xFF;
+    if (r < 3)
+        return Blend(src, x, y, level);
+    const uint32_t L = static_cast<uint32_t>(level) & 0xFFu;
+    Divisor div;
+    imaging::Placement p;
+    if (L == 0 || !ChooseDivisor(*this, src, tables, r, div) || !PlaceRows(*this, src, x, y, r, p))
+        return;
+    if (src.hasAlpha)
+        RunRows<BlendAlphaOut>(*this, src, div, p, x, 256 - L);
+    else
+        RunRows<BlendLevelOut>(*this, src, div, p, x, L);
+}

@@ -1,0 +1,10 @@
+// Shared by the picture decoders: replacing an image's blocks only once the new ones exist.
+#pragma once
+
+#include <cstdint>
+
+class Image;
+
+// Allocates width * height pixels and the row table; on success they replace the image's blocks and
+// size (content undefined), on failure the image is left untouched and false is returned.
+bool ReplacePixels(Image& image, int32_t width, int32_t height);

@@ -1,0 +1,167 @@
+// Image filters and colour operations, in place: soften, grey, tint, negative, ranges, boosts, alpha.
+#include "imaging/Image.h"
+#include "imaging/PixelKernels.h"
+
+#include <algorithm>
+
+namespace {
+
+// The rectangle of the two soften filters, pulled inside the image's outer row and column (and
+// one more at the right and bottom). False when nothing is to be filtered.
+bool SoftenArea(const Image& img, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2)
+{
+    if (!img.IsUsable() || x2 < x1 || y2 < y1 || x1 >= img.width || y1 >= img.height)
+        return false;
+    if (x1 <= 0) x1 = 1;
+    if (x2 >= img.width) x2 = img.width - 2;
+    if (y1 <= 0) y1 = 1;
+    if (y2 >= img.height) y2 = img.height - 2;
+    return x1 < x2 && y1 < y2;
+}
+
+// Calls op(p) for every pixel word of the image.
+template <class PixelOp>
+void ForEachPixel(Image& img, PixelOp op)
+{
+    if (!img.IsUsable())
+        return;
+    uint32_t* p = img.pixels.get();
+    const size_t count = static_cast<size_t>(img.width) * static_cast<size_t>(img.height);
+    for (size_t i = 0; i < count; ++i)
+        op(p[i]);
+}
+
+inline uint32_t Channel(uint32_t p, int shift) { return (p >> shift) & 0xFFu; }
+
+}  // namespace
+
+void Image::SoftenH(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    if (!SoftenArea(*this, x1, y1, x2, y2))
+        return;
+    for (int32_t y = y1; y < y2; ++y) {
+        uint32_t* row = pixels.get() + rowOffsets[y];
+        for (int32_t x = x1; x < x2; ++x) {
+            // (left + 2 * centre + right) >> 2, the left neighbour already softened; blue and red
+            // share one sum, each below 1024.
+            const uint32_t l = row[x - 1], c = row[x], r = row[x + 1];
+            const uint32_t rb = (((l & 0xFF00FFu) + 2 * (c & 0xFF00FFu) + (r & 0xFF00FFu)) >> 2) & 0xFF00FFu;
+            const uint32_t g = (((l & 0xFF00u) + 2 * (c & 0xFF00u) + (r & 0xFF00u)) >> 2) & 0xFF00u;
+            row[x] = (c & imaging::kAlphaMask) | rb | g;
+        }
+    }
+}
+
+void Image::Soften(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    if (!SoftenArea(*this, x1, y1, x2, y2))
+        return;
+    for (int32_t y = y1; y < y2; ++y) {
+        uint32_t* row = pixels.get() + rowOffsets[y];
+        const uint32_t* up = row - width;
+        const uint32_t* down = row + width;
+        for (int32_t x = x1; x < x2; ++x) {
+            // (left + 4 * centre + right + up + down) >> 3, left and up already softened.
+            const uint32_t l = row[x - 1], c = row[x], r = row[x + 1], u = up[x], d = down[x];
+            const uint32_t rb =
+                (((l & 0xFF00FFu) + 4 * (c & 0xFF00FFu) + (r & 0xFF00FFu) + (u & 0xFF00FFu) + (d & 0xFF00FFu)) >> 3) &
+                0xFF00FFu;
+            const uint32_t g =
+                (((l & 0xFF00u) + 4 * (c & 0xFF00u) + (r & 0xFF00u) + (u & 0xFF00u) + (d & 0xFF00u)) >> 3) & 0xFF00u;
+            row[x] = (c & imaging::kAlphaMask) | rb | g;
+        }
+    }
+}
+
+void Image::Grayscale()
+{
+    ForEachPixel(*this, [](uint32_t& p) {
+        const uint32_t g = (Channel(p, 0) + Channel(p, 8) + Channel(p, 16)) / 3;
+        p = (p & imaging::kAlphaMask) | (g * 0x010101u);
+    });
+}
+
+void Image::Modulate(uint32_t colour)
+{
+    const uint32_t kb = Channel(colour, 0), kg = Channel(colour, 8), kr = Channel(colour, 16);
+    ForEachPixel(*this, [=](uint32_t& p) {
+        p = (p & imaging::kAlphaMask) | ((Channel(p, 16) * kr >> 8) << 16) | ((Channel(p, 8) * kg >> 8) << 8) |
+            (Channel(p, 0) * kb >> 8);
+    });
+}
+
+void Image::Invert()
+{
+    ForEachPixel(*this, [](uint32_t& p) { p ^= imaging::kColourMask; });
+}
+
+void Image::ReplaceRange(uint32_t colourA, uint32_t colourB)
+{
+    uint32_t lo[3], hi[3];
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t a = Channel(colourA, 8 * c), b = Channel(colourB, 8 * c);
+        lo[c] = std::min(a, b);
+        hi[c] = std::max(a, b);
+    }
+    ForEachPixel(*this, [&](uint32_t& p) {
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t v = Channel(p, 8 * c);
+            if (v <= lo[c] || v > hi[c])            // lower bound excluded, upper included
+                return;
+        }
+        p = colourA;
+    });
+}
+
+namespace {
+
+// Adds the colour's channels (stopping at 255) to every pixel whose channel `lead` is strictly
+// greater than the other two channels and than the threshold byte.
+void Boost(Image& img, uint32_t colour, int32_t threshold, int leadShift)
+{
+    const uint32_t t = static_cast<uint32_t>(threshold) & 0xFFu;
+    const int otherA = (leadShift + 8) % 24, otherB = (leadShift + 16) % 24;
+    ForEachPixel(img, [=](uint32_t& p) {
+        const uint32_t lead = Channel(p, leadShift);
+        if (lead <= t || lead <= Channel(p, otherA) || lead <= Channel(p, otherB))
+            return;
+        uint32_t out = p & imaging::kAlphaMask;
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= std::min(255u, Channel(p, shift) + Channel(colour, shift)) << shift;
+        p = out;
+    });
+}
+
+}  // namespace
+
+void Image::BoostBlue(uint32_t colour, int32_t threshold) { Boost(*this, colour, threshold, 0); }
+
+void Image::BoostRed(uint32_t colour, int32_t threshold) { Boost(*this, colour, threshold, 16); }
+
+void Image::BuildAlpha(uint32_t keyColour)
+{
+    if (!IsUsable())
+        return;
+    const uint32_t key = keyColour;
+    ForEachPixel(*this, [key](uint32_t& p) {
+        p = (p & imaging::kColourMask) | (imaging::MatchesKey(p, key) ? 0u : imaging::kAlphaMask);
+    });
+    // 5 x 5 average of the alpha bytes, in place, coordinates clamped to the image.
+    const int32_t lastX = width - 1, lastY = height - 1;
+    uint32_t* px = pixels.get();
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t* rows[5];
+        for (int j = 0; j < 5; ++j)
+            rows[j] = px + static_cast<size_t>(std::clamp(y + j - 2, 0, lastY)) * static_cast<size_t>(width);
+        uint32_t* row = px + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t sum = 0;
+            for (int i = -2; i <= 2; ++i) {
+                const int32_t c = std::clamp(x + i, 0, lastX);
+                for (int j = 0; j < 5; ++j)
+                    sum += rows[j][c] >> 24;
+            }
+            row[x] = (row[x] & imaging::kColourMask) | ((sum / 25) << 24);
+        }
+    }
+}

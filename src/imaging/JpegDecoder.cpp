@@ -1,0 +1,165 @@
+// JPEG decoding: memory source, error manager, DecodeJpeg and Image::LoadJpeg.
+#include "imaging/JpegDecoder.h"
+
+#include <cstring>
+#include <new>
+
+#include "imaging/Image.h"
+#include "imaging/ImageDecode.h"
+#include "imaging/ImagingMessages.h"
+#include "imaging/JpegErrorManager.h"
+
+namespace {
+
+struct MemorySource {
+    jpeg_source_mgr pub;     // first: the library sees only this part
+    boolean startOfFile;
+};
+
+void InitSource(j_decompress_ptr cinfo) { reinterpret_cast<MemorySource*>(cinfo->src)->startOfFile = TRUE; }
+
+// The whole block was handed over at the start: asking for more means the data ended early.
+boolean FillInputBuffer(j_decompress_ptr cinfo)
+{
+    ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr cinfo, long count)
+{
+    if (count <= 0)
+        return;
+    jpeg_source_mgr* source = cinfo->src;
+    while (count > static_cast<long>(source->bytes_in_buffer)) {
+        count -= static_cast<long>(source->bytes_in_buffer);
+        source->fill_input_buffer(cinfo);
+    }
+    source->next_input_byte += count;
+    source->bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+void OutputMessage(j_common_ptr cinfo)
+{
+    char text[JMSG_LENGTH_MAX];
+    cinfo->err->format_message(cinfo, text);
+    ShowImagingMessage(text, "JPEG Error");
+}
+
+// Holds only plain C data: a fatal error jumps back into this frame. Returns a new[] block.
+uint8_t* DecodeToBuffer(const uint8_t* data, uint32_t size, int32_t& width, int32_t& height)
+{
+    width = 0;
+    height = 0;
+    jpeg_decompress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof(cinfo));
+    JpegErrorManager errors;
+    cinfo.err = JpegInstallErrors(errors);
+    uint8_t* volatile buffer = nullptr;
+    if (setjmp(errors.recovery)) {   // a fatal library error, already shown
+        jpeg_destroy_decompress(&cinfo);
+        delete[] buffer;
+        width = 0;
+        height = 0;
+        return nullptr;
+    }
+    jpeg_create_decompress(&cinfo);
+    JpegMemorySource(&cinfo, data, size);
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.image_width > static_cast<JDIMENSION>(kMaxPictureSide) ||
+        cinfo.image_height > static_cast<JDIMENSION>(kMaxPictureSide))
+        ERREXIT1(&cinfo, JERR_IMAGE_TOO_BIG, kMaxPictureSide);
+    jpeg_start_decompress(&cinfo);
+    const int components = cinfo.out_color_components;
+    if (components != 3 && components != 1)
+        ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);   // four-component (CMYK) pictures are refused
+    const size_t w = cinfo.output_width;
+    const size_t h = cinfo.output_height;
+    buffer = new (std::nothrow) uint8_t[w * h * 3];
+    if (!buffer) {
+        jpeg_destroy_decompress(&cinfo);
+        return nullptr;
+    }
+    width = static_cast<int32_t>(w);
+    height = static_cast<int32_t>(h);
+    JSAMPARRAY row = cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                             static_cast<JDIMENSION>(w * components), 1);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        if (jpeg_read_scanlines(&cinfo, row, 1) != 1)
+            ERREXIT(&cinfo, JERR_INPUT_EMPTY);
+        uint8_t* out = buffer + (cinfo.output_scanline - 1) * w * 3;
+        const JSAMPLE* in = row[0];
+        if (components == 3) {
+            std::memcpy(out, in, w * 3);
+        } else {
+            for (size_t x = 0; x < w; ++x, out += 3)
+                out[0] = out[1] = out[2] = in[x];
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return buffer;
+}
+
+}  // namespace
+
+jpeg_error_mgr* JpegInstallErrors(JpegErrorManager& manager)
+{
+    jpeg_std_error(&manager.pub);
+    manager.pub.error_exit = JpegFatalError;
+    manager.pub.output_message = OutputMessage;
+    return &manager.pub;
+}
+
+void JpegFatalError(jpeg_common_struct* cinfo)
+{
+    char text[JMSG_LENGTH_MAX];
+    cinfo->err->format_message(cinfo, text);
+    ShowImagingMessage(text, "JPEG Fatal Error");
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->recovery, 1);
+}
+
+void JpegMemorySource(jpeg_decompress_struct* cinfo, const uint8_t* data, uint32_t size)
+{
+    if (!cinfo->src) {
+        cinfo->src = static_cast<jpeg_source_mgr*>(cinfo->mem->alloc_small(
+            reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(MemorySource)));
+    }
+    MemorySource* source = reinterpret_cast<MemorySource*>(cinfo->src);
+    source->pub.init_source = InitSource;
+    source->pub.fill_input_buffer = FillInputBuffer;
+    source->pub.skip_input_data = SkipInputData;
+    source->pub.resync_to_restart = jpeg_resync_to_restart;
+    source->pub.term_source = TermSource;
+    source->pub.next_input_byte = data;
+    source->pub.bytes_in_buffer = data ? size : 0;
+    source->startOfFile = TRUE;
+}
+
+std::unique_ptr<uint8_t[]> DecodeJpeg(const uint8_t* data, uint32_t size, int32_t& width, int32_t& height)
+{
+    return std::unique_ptr<uint8_t[]>(DecodeToBuffer(data, size, width, height));
+}
+
+int32_t Image::LoadJpeg(const uint8_t* data, uint32_t size)
+{
+    ClearError();
+    int32_t w = 0;
+    int32_t h = 0;
+    const std::unique_ptr<uint8_t[]> rgb = DecodeJpeg(data, size, w, h);
+    if (!rgb) {
+        SetError("Not a JPEG file");
+        return 0;
+    }
+    if (!ReplacePixels(*this, w, h)) {   // the image keeps its old blocks and size
+        SetError("Not enought memory to convert form JPEG");
+        return 0;
+    }
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    const uint8_t* in = rgb.get();
+    uint32_t* out = pixels.get();
+    for (size_t i = 0; i < count; ++i, in += 3)
+        out[i] = (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | in[2];
+    return 1;
+}

@@ -1,0 +1,210 @@
+// PixelKernels: the per-row pixel loops shared by the image operations (SSE2 with a scalar tail).
+// Callers must do clipping: every kernel works on n pixels from the given pointers.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__SSE2__) && !defined(VELUM_NO_SIMD)   // VELUM_NO_SIMD builds the plain loops only
+#include <emmintrin.h>
+#define VELUM_SSE2 1
+#endif
+
+namespace imaging {
+
+constexpr uint32_t kAlphaMask = 0xFF000000u;
+constexpr uint32_t kColourMask = 0x00FFFFFFu;
+
+// Weighted mix of two pixels, each channel (s * w + d * (256 - w)) >> 8 with w in 0 ... 256,
+// two channels per multiply; the alpha byte of d is kept.
+inline uint32_t Lerp(uint32_t d, uint32_t s, uint32_t w)
+{
+    const uint32_t v = 256 - w;
+    const uint32_t rb = (((s & 0xFF00FFu) * w + (d & 0xFF00FFu) * v) >> 8) & 0xFF00FFu;
+    const uint32_t g = (((s & 0xFF00u) * w + (d & 0xFF00u) * v) >> 8) & 0xFF00u;
+    return (d & kAlphaMask) | rb | g;
+}
+
+// Per-channel average (d + s) >> 1, alpha byte of d kept.
+inline uint32_t Half(uint32_t d, uint32_t s)
+{
+    const uint32_t avg = (d & s) + (((d ^ s) >> 1) & 0x7F7F7F7Fu);
+    return (d & kAlphaMask) | (avg & kColourMask);
+}
+
+// Colour-key test: true when any one of blue, green, red equals the key's.
+inline bool MatchesKey(uint32_t p, uint32_t key)
+{
+    const uint32_t x = p ^ key;
+    return (x & 0xFFu) == 0 || (x & 0xFF00u) == 0 || (x & 0xFF0000u) == 0;
+}
+
+// Weight of a per-pixel-alpha blend: the alpha byte lowered by `bias`, never below 0.
+inline uint32_t AlphaWeight(uint32_t s, uint32_t bias)
+{
+    const uint32_t a = s >> 24;
+    return a > bias ? a - bias : 0;
+}
+
+#if VELUM_SSE2
+namespace sse {
+
+inline __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Two pixels as eight 16-bit lanes: (s * w + d * (256 - w)) >> 8 per lane, given w2 = 2 * w.
+// The same value is d + floor((s - d) * w / 256), one signed high multiply:
+// ((s - d) << 7) * (2 * w) >> 16, both factors inside 16 bits.
+inline __m128i Lerp16(__m128i d16, __m128i s16, __m128i w2)
+{
+    return _mm_add_epi16(d16, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(s16, d16), 7), w2));
+}
+
+// Four pixels mixed with per-pixel weights w32 (one 32-bit lane each, 0 ... 256); alpha of d kept.
+inline __m128i LerpQuad(__m128i d, __m128i s, __m128i w32)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colourLanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m128i w2 = _mm_slli_epi32(w32, 1);
+    const __m128i pair = _mm_or_si128(w2, _mm_slli_epi32(w2, 16));
+    const __m128i wLo = _mm_and_si128(_mm_unpacklo_epi32(pair, pair), colourLanes);
+    const __m128i wHi = _mm_and_si128(_mm_unpackhi_epi32(pair, pair), colourLanes);
+    const __m128i lo = Lerp16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), wLo);
+    const __m128i hi = Lerp16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), wHi);
+    return _mm_packus_epi16(lo, hi);
+}
+
+}  // namespace sse
+#endif
+
+inline void FillRow(uint32_t* d, int32_t n, uint32_t colour)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    for (; i < n && (reinterpret_cast<uintptr_t>(d + i) & 15) != 0; ++i)
+        d[i] = colour;
+    const __m128i c = _mm_set1_epi32(static_cast<int32_t>(colour));
+    for (; i + 16 <= n; i += 16) {
+        __m128i* a = reinterpret_cast<__m128i*>(d + i);   // aligned from here on
+        _mm_store_si128(a, c);
+        _mm_store_si128(a + 1, c);
+        _mm_store_si128(a + 2, c);
+        _mm_store_si128(a + 3, c);
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = colour;
+}
+
+// Constant-level blend: each channel (d * (256 - L) + s * L) >> 8, L in 0 ... 255.
+inline void BlendConstRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t level)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const int16_t l2 = static_cast<int16_t>(2 * level);
+    const __m128i w = _mm_setr_epi16(l2, l2, l2, 0, l2, l2, l2, 0);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i dv = sse::Load(d + i);
+        const __m128i sv = sse::Load(s + i);
+        const __m128i lo = sse::Lerp16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), w);
+        const __m128i hi = sse::Lerp16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), w);
+        sse::Store(d + i, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = Lerp(d[i], s[i], level);
+}
+
+// Per-pixel-alpha blend: weight max(a - bias, 0), a the source's alpha byte.
+inline void BlendAlphaRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t bias)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    const __m128i b = _mm_set1_epi32(static_cast<int32_t>(bias));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = sse::Load(s + i);
+        const __m128i w = _mm_subs_epu16(_mm_srli_epi32(sv, 24), b);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, _mm_setzero_si128())) == 0xFFFF)
+            continue;                                   // four transparent pixels
+        sse::Store(d + i, sse::LerpQuad(sse::Load(d + i), sv, w));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = Lerp(d[i], s[i], AlphaWeight(s[i], bias));
+}
+
+inline void BlendHalfRow(uint32_t* d, const uint32_t* s, int32_t n)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    const __m128i low7 = _mm_set1_epi8(0x7F);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(kAlphaMask));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i dv = sse::Load(d + i);
+        const __m128i sv = sse::Load(s + i);
+        __m128i avg = _mm_add_epi8(_mm_and_si128(dv, sv),
+                                   _mm_and_si128(_mm_srli_epi32(_mm_xor_si128(dv, sv), 1), low7));
+        avg = _mm_or_si128(_mm_andnot_si128(alpha, avg), _mm_and_si128(alpha, dv));
+        sse::Store(d + i, avg);
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = Half(d[i], s[i]);
+}
+
+// Copies the source pixels that do not match the key, whole words.
+inline void KeyedRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t key)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    const __m128i k = _mm_set1_epi32(static_cast<int32_t>(key));
+    const __m128i colour = _mm_set1_epi32(static_cast<int32_t>(kColourMask));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = sse::Load(s + i);
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(sv, k), colour);
+        const __m128i take = _mm_cmpeq_epi32(same, zero);   // no channel equal to the key's
+        const __m128i dv = sse::Load(d + i);
+        sse::Store(d + i, _mm_or_si128(_mm_and_si128(take, sv), _mm_andnot_si128(take, dv)));
+    }
+#endif
+    for (; i < n; ++i)
+        if (!MatchesKey(s[i], key))
+            d[i] = s[i];
+}
+
+// Copies the source word where the mask's red channel is below the level.
+inline void WipeRow(uint32_t* d, const uint32_t* s, const uint32_t* m, int32_t n, uint32_t level)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    const __m128i l = _mm_set1_epi32(static_cast<int32_t>(level));
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i red = _mm_and_si128(_mm_srli_epi32(sse::Load(m + i), 16), byte);
+        const __m128i take = _mm_cmplt_epi32(red, l);
+        const __m128i dv = sse::Load(d + i);
+        sse::Store(d + i, _mm_or_si128(_mm_and_si128(take, sse::Load(s + i)), _mm_andnot_si128(take, dv)));
+    }
+#endif
+    for (; i < n; ++i)
+        if (((m[i] >> 16) & 0xFFu) < level)
+            d[i] = s[i];
+}
+
+// Blend with the weight looked up by the mask's red channel.
+inline void BlendByMaskRow(uint32_t* d, const uint32_t* s, const uint32_t* m, int32_t n, const uint16_t* weightOfRed)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    for (; i + 4 <= n; i += 4) {
+        const __m128i w = _mm_setr_epi32(weightOfRed[(m[i] >> 16) & 0xFF], weightOfRed[(m[i + 1] >> 16) & 0xFF],
+                                         weightOfRed[(m[i + 2] >> 16) & 0xFF], weightOfRed[(m[i + 3] >> 16) & 0xFF]);
+        sse::Store(d + i, sse::LerpQuad(sse::Load(d + i), sse::Load(s + i), w));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = Lerp(d[i], s[i], weightOfRed[(m[i] >> 16) & 0xFF]);
+}
+
+}  // namespace imaging

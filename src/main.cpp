@@ -1,0 +1,193 @@
+// velum: the show in a window or full screen, offline capture to PNG frames, or the benchmark.
+#include "platform/Backend.h"
+#include "platform/CaptureBackend.h"
+#include "platform/Platform.h"
+#include "platform/SdlBackend.h"
+#include "shell/CommandLine.h"
+#include "shell/DemoSettings.h"
+#include "shell/Runner.h"
+#include "shell/Timeline.h"
+#include "sound/SoundtrackWav.h"
+#include "storage/PackArchive.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int ExitStatus() { return ShowRecord.fatalErrors ? 1 : 0; }
+
+int RunShow(const CommandLine& line) {
+    std::string error;
+    std::unique_ptr<platform::Backend> backend = platform::CreateSdlBackend(error);
+    if (!backend) {
+        std::fprintf(stderr, "velum: no display can be opened (%s).\n"
+                             "To record the show instead: velum --capture frames --fps 25\n", error.c_str());
+        return 1;
+    }
+    platform::UseBackend(std::move(backend));
+    ShowOptions.startAt = line.start;
+    RunDemo(line.fullScreen, line.sound);
+    FinishRun();
+    return ExitStatus();
+}
+
+void DrawProgress(uint64_t done, uint64_t total) {
+    static int shown = -1;
+    const int percent = total ? static_cast<int>(done * 100 / total) : 100;
+    if (percent == shown || !isatty(STDERR_FILENO)) return;
+    shown = percent;
+    char bar[41];
+    const int filled = percent * 40 / 100;
+    for (int i = 0; i < 40; ++i) bar[i] = i < filled ? '#' : '.';
+    bar[40] = '\0';
+    std::fprintf(stderr, "\r[%s] %3d%%  frame %llu of %llu", bar, percent, static_cast<unsigned long long>(done),
+                 static_cast<unsigned long long>(total));
+    if (done >= total) std::fputc('\n', stderr);
+}
+
+// The soundtrack beside the frames, from the show's beginning; a soundtrack that cannot be decoded is only reported.
+void WriteCaptureSoundtrack(const std::string& path) {
+    PackArchive archive;
+    archive.Open("datas.pak", FileMode::Read);
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t[]> mp3 = archive.ReadFile("velum.mp3", size);
+    std::string error;
+    if (!mp3 || !WriteSoundtrackWav(mp3.get(), size, path, error))
+        std::fprintf(stderr, "velum: no soundtrack.wav: %s\n", mp3 ? error.c_str() : "velum.mp3 is missing");
+    else
+        std::fprintf(stderr, "soundtrack (from the start of the show) in %s\n", path.c_str());
+}
+
+int RunCapture(const CommandLine& line) {
+    const uint32_t fps = line.fps ? line.fps : 25;
+    const uint32_t stop = line.stop == 0xFFFFFFFF ? DemoSettings::showEnd : line.stop;
+    const uint64_t total = (static_cast<uint64_t>(stop - line.start) * fps + 999) / 1000;
+    if (mkdir(line.captureDir.c_str(), 0777) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "velum: cannot create %s: %s\n", line.captureDir.c_str(), std::strerror(errno));
+        return 1;
+    }
+    std::string failure;
+    auto sink = [&](const std::vector<uint32_t>& rgb, int32_t width, int32_t height, uint64_t index) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(index));
+        if (!platform::WritePng(line.captureDir + name, rgb.data(), width, height, failure)) return false;
+        DrawProgress(index + 1, total);
+        return true;
+    };
+    auto backend = std::make_unique<platform::CaptureBackend>(fps, sink);
+    platform::CaptureBackend& capture = *backend;
+    platform::UseBackend(std::move(backend));
+    ShowOptions.audioEnabled = false;
+    ShowOptions.startAt = line.start;
+    ShowOptions.stopAt = stop;
+    RunDemo(0, 0);
+    FinishRun();
+    if (capture.SinkFailed()) {
+        std::fprintf(stderr, "\nvelum: %s\n", failure.c_str());
+        return 1;
+    }
+    if (ExitStatus() != 0) return ExitStatus();
+    std::fprintf(stderr, "%llu frames in %s\n", static_cast<unsigned long long>(capture.FramesWritten()),
+                 line.captureDir.c_str());
+    WriteCaptureSoundtrack(line.captureDir + "/soundtrack.wav");
+    return 0;
+}
+
+int RunBenchmark(const CommandLine& line) {
+    const uint32_t fps = line.fps ? line.fps : 60;
+    uint32_t segmentCount = 0;
+    const Segment* segments = ScheduleSegments(segmentCount);
+    struct Bucket {
+        uint64_t frames = 0;
+        double seconds = 0;
+    };
+    std::map<int, Bucket> buckets;   // segment number; -1 no segment, -2 closing text
+    const Clock::time_point began = Clock::now();
+    Clock::time_point last = began;
+    double startUpSeconds = 0;
+    auto sink = [&](const std::vector<uint32_t>&, int32_t, int32_t, uint64_t index) {
+        const Clock::time_point now = Clock::now();
+        const uint32_t v = line.start + static_cast<uint32_t>(index * 1000 / fps);
+        int key = v >= DemoSettings::closingTextStart ? -2 : -1;
+        for (uint32_t i = 0; i < segmentCount && key == -1; ++i)
+            if (v >= segments[i].from && v < segments[i].to) key = static_cast<int>(i);
+        Bucket& b = buckets[key];
+        ++b.frames;
+        b.seconds += std::chrono::duration<double>(now - last).count();
+        last = now;
+        return true;
+    };
+    auto backend = std::make_unique<platform::CaptureBackend>(fps, sink);
+    backend->convertFrames = false;
+    backend->onShowStarted = [&] {
+        last = Clock::now();
+        startUpSeconds = std::chrono::duration<double>(last - began).count();
+    };
+    platform::UseBackend(std::move(backend));
+    ShowOptions.audioEnabled = false;
+    ShowOptions.startAt = line.start;
+    RunDemo(0, 0);
+    FinishRun();
+    if (ExitStatus() != 0) return ExitStatus();
+
+    std::printf("start-up: %.3f s (the final pause not counted)\n", startUpSeconds);
+    std::printf("%-14s %-17s %8s %12s\n", "segment", "demo time (ms)", "frames", "frames/s");
+    uint64_t frames = 0;
+    double seconds = 0;
+    std::vector<std::pair<int, Bucket>> rows;   // segments in table order, then the rest
+    for (const auto& row : buckets)
+        if (row.first >= 0) rows.push_back(row);
+    for (int key : {-1, -2})
+        if (buckets.count(key)) rows.push_back({key, buckets[key]});
+    for (const auto& [key, b] : rows) {
+        char name[32], window[32];
+        if (key == -2) {
+            std::snprintf(name, sizeof name, "closing text");
+            std::snprintf(window, sizeof window, "%u-%u", DemoSettings::closingTextStart, DemoSettings::showEnd);
+        } else if (key == -1) {
+            std::snprintf(name, sizeof name, "no segment");
+            std::snprintf(window, sizeof window, "-");
+        } else {
+            std::snprintf(name, sizeof name, "%d", key);
+            std::snprintf(window, sizeof window, "%u-%u", segments[key].from, segments[key].to);
+        }
+        std::printf("%-14s %-17s %8llu %12.1f\n", name, window, static_cast<unsigned long long>(b.frames),
+                    b.seconds > 0 ? b.frames / b.seconds : 0.0);
+        frames += b.frames;
+        seconds += b.seconds;
+    }
+    std::printf("%-14s %-17s %8llu %12.1f\n", "all", "", static_cast<unsigned long long>(frames),
+                seconds > 0 ? frames / seconds : 0.0);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine line;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, line, error)) {
+        std::fprintf(stderr, "velum: %s\n%s", error.c_str(), UsageText());
+        return 2;
+    }
+    platform::InstallInterruptHandler();
+    switch (line.mode) {
+    case CommandLine::Mode::Help: std::fputs(UsageText(), stdout); return 0;
+    case CommandLine::Mode::Version: std::puts("velum 1.2.0"); return 0;
+    case CommandLine::Mode::Capture: return RunCapture(line);
+    case CommandLine::Mode::Benchmark: return RunBenchmark(line);
+    case CommandLine::Mode::Show: break;
+    }
+    return RunShow(line);
+}

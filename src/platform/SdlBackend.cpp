@@ -1,0 +1,258 @@
+// SdlBackend: windows, keyboard, clock and message boxes through SDL2; surfaces shown through a streaming texture.
+#include "platform/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+struct SdlWindow {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    uint32_t textureFormat = 0;
+    int32_t textureWidth = 0, textureHeight = 0;
+    Rect applied;
+    bool visible = false;
+    bool fullScreen = false;
+};
+
+uint32_t SdlFormatOf(const PixelFormat& f) {
+    switch (f.bitCount) {
+    case 16: return f.greenMask == 0x03E0 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
+    case 24: return SDL_PIXELFORMAT_BGR24;   // bytes B, G, R in memory
+    case 32: return SDL_PIXELFORMAT_ARGB8888;
+    default: return SDL_PIXELFORMAT_UNKNOWN;
+    }
+}
+
+Key KeyOf(SDL_Keycode code) {
+    switch (code) {
+    case SDLK_ESCAPE: return KeyEscape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return KeyReturn;
+    case SDLK_SPACE: return KeySpace;
+    default: return KeyOther;
+    }
+}
+
+class SdlBackend : public Backend {
+public:
+    SdlBackend() {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            desktopWidth = mode.w;
+            desktopHeight = mode.h;
+        }
+        // The largest whole scale at which a 320 x 240 window still fits comfortably on the desktop.
+        scale = std::max(1, std::min(desktopWidth * 4 / 5 / 320, desktopHeight * 3 / 4 / 240));
+    }
+
+    ~SdlBackend() override {
+        for (auto& [id, w] : sdlWindows) Close(w);
+        SDL_Quit();
+    }
+
+    uint32_t Now() override { return SDL_GetTicks(); }
+    void Delay(uint32_t milliseconds) override { SDL_Delay(milliseconds); }
+
+    void MessageBox(Handle owner, const char* text, const char* caption) override {
+        SDL_Window* parent = nullptr;
+        auto it = sdlWindows.find(owner);
+        if (it != sdlWindows.end() && it->second.visible) parent = it->second.window;
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent) != 0)
+            std::fprintf(stderr, "%s: %s\n", caption, text);
+    }
+
+    void DesktopSize(int32_t& width, int32_t& height) override {
+        width = desktopWidth / scale;
+        height = desktopHeight / scale;
+    }
+
+    bool WindowChanged(WindowState& w) override {
+        SdlWindow& s = sdlWindows[w.id];
+        if (!s.window) {
+            s.window = SDL_CreateWindow(w.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        (w.rect.right - w.rect.left) * scale, (w.rect.bottom - w.rect.top) * scale,
+                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+            if (!s.window) {
+                sdlWindows.erase(w.id);
+                return false;
+            }
+            s.renderer = SDL_CreateRenderer(s.window, -1, 0);
+            if (!s.renderer) {
+                Close(s);
+                sdlWindows.erase(w.id);
+                return false;
+            }
+            s.applied = w.rect;
+            if (!w.icon.empty()) {
+                SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+                    w.icon.data(), w.iconWidth, w.iconHeight, 32, w.iconWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+                if (icon) {
+                    SDL_SetWindowIcon(s.window, icon);
+                    SDL_FreeSurface(icon);
+                }
+            }
+        }
+        if (w.fullScreen != s.fullScreen) {
+            SDL_SetWindowFullscreen(s.window, w.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            s.fullScreen = w.fullScreen;
+            if (w.fullScreen) Post({w.id, MessageKind::SetCursor, 0, 0});
+            else SDL_ShowCursor(SDL_ENABLE);
+        }
+        if (!w.fullScreen && (w.rect.left != s.applied.left || w.rect.top != s.applied.top ||
+                              w.rect.right != s.applied.right || w.rect.bottom != s.applied.bottom)) {
+            SDL_SetWindowSize(s.window, (w.rect.right - w.rect.left) * scale, (w.rect.bottom - w.rect.top) * scale);
+            SDL_SetWindowPosition(s.window, w.rect.left * scale, w.rect.top * scale);
+            s.applied = w.rect;
+        }
+        if (w.visible != s.visible) {
+            if (w.visible) SDL_ShowWindow(s.window);
+            else SDL_HideWindow(s.window);
+            s.visible = w.visible;
+        }
+        return true;
+    }
+
+    void WindowDestroyed(const WindowState& w) override {
+        auto it = sdlWindows.find(w.id);
+        if (it == sdlWindows.end()) return;
+        Close(it->second);
+        sdlWindows.erase(it);
+    }
+
+    bool ShowFrame(const WindowState& w, const SurfaceState& back) override {
+        auto it = sdlWindows.find(w.id);
+        if (it == sdlWindows.end()) return false;
+        SdlWindow& s = it->second;
+        const uint32_t format = SdlFormatOf(back.format);
+        if (format == SDL_PIXELFORMAT_UNKNOWN) return true;   // nothing to show for this depth: the window stays black
+        if (!s.texture || s.textureFormat != format || s.textureWidth != back.width ||
+            s.textureHeight != back.height) {
+            if (s.texture) SDL_DestroyTexture(s.texture);
+            s.texture = SDL_CreateTexture(s.renderer, format, SDL_TEXTUREACCESS_STREAMING, back.width, back.height);
+            if (!s.texture) return false;
+            s.textureFormat = format;
+            s.textureWidth = back.width;
+            s.textureHeight = back.height;
+        }
+        if (SDL_UpdateTexture(s.texture, nullptr, back.bits.data(), back.pitch) != 0) return false;
+        int outW = 0, outH = 0;
+        SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
+        // Aspect kept: the largest rectangle of the picture's shape that fits, centred.
+        SDL_Rect dst;
+        if (static_cast<int64_t>(outW) * back.height <= static_cast<int64_t>(outH) * back.width) {
+            dst.w = outW;
+            dst.h = static_cast<int>(static_cast<int64_t>(outW) * back.height / back.width);
+        } else {
+            dst.h = outH;
+            dst.w = static_cast<int>(static_cast<int64_t>(outH) * back.width / back.height);
+        }
+        dst.x = (outW - dst.w) / 2;
+        dst.y = (outH - dst.h) / 2;
+        const bool whole = dst.w % back.width == 0 && dst.h % back.height == 0;
+        SDL_SetTextureScaleMode(s.texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(s.renderer);
+        SDL_RenderCopy(s.renderer, s.texture, nullptr, &dst);
+        SDL_RenderPresent(s.renderer);
+        return true;
+    }
+
+    void PointerVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+    void ShowStarted() override {
+        for (auto& [id, s] : sdlWindows) SDL_RenderSetVSync(s.renderer, 1);
+    }
+
+    void PollEvents() override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+                for (auto& [id, s] : sdlWindows) Post({id, MessageKind::Close, 0, 0});
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const Handle id = HandleOf(e.key.windowID);
+                if (!id) break;
+                const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                MessageKind kind = e.type == SDL_KEYDOWN ? (alt ? MessageKind::SysKeyDown : MessageKind::KeyDown)
+                                                         : (alt ? MessageKind::SysKeyUp : MessageKind::KeyUp);
+                Post({id, kind, KeyOf(e.key.keysym.sym), 0});
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                if (const Handle id = HandleOf(e.motion.windowID)) Post({id, MessageKind::SetCursor, 0, 0});
+                break;
+            case SDL_WINDOWEVENT: {
+                const Handle id = HandleOf(e.window.windowID);
+                if (!id) break;
+                WindowState* w = FindWindow(id);
+                SdlWindow& s = sdlWindows[id];
+                switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: Post({id, MessageKind::Close, 0, 0}); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: Post({id, MessageKind::ActivateApp, 1, 0}); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: Post({id, MessageKind::ActivateApp, 0, 0}); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    if (w && !w->fullScreen) {
+                        w->rect.right = w->rect.left + e.window.data1 / scale;
+                        w->rect.bottom = w->rect.top + e.window.data2 / scale;
+                        s.applied = w->rect;
+                    }
+                    Post({id, MessageKind::Size, 0, 0});
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                    if (w && !w->fullScreen) {
+                        const int32_t width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+                        w->rect = {e.window.data1 / scale, e.window.data2 / scale, 0, 0};
+                        w->rect.right = w->rect.left + width;
+                        w->rect.bottom = w->rect.top + height;
+                        s.applied = w->rect;
+                    }
+                    break;
+                default: break;
+                }
+                break;
+            }
+            default: break;
+            }
+        }
+    }
+
+private:
+    Handle HandleOf(uint32_t sdlId) {
+        for (auto& [id, s] : sdlWindows)
+            if (s.window && SDL_GetWindowID(s.window) == sdlId) return id;
+        return 0;
+    }
+
+    static void Close(SdlWindow& s) {
+        if (s.texture) SDL_DestroyTexture(s.texture);
+        if (s.renderer) SDL_DestroyRenderer(s.renderer);
+        if (s.window) SDL_DestroyWindow(s.window);
+        s = SdlWindow{};
+    }
+
+    std::map<Handle, SdlWindow> sdlWindows;
+    int32_t desktopWidth = 1024, desktopHeight = 768;
+    int32_t scale = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend(std::string& error) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    return std::make_unique<SdlBackend>();
+}
+
+}  // namespace platform

@@ -1,0 +1,121 @@
+// Temporary files over mkstemp: unique names, exclusive creation, mode 0600.
+#include "platform/TempFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+std::string TemporaryDirectory()
+{
+    const char* fromEnvironment = std::getenv("TMPDIR");
+    std::string directory = fromEnvironment != nullptr ? fromEnvironment : "";
+    struct stat info;
+    if (directory.empty() || stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        directory = "/tmp";
+    while (directory.size() > 1 && directory.back() == '/')
+        directory.pop_back();
+    return directory;
+}
+
+TempFile::~TempFile()
+{
+    Remove();
+}
+
+bool TempFile::Create(const char* prefix, const std::string& directory)
+{
+    Remove();
+    std::string pattern = (directory.empty() ? TemporaryDirectory() : directory) + "/" + prefix + "XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());   // O_CREAT | O_EXCL, mode 0600
+    if (fd < 0) {
+        errorText = std::string("cannot create a temporary file in ") + pattern.substr(0, pattern.rfind('/')) +
+                    ": " + std::strerror(errno);
+        return false;
+    }
+    descriptor = fd;
+    length = 0;
+    path = name.data();
+    errorText.clear();
+    return true;
+}
+
+bool TempFile::Write(const void* data, size_t size)
+{
+    return WriteAt(length, data, size);
+}
+
+bool TempFile::WriteAt(uint64_t offset, const void* data, size_t size)
+{
+    if (descriptor < 0) {
+        errorText = "the temporary file is not open";
+        return false;
+    }
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        ssize_t written = ::pwrite(descriptor, bytes, size, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            errorText = path + ": " + std::strerror(written < 0 ? errno : ENOSPC);
+            return false;
+        }
+        bytes += written;
+        offset += static_cast<uint64_t>(written);
+        size -= static_cast<size_t>(written);
+        length = std::max(length, offset);
+    }
+    return true;
+}
+
+bool TempFile::Close()
+{
+    if (descriptor < 0)
+        return true;
+    int result = ::close(descriptor);
+    descriptor = -1;
+    if (result != 0) {
+        errorText = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool TempFile::Keep(const std::string& finalPath)
+{
+    if (path.empty()) {
+        errorText = "there is no temporary file to keep";
+        return false;
+    }
+    if (!Close())
+        return false;
+    if (::chmod(path.c_str(), 0644) != 0 || std::rename(path.c_str(), finalPath.c_str()) != 0) {
+        errorText = finalPath + ": " + std::strerror(errno);
+        return false;
+    }
+    path.clear();
+    return true;
+}
+
+void TempFile::Remove()
+{
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        descriptor = -1;
+    }
+    if (!path.empty()) {
+        ::unlink(path.c_str());
+        path.clear();
+    }
+}
+
+}  // namespace platform

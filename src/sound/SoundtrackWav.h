@@ -1,0 +1,10 @@
+// The soundtrack as a WAV file (44100 Hz, stereo, 16-bit) for recordings of the show.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Decodes the MP3 bytes from their beginning and writes them as a WAV file at path, through a
+// temporary file beside it that replaces path only when complete. False with error set on failure;
+// nothing is left behind then.
+bool WriteSoundtrackWav(const uint8_t* mp3, uint32_t size, const std::string& path, std::string& error);

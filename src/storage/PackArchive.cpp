@@ -1,0 +1,266 @@
+// PackArchive: opens a "TPK2" archive, checks its directory against the file, inflates entries.
+#include "storage/PackArchive.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <zlib.h>
+
+namespace {
+
+constexpr uint32_t kSliceSize = 2048;           // input handed to zlib per call
+constexpr uint32_t kMinEntryBytes = 1 + 4 + 4 + 1 + 4;   // two empty texts and three numbers
+constexpr uint64_t kMaxDeflateRatio = 1032;     // deflate cannot expand more than this
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The path itself when it exists; otherwise the first entry of its folder (in byte order) whose
+// name differs from the last component only in ASCII letter case.
+std::string ResolveLetterCase(const char* path)
+{
+    struct stat info;
+    if (stat(path, &info) == 0)
+        return path;
+    const std::string whole(path);
+    const size_t slash = whole.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? whole : whole.substr(slash + 1);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return path;
+    std::string best;
+    while (const dirent* item = readdir(dir)) {
+        if (SameEntryName(item->d_name, base.c_str()) && (best.empty() || best > item->d_name))
+            best = item->d_name;
+    }
+    closedir(dir);
+    if (best.empty())
+        return path;
+    return slash == std::string::npos ? best : folder + best;
+}
+
+// Inflates one zlib stream. Ok only when zlib reports no error and exactly `out` is filled.
+PackResult Inflate(const uint8_t* packed, uint32_t packedSize, uint8_t* out, uint32_t unpackedSize,
+                   PackProgress progress, void* user)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return PackResult::Failed;
+    stream.next_in = const_cast<Bytef*>(packed);
+    stream.next_out = out;
+    stream.avail_out = unpackedSize;
+    PackResult result = PackResult::Ok;
+    int code = Z_OK;
+    for (;;) {
+        const uint32_t consumed = static_cast<uint32_t>(stream.total_in);
+        const uint32_t produced = static_cast<uint32_t>(stream.total_out);
+        stream.avail_in = std::min(kSliceSize, packedSize - consumed);
+        code = inflate(&stream, Z_SYNC_FLUSH);
+        if (progress && !progress(static_cast<uint32_t>(stream.total_out), unpackedSize, user)) {
+            result = PackResult::Cancelled;
+            break;
+        }
+        if (code == Z_STREAM_END || code < 0 || stream.total_in >= packedSize)
+            break;
+        if (stream.total_in == consumed && stream.total_out == produced)
+            break;   // no progress: the stream cannot go on
+    }
+    if (result == PackResult::Ok) {
+        if (code < 0 || stream.total_out != unpackedSize)
+            result = PackResult::Failed;
+        else if (progress)
+            progress(static_cast<uint32_t>(stream.total_out), unpackedSize, user);
+    }
+    inflateEnd(&stream);
+    return result;
+}
+
+}  // namespace
+
+bool SameEntryName(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (FoldAscii(*a) != FoldAscii(*b))
+            return false;
+    return *a == *b;
+}
+
+bool LooseFilePath(const char* name, char (&path)[256])
+{
+    const size_t length = name ? std::strlen(name) : 0;
+    if (length == 0 || length >= sizeof(path))
+        return false;
+    for (size_t i = 0; i <= length; ++i)
+        path[i] = name[i] == '\\' ? '/' : name[i];
+    if (path[0] == '/' || (length >= 2 && path[1] == ':'))
+        return false;   // absolute, or a drive letter
+    for (const char* part = path; *part;) {
+        const char* end = std::strchr(part, '/');
+        const size_t size = end ? static_cast<size_t>(end - part) : std::strlen(part);
+        if (size == 2 && part[0] == '.' && part[1] == '.')
+            return false;   // climbs out of the working directory
+        if (!end)
+            break;
+        part = end + 1;
+    }
+    return true;
+}
+
+PackArchive::PackArchive() = default;
+
+PackArchive::~PackArchive() { Close(); }
+
+PackResult PackArchive::Open(const char* path) { return Open(path, FileMode::Update); }
+
+PackResult PackArchive::Open(const char* path, FileMode mode)
+{
+    if (state)
+        Close();
+    state = std::make_unique<State>();
+    const std::string found = ResolveLetterCase(path ? path : "");
+    if (!state->file.Open(found.c_str(), mode))
+        return PackResult::OpenFailed;
+    char signature[256];
+    if (!state->file.ReadString(signature) || std::strcmp(signature, "TPK2") != 0) {
+        state->file.Close();
+        return PackResult::BadSignature;
+    }
+    const PackResult result = ReadDirectory(*state);
+    if (result != PackResult::Ok) {
+        state->file.Close();
+        state->directory.clear();
+    }
+    return result;
+}
+
+PackResult PackArchive::ReadDirectory(State& s)
+{
+    CheckedFile& file = s.file;
+    const uint64_t fileSize = static_cast<uint64_t>(file.Size());
+    uint32_t count = 0;
+    if (fileSize < 5 + 8 || !file.SeekFromEnd(-4) || !file.ReadUInt32(s.directoryOffset))
+        return PackResult::BadDirectory;
+    // The count and the trailer must fit between the signature and the end of the file.
+    const uint64_t trailer = fileSize - 4;
+    if (s.directoryOffset < 5 || uint64_t{s.directoryOffset} + 4 > trailer || !file.Seek(s.directoryOffset) ||
+        !file.ReadUInt32(count))
+        return PackResult::BadDirectory;
+    if (count > (trailer - s.directoryOffset - 4) / kMinEntryBytes)
+        return PackResult::BadDirectory;
+    s.directory.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        PackDirectoryEntry entry;
+        if (!file.ReadString(entry.name) || !file.ReadUInt32(entry.packedSize) ||
+            !file.ReadUInt32(entry.unpackedSize) || !file.ReadString(entry.extraText) ||
+            !file.ReadUInt32(entry.offset))
+            return PackResult::BadDirectory;
+        if (uint64_t{entry.offset} + entry.packedSize > fileSize ||
+            entry.unpackedSize > (uint64_t{entry.packedSize} + 1) * kMaxDeflateRatio)
+            return PackResult::BadDirectory;
+        s.directory.push_back(entry);
+    }
+    return PackResult::Ok;
+}
+
+PackResult PackArchive::Close()
+{
+    if (!state)
+        return PackResult::NotOpen;
+    state->file.Close();
+    state.reset();
+    return PackResult::Ok;
+}
+
+int32_t PackArchive::EntryCount() const { return state ? static_cast<int32_t>(state->directory.size()) : 0; }
+
+int32_t PackArchive::FindEntry(const char* name) const
+{
+    if (!state || !name)
+        return -1;
+    const size_t length = std::strlen(name);
+    const std::vector<PackDirectoryEntry>& directory = state->directory;
+    for (size_t i = 0; i < directory.size(); ++i) {
+        if (std::strlen(directory[i].name) == length && SameEntryName(directory[i].name, name))
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+PackResult PackArchive::GetEntryInfo(int32_t index, PackEntryInfo& info) const
+{
+    if (!state)
+        return PackResult::NotOpen;
+    if (index < 0 || static_cast<size_t>(index) >= state->directory.size())
+        return PackResult::BadIndex;
+    const PackDirectoryEntry& entry = state->directory[static_cast<size_t>(index)];
+    info.packedSize = entry.packedSize;
+    info.unpackedSize = entry.unpackedSize;
+    std::memcpy(info.name, entry.name, sizeof(info.name));
+    std::memcpy(info.extraText, entry.extraText, sizeof(info.extraText));
+    return PackResult::Ok;
+}
+
+std::unique_ptr<uint8_t[]> PackArchive::ReadEntry(const char* name, uint32_t& size, PackProgress progress,
+                                                  void* user)
+{
+    const int32_t index = FindEntry(name);
+    if (index < 0)
+        return nullptr;
+    return ReadEntryAt(index, size, progress, user);
+}
+
+std::unique_ptr<uint8_t[]> PackArchive::ReadEntryAt(int32_t index, uint32_t& size, PackProgress progress,
+                                                    void* user)
+{
+    if (!state || !state->file.IsOpen() || index < 0 || static_cast<size_t>(index) >= state->directory.size())
+        return nullptr;
+    const PackDirectoryEntry& entry = state->directory[static_cast<size_t>(index)];
+    std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[entry.packedSize ? entry.packedSize : 1]);
+    std::unique_ptr<uint8_t[]> unpacked(new (std::nothrow) uint8_t[entry.unpackedSize ? entry.unpackedSize : 1]);
+    if (!packed || !unpacked)
+        return nullptr;
+    CheckedFile& file = state->file;
+    file.Flush();
+    // A short read (the file changed since Open) fails rather than inflating unread memory.
+    if (!file.Seek(entry.offset) || !file.Read(packed.get(), entry.packedSize) ||
+        Inflate(packed.get(), entry.packedSize, unpacked.get(), entry.unpackedSize, progress, user) !=
+            PackResult::Ok) {
+        size = 0;
+        return nullptr;
+    }
+    size = entry.unpackedSize;
+    return unpacked;
+}
+
+std::unique_ptr<uint8_t[]> PackArchive::ReadFile(const char* name, uint32_t& size)
+{
+    char path[256];
+    struct stat info;
+    if (LooseFilePath(name, path) && stat(path, &info) == 0 && S_ISREG(info.st_mode)) {
+        CheckedFile loose(path, FileMode::Read);
+        if (loose.Open()) {
+            const int64_t length = loose.Size();
+            if (length < 0 || length > int64_t{UINT32_MAX})
+                return nullptr;
+            const uint32_t bytes = static_cast<uint32_t>(length);
+            std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes ? bytes : 1]);
+            if (!buffer)
+                return nullptr;
+            if (!loose.Read(buffer.get(), bytes)) {
+                size = 0;
+                return nullptr;
+            }
+            size = bytes;
+            return buffer;
+        }
+    }
+    const int32_t index = FindEntry(name);
+    if (index < 0) {
+        size = 0;
+        return nullptr;
+    }
+    return ReadEntryAt(index, size);
+}

@@ -1,0 +1,114 @@
+// ShowFixture: a temporary working folder with a small archive of made-up pictures, and a headless platform.
+#pragma once
+
+#include "display/Screen.h"
+#include "imaging/Image.h"
+#include "platform/Backend.h"
+#include "platform/HeadlessBackend.h"
+#include "shell/DemoWindow.h"
+#include "shell/Runner.h"
+#include "storage/PackWriter.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+// A 24-bit Windows BMP of width x height, pixel colours 0x00RRGGBB from `colour`.
+inline std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, const std::function<uint32_t(int32_t, int32_t)>& colour) {
+    const int32_t rowBytes = (width * 3 + 3) & ~3;
+    const uint32_t dataSize = static_cast<uint32_t>(rowBytes * height), fileSize = 54 + dataSize;
+    std::vector<uint8_t> b(fileSize, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, fileSize);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    b[26] = 1;
+    b[28] = 24;
+    put32(34, dataSize);
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = b.data() + 54 + static_cast<size_t>(height - 1 - y) * rowBytes;   // bottom row first
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t c = colour(x, y);
+            row[3 * x] = static_cast<uint8_t>(c);
+            row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
+            row[3 * x + 2] = static_cast<uint8_t>(c >> 16);
+        }
+    }
+    return b;
+}
+
+// Every picture start-up reads, as small made-up BMP files under their archive names.
+inline std::vector<std::pair<std::string, std::vector<uint8_t>>> ShowPictures() {
+    auto grey = [](int32_t x, int32_t) { return static_cast<uint32_t>(x & 0xFF) * 0x010101; };
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures = {
+        {"data\\gfx\\loading.jpg", MakeBmp(320, 240, [](int32_t, int32_t) { return 0x203040u; })},
+        {"data\\gfx\\texte\\firstdemo.jpg",
+         MakeBmp(320, 50, [](int32_t x, int32_t y) { return (x / 8 + y / 8) % 2 ? 0xF0E0D0u : 0u; })},
+        {"data\\gfx\\fin\\texte_end.jpg", MakeBmp(320, 240, [](int32_t x, int32_t) { return x < 160 ? 0xC08040u : 0x4080C0u; })},
+    };
+    for (const char* mask : {"carre", "cercle", "circulaire", "soleil", "spirale", "spirale_2", "vertical"})
+        pictures.push_back({std::string("data\\gfx\\calques\\calque_") + mask + ".jpg", MakeBmp(320, 200, grey)});
+    return pictures;
+}
+
+class ShowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/velum-shell-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        previous = here;
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        ResetRunState();
+        auto backend = std::make_unique<platform::HeadlessBackend>();
+        headless = backend.get();
+        platform::UseBackend(std::move(backend));
+        ShowOptions.audioEnabled = false;
+    }
+
+    void TearDown() override {
+        ResetRunState();
+        platform::ReleaseBackend();
+        ASSERT_EQ(chdir(previous.c_str()), 0);
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+
+    // Writes datas.pak with every show picture except those named in `omit`, plus `extra` entries.
+    bool WriteArchive(const std::set<std::string>& omit = {},
+                      const std::vector<std::pair<std::string, std::vector<uint8_t>>>& extra = {}) {
+        std::vector<PackEntry> entries;
+        for (auto& [name, data] : ShowPictures())
+            if (!omit.count(name)) entries.push_back({name, data});
+        if (!omit.count("velum.mp3")) entries.push_back({"velum.mp3", {0xFF, 0xFB, 0x90, 0x00}});   // plays as silence
+        for (auto& [name, data] : extra) entries.push_back({name, data});
+        std::string error;
+        return WritePackArchive("datas.pak", entries, error);
+    }
+
+    // A Screen in a window, published as the demo's, for calling the Timeline and the window procedure directly.
+    void OpenScreen(int32_t fullScreen = 0) {
+        CurrentScreen = new Screen;
+        CurrentScreen->Create("Velum", 320, 240, 32, fullScreen, nullptr, DemoWindowProc);
+        ASSERT_STREQ(CurrentScreen->errorText, "");
+    }
+
+    uint32_t Shown(int32_t x, int32_t y) const { return headless->lastFrame[y * headless->lastWidth + x]; }
+
+    std::string folder, previous;
+    platform::HeadlessBackend* headless = nullptr;
+};

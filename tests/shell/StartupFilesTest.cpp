@@ -1,0 +1,73 @@
+// Start-up files: information files copied once, loose files before the archive, the closing text's absence.
+#include "ShowFixture.h"
+
+#include "shell/StartupFiles.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using platform::MessageKind;
+
+class StartupFilesTest : public ShowFixture {};
+
+std::string ReadAll(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(StartupFilesTest, InformationFilesAreCopiedWhenAbsentAndNeverOverwritten) {
+    const std::string diz = "VELUM 1.2\r\nour own demo\r\n";
+    ASSERT_TRUE(WriteArchive({}, {{"data\\file_id.diz", {diz.begin(), diz.end()}},
+                                  {"data\\velum.nfo", {'n', 'e', 'w'}}}));
+    { std::ofstream("velum.nfo") << "kept"; }
+    headless->Script({0, 1, MessageKind::KeyDown, platform::KeyEscape});
+    RunDemo(0, 0);
+    EXPECT_EQ(ReadAll("file_id.diz"), diz);
+    EXPECT_EQ(ReadAll("velum.nfo"), "kept");
+}
+
+TEST_F(StartupFilesTest, MissingInformationEntryLeavesAnEmptyFile) {
+    ASSERT_TRUE(WriteArchive());
+    headless->Script({0, 1, MessageKind::KeyDown, platform::KeyEscape});
+    RunDemo(0, 0);
+    std::ifstream nfo("velum.nfo", std::ios::binary);
+    ASSERT_TRUE(nfo.good());
+    EXPECT_EQ(ReadAll("velum.nfo"), "");
+}
+
+TEST_F(StartupFilesTest, LooseFileReplacesTheArchivedMaskAndCaptionGetsAlpha) {
+    ASSERT_TRUE(WriteArchive());
+    ASSERT_EQ(system("mkdir -p data/gfx/calques"), 0);
+    const std::vector<uint8_t> loose = MakeBmp(16, 8, [](int32_t, int32_t) { return 0x00ABCDEFu; });
+    std::ofstream("data/gfx/calques/calque_carre.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(loose.data()), static_cast<std::streamsize>(loose.size()));
+    ASSERT_TRUE(OpenArchiveAndInformationFiles());
+    ASSERT_TRUE(LoadMasks());
+    EXPECT_EQ(MaskSquare.width, 16);
+    EXPECT_EQ(MaskSquare.pixels[0] & 0xFFFFFF, 0xABCDEFu);
+    EXPECT_EQ(MaskCircle.width, 320);
+    ASSERT_TRUE(LoadOpeningCaption());
+    EXPECT_EQ(FirstDemoImage.hasAlpha, 1);
+    CloseStartupArchive();
+}
+
+TEST_F(StartupFilesTest, MissingClosingTextIsFatalAfterEverythingElse) {
+    ASSERT_TRUE(WriteArchive({"data\\gfx\\fin\\texte_end.jpg"}));
+    EXPECT_EQ(RunDemo(0, 0), 0);
+    ASSERT_EQ(headless->boxes.size(), 1u);
+    EXPECT_EQ(headless->boxes[0].text, "Tpack2: File reading error");
+    EXPECT_EQ(FirstDemoImage.width, 320);   // the caption before it was loaded
+    EXPECT_EQ(ShowRecord.frames, 0u);
+}
+
+TEST_F(StartupFilesTest, MissingLoadingPictureIsNoError) {
+    ASSERT_TRUE(WriteArchive({"data\\gfx\\loading.jpg"}));
+    headless->Script({0, 1, MessageKind::KeyDown, platform::KeyEscape});
+    RunDemo(0, 0);
+    EXPECT_TRUE(headless->boxes.empty());
+    EXPECT_EQ(headless->lastWidth, 320);
+}
+
+}  // namespace

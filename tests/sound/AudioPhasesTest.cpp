@@ -1,0 +1,238 @@
+// The audio phases over a stand-in library that records every call: devices, order, arguments, files.
+#include "SoundTestSupport.h"
+#include "platform/Resources.h"
+#include "sound/AudioPhases.h"
+#include "storage/PackArchive.h"
+#include "storage/PackWriter.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+struct Box {
+    std::string text, caption;
+};
+
+// Runs the phases with the stand-in library as the program's "BASS_DLL" resource and TMPDIR in a scratch directory.
+class AudioPhasesTest : public ::testing::Test {
+protected:
+    explicit AudioPhasesTest(const char* libraryPath = VELUM_FAKE_AUDIO)
+        : library(ReadWholeFile(libraryPath)), tmpdir("TMPDIR", temp.Path().c_str()),
+          log("FAKE_AUDIO_LOG", (logDirectory.Path() + "/calls.log").c_str())
+    {
+        entry = {"BASS", "BASS_DLL", library.data(), library.size()};
+        platform::RegisterResourceTable(table);
+    }
+
+    ~AudioPhasesTest() override
+    {
+        audio::ShutDownAudio();
+        platform::UnregisterResourceTable(table);
+    }
+
+    audio::MessageBoxFn Recorder()
+    {
+        return [this](const char* text, const char* caption) { boxes.push_back({text, caption}); };
+    }
+
+    std::vector<std::string> Calls() const
+    {
+        std::ifstream file(logDirectory.Path() + "/calls.log");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    static audio::ReadEntryFn Entries(std::vector<uint8_t> soundtrack)
+    {
+        return [soundtrack](const char* name, uint32_t& size) -> std::unique_ptr<uint8_t[]> {
+            if (std::string(name) != "velum.mp3")
+                return nullptr;
+            std::unique_ptr<uint8_t[]> bytes(new uint8_t[soundtrack.size()]);
+            std::copy(soundtrack.begin(), soundtrack.end(), bytes.get());
+            size = static_cast<uint32_t>(soundtrack.size());
+            return bytes;
+        };
+    }
+
+    ScratchDirectory temp, logDirectory;
+    std::vector<uint8_t> library;
+    ScopedEnvironment tmpdir, log;
+    platform::ResourceEntry entry{};
+    platform::ResourceTable table{&entry, 1, nullptr};
+    std::vector<Box> boxes;
+};
+
+TEST_F(AudioPhasesTest, RunCallsTheLibraryInOrderAndLeavesNoFile)
+{
+    const std::vector<uint8_t> soundtrack = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0, 0xFF, 0xFB, 0x90, 0x64};
+    ASSERT_TRUE(audio::BindLibrary(Recorder()));
+    ASSERT_EQ(temp.FilesStartingWith("tavi").size(), 1u);
+    struct stat info;
+    ASSERT_EQ(stat(audio::LibraryTempPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadWholeFile(audio::LibraryTempPath()), library);
+
+    std::string fatal;
+    ASSERT_TRUE(audio::OpenSoundDevice(0, Recorder(), fatal));
+    ASSERT_TRUE(audio::PrepareSoundtrack(Entries(soundtrack), fatal)) << fatal;
+    const std::string musicPath = audio::SoundtrackTempPath();
+    EXPECT_EQ(musicPath.rfind(temp.Path() + "/tavi", 0), 0u);
+    EXPECT_EQ(ReadWholeFile(musicPath), soundtrack);
+    EXPECT_EQ(temp.FilesStartingWith("tavi").size(), 2u);
+    audio::StartSoundtrack();
+    audio::ShutDownAudio();
+    audio::ShutDownAudio();   // a second shutdown does nothing
+
+    EXPECT_TRUE(temp.FilesStartingWith("").empty());
+    EXPECT_TRUE(boxes.empty());
+    const std::vector<std::string> expected = {
+        "BASS_Init -2 44100 0 null",
+        "BASS_StreamCreateFile 0 " + musicPath + " 0 0 0x20000 size=" + std::to_string(soundtrack.size()),
+        "BASS_Start",
+        "BASS_StreamPlay 7 0 0",
+        "BASS_Free",
+    };
+    EXPECT_EQ(Calls(), expected);
+}
+
+TEST_F(AudioPhasesTest, SoundOptionChoosesTheDevices)
+{
+    struct Case {
+        int32_t soundOption;
+        const char* failing;
+        std::vector<std::string> inits;
+        size_t warnings;
+        bool opened;
+    };
+    const Case cases[] = {
+        {0, "", {"-2"}, 0, true},
+        {0, "-1", {"-2"}, 0, true},   // device -1 is never touched
+        {1, "", {"-1"}, 0, true},
+        {5, "-1", {"-1", "-2"}, 1, true},
+        {1, "-1,-2", {"-1", "-2"}, 1, false},
+        {0, "-2", {"-2"}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("soundOption ") + std::to_string(c.soundOption) + " failing " + c.failing);
+        std::remove((logDirectory.Path() + "/calls.log").c_str());
+        boxes.clear();
+        ScopedEnvironment failing("FAKE_AUDIO_FAIL", c.failing);
+        ASSERT_TRUE(audio::BindLibrary(Recorder()));
+        std::string fatal;
+        EXPECT_EQ(audio::OpenSoundDevice(c.soundOption, Recorder(), fatal), c.opened);
+        EXPECT_EQ(fatal, c.opened ? "" : "Can't initialize sound system");
+        audio::ShutDownAudio();
+
+        std::vector<std::string> inits;
+        for (const std::string& call : Calls()) {
+            std::istringstream words(call);
+            std::string name, device;
+            words >> name >> device;
+            if (name == "BASS_Init")
+                inits.push_back(device);
+        }
+        EXPECT_EQ(inits, c.inits);
+        ASSERT_EQ(boxes.size(), c.warnings);
+        if (c.warnings > 0) {
+            EXPECT_EQ(boxes[0].text, "Can't initialize sound device !!\nSorry no sound for you.");
+            EXPECT_EQ(boxes[0].caption, "Error");
+        }
+        EXPECT_EQ(Calls().back(), "BASS_Free");
+    }
+    EXPECT_TRUE(temp.FilesStartingWith("").empty());
+}
+
+TEST_F(AudioPhasesTest, SoundtrackFailuresEndStartUpWithTheirTextAndNoFile)
+{
+    ASSERT_TRUE(audio::BindLibrary(Recorder()));
+    std::string fatal;
+    ASSERT_TRUE(audio::OpenSoundDevice(0, Recorder(), fatal));
+
+    std::string missing;
+    EXPECT_FALSE(audio::PrepareSoundtrack([](const char*, uint32_t&) { return std::unique_ptr<uint8_t[]>(); }, missing));
+    EXPECT_EQ(missing, "Tpack2: File reading error");
+    EXPECT_TRUE(audio::SoundtrackTempPath().empty());
+
+    std::string unwritable;
+    {
+        ScopedEnvironment noTemp("TMPDIR", "/proc");   // a directory nobody can create files in
+        EXPECT_FALSE(audio::PrepareSoundtrack(Entries({1, 2, 3}), unwritable));
+    }
+    EXPECT_EQ(unwritable, "Error: Can't write the musik");
+    EXPECT_EQ(temp.FilesStartingWith("tavi").size(), 1u);   // the library's file only
+    audio::ShutDownAudio();
+    EXPECT_TRUE(temp.FilesStartingWith("").empty());
+}
+
+TEST_F(AudioPhasesTest, SoundtrackComesOutOfTheArchive)
+{
+    ASSERT_TRUE(audio::BindLibrary(Recorder()));
+    std::string fatal;
+    ASSERT_TRUE(audio::OpenSoundDevice(0, Recorder(), fatal));
+    const std::string withMusic = logDirectory.Path() + "/with.pak", without = logDirectory.Path() + "/without.pak";
+    const std::vector<uint8_t> music(70000, 0x5A);
+    ASSERT_TRUE(WritePackArchive(withMusic, {{"velum.nfo", {'n'}}, {"velum.mp3", music}}, fatal)) << fatal;
+    ASSERT_TRUE(WritePackArchive(without, {{"velum.nfo", {'n'}}}, fatal)) << fatal;
+
+    PackArchive archive;
+    ASSERT_EQ(archive.Open(without.c_str()), PackResult::Ok);
+    EXPECT_FALSE(audio::PrepareSoundtrack(archive, fatal));
+    EXPECT_EQ(fatal, "Tpack2: File reading error");
+    archive.Close();
+    ASSERT_EQ(archive.Open(withMusic.c_str()), PackResult::Ok);
+    ASSERT_TRUE(audio::PrepareSoundtrack(archive, fatal)) << fatal;
+    EXPECT_EQ(ReadWholeFile(audio::SoundtrackTempPath()), music);
+}
+
+TEST_F(AudioPhasesTest, ShutdownWithoutBindingDoesNothing)
+{
+    audio::ShutDownAudio();
+    EXPECT_TRUE(Calls().empty());
+    std::string fatal;
+    EXPECT_FALSE(audio::OpenSoundDevice(1, Recorder(), fatal));
+    EXPECT_EQ(fatal, "Can't initialize sound system");
+}
+
+// Bind failures: the box with the binding's text, no file left, nothing bound.
+TEST_F(AudioPhasesTest, BindFailuresShowTheirTextAndLeaveNoFile)
+{
+    const std::vector<uint8_t> noStart = ReadWholeFile(VELUM_FAKE_AUDIO_NOSTART);
+    const std::vector<uint8_t> notALibrary = {'n', 'o', 't', ' ', 'E', 'L', 'F'};
+    struct Case {
+        const char* what;
+        const uint8_t* data;
+        size_t size;
+        const char* tmpdir;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"empty resource", library.data(), 0, nullptr, "Can't get the BASS.DLL resource\n"},
+        {"unwritable temporary directory", library.data(), library.size(), "/proc", "Can't write BASS.DLL\n"},
+        {"not a library", notALibrary.data(), notALibrary.size(), nullptr, "Can't load BASS.DLL\n"},
+        {"a call missing", noStart.data(), noStart.size(), nullptr, "Can't load BASS.DLL\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        entry.data = c.data;
+        entry.size = c.size;
+        ScopedEnvironment directory("TMPDIR", c.tmpdir != nullptr ? c.tmpdir : temp.Path().c_str());
+        EXPECT_FALSE(audio::BindLibrary(Recorder()));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].caption, "Error");
+        EXPECT_TRUE(audio::LibraryTempPath().empty());
+        EXPECT_TRUE(temp.FilesStartingWith("").empty());
+        std::string fatal;
+        EXPECT_FALSE(audio::OpenSoundDevice(0, Recorder(), fatal));
+    }
+    audio::ShutDownAudio();
+    EXPECT_TRUE(Calls().empty());
+}
+
+}  // namespace
