@@ -271,13 +271,28 @@ bool ParseNoteName(const std::string& text, int32_t& note)
     return true;
 }
 
-bool ParseMelody(const char* text, std::vector<MelodyNote>& melody, std::string& error)
+namespace {
+
+// Hands each space-separated token and the place of its colon (npos when it has none) to
+// parse(token, colon); stops at the first token that parse refuses.
+template <typename ParseFn>
+bool ForEachToken(const char* text, ParseFn parse)
 {
-    melody.clear();
     std::istringstream in(text);
     std::string token;
     while (in >> token) {
-        const size_t colon = token.find(':');
+        if (!parse(token, token.find(':')))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseMelody(const char* text, std::vector<MelodyNote>& melody, std::string& error)
+{
+    melody.clear();
+    return ForEachToken(text, [&](const std::string& token, size_t colon) {
         const std::string name = token.substr(0, colon);
         const std::string count = colon == std::string::npos ? "" : token.substr(colon + 1);
         char* endPtr = nullptr;
@@ -289,17 +304,14 @@ bool ParseMelody(const char* text, std::vector<MelodyNote>& melody, std::string&
             return false;
         }
         melody.push_back(m);
-    }
-    return true;
+        return true;
+    });
 }
 
 bool ParseChords(const char* text, std::vector<Chord>& chords, std::string& error)
 {
     chords.clear();
-    std::istringstream in(text);
-    std::string token;
-    while (in >> token) {
-        const size_t colon = token.find(':');
+    const bool read = ForEachToken(text, [&](const std::string& token, size_t colon) {
         Chord chord{0, {}};
         bool ok = colon != std::string::npos && ParseNoteName(token.substr(0, colon), chord.bass);
         std::istringstream tones(ok ? token.substr(colon + 1) : "");
@@ -314,7 +326,10 @@ bool ParseChords(const char* text, std::vector<Chord>& chords, std::string& erro
             return false;
         }
         chords.push_back(chord);
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     if (chords.empty()) {
         error = "empty chord progression";
         return false;
