@@ -1,0 +1,22 @@
+# velum-content: draws the show's pictures and texts and writes build/bin/datas.pak at build time.
+find_package(Freetype REQUIRED)
+
+file(GLOB VELUM_CONTENT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/content/*.cpp)
+list(REMOVE_ITEM VELUM_CONTENT_SOURCES ${CMAKE_SOURCE_DIR}/tools/content/main.cpp)
+
+# The generators as a library, so that the tests can draw the same pictures.
+add_library(velum_content_lib STATIC ${VELUM_CONTENT_SOURCES})
+target_include_directories(velum_content_lib PUBLIC ${CMAKE_SOURCE_DIR}/tools/content)
+target_link_libraries(velum_content_lib PUBLIC velum_core Freetype::Freetype)
+
+add_executable(velum-content ${CMAKE_SOURCE_DIR}/tools/content/main.cpp)
+target_link_libraries(velum-content PRIVATE velum_content_lib)
+
+# The archive is made again only when the tool changes.
+add_custom_command(
+  OUTPUT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak
+  COMMAND velum-content ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak
+  DEPENDS velum-content
+  COMMENT "Drawing the show's pictures into datas.pak"
+  VERBATIM)
+add_custom_target(velum_datas ALL DEPENDS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak)

@@ -1,0 +1,92 @@
+// The archive the build writes: complete, readable by the show's reader, the same bytes every run.
+#include "ContentFixtures.h"
+
+#include "storage/PackArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace {
+
+const std::string kBin = VELUM_BIN_DIR;
+
+std::vector<uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A scratch folder, removed with what it holds.
+struct ScratchFolder {
+    ScratchFolder()
+    {
+        char pattern[] = "/tmp/velum-content-testXXXXXX";
+        if (mkdtemp(pattern))
+            path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        if (!path.empty())
+            std::system(("rm -rf '" + path + "'").c_str());
+    }
+    std::string path;
+};
+
+int RunTool(const std::string& arguments)
+{
+    return std::system(("'" + kBin + "/velum-content' " + arguments + " > /dev/null 2>&1").c_str());
+}
+
+TEST(Archive, TwoRunsWriteTheSameBytesAsTheBuild)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    ASSERT_EQ(RunTool("'" + folder.path + "/one.pak'"), 0);
+    ASSERT_EQ(RunTool("'" + folder.path + "/two.pak'"), 0);
+    const std::vector<uint8_t> one = FileBytes(folder.path + "/one.pak");
+    ASSERT_GT(one.size(), 100000u);
+    EXPECT_TRUE(one == FileBytes(folder.path + "/two.pak"));
+    EXPECT_TRUE(one == FileBytes(kBin + "/datas.pak")) << "build/bin/datas.pak is not what the tool writes now";
+}
+
+TEST(Archive, HoldsEveryEntryInOrderAndEachDecodes)
+{
+    PackArchive archive;
+    ASSERT_EQ(archive.Open((kBin + "/datas.pak").c_str(), FileMode::Read), PackResult::Ok);
+    const std::vector<Asset> assets = ShowAssets();
+    ASSERT_EQ(archive.EntryCount(), int32_t(assets.size()));
+    for (size_t i = 0; i < assets.size(); ++i) {
+        const Asset& asset = assets[i];
+        EXPECT_EQ(archive.FindEntry(asset.name.c_str()), int32_t(i)) << asset.name;
+        uint32_t size = 0;
+        const std::unique_ptr<uint8_t[]> data = archive.ReadEntry(asset.name.c_str(), size);
+        ASSERT_TRUE(data) << asset.name;
+        if (asset.IsPicture()) {
+            Image picture;
+            ASSERT_EQ(picture.Load(data.get(), size), 1) << asset.name << ": " << picture.errorText;
+            EXPECT_EQ(picture.width, Drawn(asset.name).width) << asset.name;
+            EXPECT_EQ(picture.height, Drawn(asset.name).height) << asset.name;
+        } else {
+            std::vector<uint8_t> expected;
+            std::string error;
+            ASSERT_TRUE(asset.make(expected, error)) << error;
+            EXPECT_TRUE(std::vector<uint8_t>(data.get(), data.get() + size) == expected) << asset.name;
+        }
+    }
+}
+
+TEST(Archive, AFailedWriteSaysSoAndLeavesNoFile)
+{
+    ScratchFolder folder;
+    const std::string target = folder.path + "/missing/datas.pak";
+    EXPECT_NE(RunTool("'" + target + "'"), 0);
+    EXPECT_NE(access(target.c_str(), F_OK), 0);
+    EXPECT_NE(RunTool(""), 0);   // no output named: usage, failure
+}
+
+}  // namespace

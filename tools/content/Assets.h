@@ -1,0 +1,28 @@
+// Assets: the list of everything the show's archive holds, each entry with the producer that makes it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class Image;
+
+struct Asset {
+    std::string name;                    // archive entry, folders separated by backslashes
+    int width = 0, height = 0;           // pictures: the size the show relies on
+    int quality = 92;                    // pictures: JPEG quality
+    std::function<void(Image&)> draw;    // pictures: drawn, then encoded as JPEG
+    // Other files (texts, the soundtrack, scenes): the bytes themselves; false with a message on failure.
+    std::function<bool(std::vector<uint8_t>& data, std::string& error)> make;
+
+    bool IsPicture() const { return bool(draw); }
+};
+
+// Every entry of datas.pak, in archive order.
+std::vector<Asset> ShowAssets();
+
+// Runs a picture's producer and checks the size it drew.
+bool DrawAsset(const Asset& asset, Image& image, std::string& error);
+// Runs an entry's producer: the encoded picture or the file's bytes.
+bool ProduceAsset(const Asset& asset, std::vector<uint8_t>& data, std::string& error);
