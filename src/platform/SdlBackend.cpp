@@ -65,8 +65,8 @@ public:
         SDL_Window* parent = nullptr;
         auto it = sdlWindows.find(owner);
         if (it != sdlWindows.end() && it->second.visible) parent = it->second.window;
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent) != 0)
-            std::fprintf(stderr, "%s: %s\n", caption, text);
+        std::fprintf(stderr, "%s: %s\n", caption, text);   // also for a terminal, and when no box can be shown
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent);
     }
 
     void DesktopSize(int32_t& width, int32_t& height) override {
