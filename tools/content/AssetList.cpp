@@ -82,7 +82,7 @@ std::vector<Asset> ShowAssets()
                                [i](Image& image) { DrawTuttiPiece(image, i); }, 95));
 
     list.push_back(Picture("data\\gfx\\fleur_debut\\flowa2.jpg", 320, 200, DrawFlowerBackdrop));
-    list.push_back(Picture("data\\gfx\\fleur_debut\\floowah.jpg", 200, 160, DrawFlowerOnWhite, 95));
+    list.push_back(Picture("data\\gfx\\fleur_debut\\floowah.jpg", 200, 160, DrawFlowerOnWhite, 98));
     list.push_back(Picture("data\\gfx\\logo_velum\\logo_velum_fond.jpg", 320, 200, DrawTitleBackdrop));
     list.push_back(Picture("data\\gfx\\logo_velum\\logo_velum_nom.jpg", 320, 200, DrawTitleName, 95));
     list.push_back(Picture("data\\gfx\\credits\\ccode1.jpg", 320, 200,
