@@ -7,6 +7,8 @@
 #include "shell/DemoSettings.h"
 #include "shell/Runner.h"
 #include "shell/Timeline.h"
+#include "sound/SoundtrackWav.h"
+#include "storage/PackArchive.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +56,19 @@ void DrawProgress(uint64_t done, uint64_t total) {
     if (done >= total) std::fputc('\n', stderr);
 }
 
+// The soundtrack beside the frames, from the show's beginning; a soundtrack that cannot be decoded is only reported.
+void WriteCaptureSoundtrack(const std::string& path) {
+    PackArchive archive;
+    archive.Open("datas.pak", FileMode::Read);
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t[]> mp3 = archive.ReadFile("velum.mp3", size);
+    std::string error;
+    if (!mp3 || !WriteSoundtrackWav(mp3.get(), size, path, error))
+        std::fprintf(stderr, "velum: no soundtrack.wav: %s\n", mp3 ? error.c_str() : "velum.mp3 is missing");
+    else
+        std::fprintf(stderr, "soundtrack (from the start of the show) in %s\n", path.c_str());
+}
+
 int RunCapture(const CommandLine& line) {
     const uint32_t fps = line.fps ? line.fps : 25;
     const uint32_t stop = line.stop == 0xFFFFFFFF ? DemoSettings::showEnd : line.stop;
@@ -82,10 +97,11 @@ int RunCapture(const CommandLine& line) {
         std::fprintf(stderr, "\nvelum: %s\n", failure.c_str());
         return 1;
     }
-    if (ExitStatus() == 0)
-        std::fprintf(stderr, "%llu frames in %s\n", static_cast<unsigned long long>(capture.FramesWritten()),
-                     line.captureDir.c_str());
-    return ExitStatus();
+    if (ExitStatus() != 0) return ExitStatus();
+    std::fprintf(stderr, "%llu frames in %s\n", static_cast<unsigned long long>(capture.FramesWritten()),
+                 line.captureDir.c_str());
+    WriteCaptureSoundtrack(line.captureDir + "/soundtrack.wav");
+    return 0;
 }
 
 int RunBenchmark(const CommandLine& line) {
@@ -129,7 +145,12 @@ int RunBenchmark(const CommandLine& line) {
     std::printf("%-14s %-17s %8s %12s\n", "segment", "demo time (ms)", "frames", "frames/s");
     uint64_t frames = 0;
     double seconds = 0;
-    for (const auto& [key, b] : buckets) {
+    std::vector<std::pair<int, Bucket>> rows;   // segments in table order, then the rest
+    for (const auto& row : buckets)
+        if (row.first >= 0) rows.push_back(row);
+    for (int key : {-1, -2})
+        if (buckets.count(key)) rows.push_back({key, buckets[key]});
+    for (const auto& [key, b] : rows) {
         char name[32], window[32];
         if (key == -2) {
             std::snprintf(name, sizeof name, "closing text");

@@ -7,10 +7,13 @@ add_library(velumaudio SHARED
   src/soundlib/Mp3Decoder.cpp)
 target_include_directories(velumaudio PRIVATE src)
 target_link_libraries(velumaudio PRIVATE PkgConfig::SDL2 PkgConfig::MPG123 Threads::Threads)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(velumaudio PRIVATE -fno-gnu-unique)   # unique symbols would keep it loaded after unloading
+endif()
 set_target_properties(velumaudio PROPERTIES
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON)
-if(NOT VELUM_FUZZ AND NOT VELUM_SANITIZE)
+if(NOT VELUM_FUZZ AND NOT VELUM_SANITIZE AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   target_link_options(velumaudio PRIVATE -Wl,--no-undefined)   # every library it needs is linked
 endif()
 

@@ -70,14 +70,12 @@ bool OnTarget(const Vec2& s, float xmax, float ymax)
     return s.x >= 0.0f && s.x <= xmax && s.y >= 0.0f && s.y <= ymax;
 }
 
+// Screen positions are finite (texture coordinates and depth may not be: the fill copes).
 bool Finite(const Polygon& p)
 {
-    for (int i = 0; i < p.count; ++i) {
-        const ClipCorner& c = p.corners[i];
-        if (!std::isfinite(c.sx) || !std::isfinite(c.sy) || !std::isfinite(c.u) || !std::isfinite(c.v) ||
-            !std::isfinite(c.z))
+    for (int i = 0; i < p.count; ++i)
+        if (!std::isfinite(p.corners[i].sx) || !std::isfinite(p.corners[i].sy))
             return false;
-    }
     return true;
 }
 

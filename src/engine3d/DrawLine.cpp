@@ -1,6 +1,8 @@
 // DrawLine: the two-pixel antialiased line and the triangle outline built from it.
 #include "engine3d/DrawLine.h"
 
+#include <algorithm>
+
 #include "imaging/Image.h"
 
 namespace {
@@ -15,11 +17,52 @@ void Plot(Image& target, int64_t x, int64_t y, uint32_t colour)
 // The colour scaled by |e| / span, channel by channel, truncated; alpha byte 0.
 uint32_t Share(uint32_t colour, int64_t e, int64_t span)
 {
-    const int64_t m = e < 0 ? -e : e;
+    const int64_t m = e < 0 ? -e : e;        // |e| <= span
+    if (span <= 0xFFFFFF) {                  // 255 * |e| fits 32 bits: cheaper divisions, same quotients
+        const uint32_t m32 = uint32_t(m), s32 = uint32_t(span);
+        return ((colour >> 16 & 0xFF) * m32 / s32) << 16 | ((colour >> 8 & 0xFF) * m32 / s32) << 8 |
+               ((colour & 0xFF) * m32 / s32);
+    }
     const int64_t r = ((colour >> 16) & 0xFF) * m / span;
     const int64_t g = ((colour >> 8) & 0xFF) * m / span;
     const int64_t b = (colour & 0xFF) * m / span;
     return uint32_t(r << 16 | g << 8 | b);
+}
+
+// Steps i = 1 .. da - 1 along the major axis a (a = a0 + i * sa), moving the minor axis b by sb
+// whenever the error 2e passes da, and calls plot(a, b, companion b, e) for each. Only the steps
+// whose a lies in [0, limit) can draw anything, so the walk starts at the first of them with the
+// state the earlier steps would have left: after n steps the minor axis has moved
+// k = max(0, ceil((2 n db - da) / (2 da))) times (the least k that keeps 2e <= da) and
+// e = n db - k da.
+template <typename PlotPair>
+void Walk(int64_t a0, int64_t b0, int64_t da, int64_t db, int64_t sa, int64_t sb, int64_t limit, PlotPair plot)
+{
+    int64_t first = 1, last = da - 1;
+    if (sa > 0) {
+        first = std::max(first, -a0);
+        last = std::min(last, limit - 1 - a0);
+    } else {
+        first = std::max(first, a0 - (limit - 1));
+        last = std::min(last, a0);
+    }
+    if (first > last)
+        return;
+    const __int128 n = first - 1;
+    const __int128 over = 2 * n * db - da;
+    const __int128 k = over > 0 ? (over + 2 * da - 1) / (2 * da) : 0;
+    int64_t e = static_cast<int64_t>(n * db - k * da);
+    int64_t a = a0 + static_cast<int64_t>(n) * sa;
+    int64_t b = b0 + static_cast<int64_t>(k) * sb;
+    for (int64_t i = first; i <= last; ++i) {
+        a += sa;
+        e += db;
+        if (2 * e > da) {
+            b += sb;
+            e -= da;
+        }
+        plot(a, b, e > 0 ? b + sb : b - sb, e);
+    }
 }
 
 }  // namespace
@@ -34,35 +77,18 @@ void DrawLine(Image& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uin
     const int64_t sx = x1 > x0 ? 1 : -1;
     const int64_t sy = y1 > y0 ? 1 : -1;
     const uint32_t rgb = colour & 0x00FFFFFF;
-    int64_t x = x0, y = y0, e = 0;
     if (dx >= dy) {                             // x is the major axis
-        for (int64_t i = 1; i < dx; ++i) {
-            x += sx;
-            if ((sx > 0 && x >= target.width) || (sx < 0 && x < 0))
-                break;                          // every later step lies outside too
-            e += dy;
-            if (2 * e > dx) {
-                y += sy;
-                e -= dx;
-            }
+        Walk(x0, y0, dx, dy, sx, sy, target.width, [&](int64_t x, int64_t y, int64_t yc, int64_t e) {
             const uint32_t companion = Share(rgb, e, dx);
-            Plot(target, x, y, rgb - companion);         // per channel: c - m_c never borrows
-            Plot(target, x, e > 0 ? y + sy : y - sy, companion);
-        }
+            Plot(target, x, y, rgb - companion);   // per channel c - m_c: never borrows
+            Plot(target, x, yc, companion);
+        });
     } else {                                    // y is the major axis
-        for (int64_t i = 1; i < dy; ++i) {
-            y += sy;
-            if ((sy > 0 && y >= target.height) || (sy < 0 && y < 0))
-                break;
-            e += dx;
-            if (2 * e > dy) {
-                x += sx;
-                e -= dy;
-            }
+        Walk(y0, x0, dy, dx, sy, sx, target.height, [&](int64_t y, int64_t x, int64_t xc, int64_t e) {
             const uint32_t companion = Share(rgb, e, dy);
             Plot(target, x, y, rgb - companion);
-            Plot(target, e > 0 ? x + sx : x - sx, y, companion);
-        }
+            Plot(target, xc, y, companion);
+        });
     }
 }
 

@@ -188,11 +188,10 @@ void DecodeRle(MemoryReader& reader, Image& image, bool fourBits, const Palette&
             }
             x += value;
         }
-        if (x > width) {   // past the right edge: the line ends
-            x = 0;
-            if (--y < 0)
-                break;
-        }
+        // Past the right edge nothing more of this line is stored; only an end-of-line code or a
+        // delta leaves it (encoders write the row padding as pixels, then end the line).
+        if (x > width)
+            x = width;
     }
 }
 

@@ -69,9 +69,7 @@ void Image::Clear(uint32_t colour)
     ClearError();
     if (!IsUsable())
         return;
-    uint32_t* p = pixels.get();
-    for (int32_t y = 0; y < height; ++y, p += width)
-        imaging::FillRow(p, width, colour);
+    imaging::FillRow(pixels.get(), width * height, colour);   // rows follow each other without gaps
 }
 
 void Image::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour)

@@ -70,6 +70,13 @@ bool SameSize(const Image& a, const Image& b) { return a.width == b.width && a.h
 void Image::Copy(const Image& src, int32_t x, int32_t y)
 {
     ClearError();
+    Placement p;
+    if (IsUsable() && src.IsUsable() && x == 0 && src.width == width &&
+        imaging::Place(width, height, x, y, src.width, src.height, p)) {
+        // Whole rows of equal length: one block.
+        CopyRow(pixels.get() + rowOffsets[p.dy], src.pixels.get() + src.rowOffsets[p.sy], width * p.rows);
+        return;
+    }
     ForEachRow(*this, src, x, y, CopyRow);
 }
 
@@ -153,9 +160,10 @@ void Image::FadeByMask(const Image& src, const Image& mask, int32_t x, int32_t y
         const uint32_t w = ((390 - m) * L * 2) >> 8;
         weightOfRed[m] = static_cast<uint16_t>(w > 255 ? 255 : w);
     }
-    ForEachMaskedRow(*this, src, mask, x, y, [&weightOfRed](uint32_t* d, const uint32_t* s, const uint32_t* m, int32_t n) {
-        imaging::BlendByMaskRow(d, s, m, n, weightOfRed);
-    });
+    ForEachMaskedRow(*this, src, mask, x, y,
+                     [&weightOfRed](uint32_t* d, const uint32_t* s, const uint32_t* m, int32_t n) {
+                         imaging::BlendByMaskRow(d, s, m, n, weightOfRed);
+                     });
 }
 
 void Image::WipeByMask(const Image& src, const Image& mask, int32_t x, int32_t y, int32_t level)

@@ -41,7 +41,7 @@ inline uint32_t Divide(const Divisor& d, int64_t sum)
 
 constexpr int kGroup = 64;
 
-// sums[4k + c] += sign * channel c of row[k], for k < n.
+// sums[4k + c] += channel c of add1[k] + add2[k] - sub1[k] - sub2[k], for k < n.
 inline void AccumulateRow(int32_t* sums, const uint32_t* add1, const uint32_t* add2, const uint32_t* sub1,
                           const uint32_t* sub2, int32_t n)
 {
@@ -101,48 +101,99 @@ void BlurColumns(Image& dst, const Image& src, const Divisor& div, const imaging
     }
 }
 
-// ---- Horizontal: one row at a time, blue and red (green and alpha) sharing a 64-bit sum.
+// ---- Horizontal: one row at a time, the four sums of blue, green, red and alpha moved along.
 
-inline uint64_t BlueRed(uint32_t p) { return (p & 0xFFu) | (static_cast<uint64_t>(p & 0xFF0000u) << 16); }
-inline uint64_t GreenAlpha(uint32_t p) { return ((p >> 8) & 0xFFu) | (static_cast<uint64_t>(p >> 24) << 32); }
+#if VELUM_SSE2
+// The window's four channel sums in four 32-bit lanes.
+class WindowSum {
+public:
+    void Add(uint32_t p) { sum = _mm_add_epi32(sum, _mm_unpacklo_epi16(Bytes(p, 0), _mm_setzero_si128())); }
+    // Two samples enter and two leave.
+    void Move(uint32_t in1, uint32_t in2, uint32_t out1, uint32_t out2)
+    {
+        const __m128i both = _mm_sub_epi16(Bytes(in1, in2), Bytes(out1, out2));
+        const __m128i delta = _mm_add_epi16(both, _mm_srli_si128(both, 8));
+        sum = _mm_add_epi32(sum, _mm_srai_epi32(_mm_unpacklo_epi16(delta, delta), 16));
+    }
+    void Lanes(int32_t lanes[4]) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sum); }
 
-// Calls out(d, blurredColour, blurredAlpha) for every output pixel of the rows.
+private:
+    // Pixels a and b as eight 16-bit lanes.
+    static __m128i Bytes(uint32_t a, uint32_t b)
+    {
+        const __m128i ab =
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(a)), _mm_cvtsi32_si128(static_cast<int32_t>(b)));
+        return _mm_unpacklo_epi8(ab, _mm_setzero_si128());
+    }
+    __m128i sum = _mm_setzero_si128();
+};
+#else
+// The window's sums, blue and red (green and alpha) sharing one 64-bit word.
+class WindowSum {
+public:
+    void Add(uint32_t p)
+    {
+        rb += BlueRed(p);
+        ga += GreenAlpha(p);
+    }
+    void Move(uint32_t in1, uint32_t in2, uint32_t out1, uint32_t out2)
+    {
+        rb = rb + BlueRed(in1) + BlueRed(in2) - BlueRed(out1) - BlueRed(out2);
+        ga = ga + GreenAlpha(in1) + GreenAlpha(in2) - GreenAlpha(out1) - GreenAlpha(out2);
+    }
+    void Lanes(int32_t lanes[4]) const
+    {
+        lanes[0] = static_cast<int32_t>(static_cast<uint32_t>(rb));
+        lanes[1] = static_cast<int32_t>(static_cast<uint32_t>(ga));
+        lanes[2] = static_cast<int32_t>(static_cast<uint32_t>(rb >> 32));
+        lanes[3] = static_cast<int32_t>(static_cast<uint32_t>(ga >> 32));
+    }
+
+private:
+    static uint64_t BlueRed(uint32_t p) { return (p & 0xFFu) | (static_cast<uint64_t>(p & 0xFF0000u) << 16); }
+    static uint64_t GreenAlpha(uint32_t p) { return ((p >> 8) & 0xFFu) | (static_cast<uint64_t>(p >> 24) << 32); }
+    uint64_t rb = 0, ga = 0;
+};
+#endif
+
+// Calls out(d, blurredColour, alphaSum, divisor) for every output pixel of the rows.
 template <bool Clamp, class Out>
 void BlurRows(Image& dst, const Image& src, const Divisor& div, const imaging::Placement& p, int64_t x, Out out)
 {
     const int32_t r = div.radius;
-    const uint64_t sw = static_cast<uint64_t>(src.width);
+    const int64_t sw = src.width;
+    const int64_t first = p.dx - x;                 // source column of the first output column
+    // Output columns i in [inLo, inHi) have all four moving samples inside the source row.
+    const int64_t inLo = std::clamp<int64_t>(r + 1 - first, 1, p.columns);
+    const int64_t inHi = std::clamp<int64_t>(sw - r - first, inLo, p.columns);
     for (int32_t j = 0; j < p.rows; ++j) {
         const uint32_t* s = src.pixels.get() + src.rowOffsets[p.sy + j];
-        const auto sample = [&](int64_t q) { return static_cast<uint64_t>(q) < sw ? s[q] : 0u; };
         uint32_t* d = dst.pixels.get() + dst.rowOffsets[p.dy + j] + p.dx;
-        int64_t centre = p.dx - x;                  // source column of the first output column
-        uint64_t rb = 0, ga = 0;
-        for (int64_t q = std::max<int64_t>(centre - r, 0); q <= std::min<int64_t>(centre + r, src.width - 1); ++q)
-            if (q != centre) {
-                rb += BlueRed(s[q]);
-                ga += GreenAlpha(s[q]);
+        WindowSum sum;
+        for (int64_t q = std::max<int64_t>(first - r, 0); q <= std::min<int64_t>(first + r, sw - 1); ++q)
+            if (q != first)
+                sum.Add(s[q]);
+        const auto emit = [&](int64_t i) {
+            int32_t lanes[4];
+            sum.Lanes(lanes);
+            const uint32_t colour = (Divide<Clamp>(div, lanes[2]) << 16) | (Divide<Clamp>(div, lanes[1]) << 8) |
+                                    Divide<Clamp>(div, lanes[0]);
+            out(d[i], colour, lanes[3], div);
+        };
+        // The far sample and the former centre enter; the new centre and the oldest sample leave.
+        const auto run = [&](int64_t from, int64_t to, auto sample) {
+            for (int64_t i = from, c = first + from; i < to; ++i, ++c) {
+                sum.Move(sample(c + r), sample(c - 1), sample(c), sample(c - r - 1));
+                emit(i);
             }
-        for (int32_t i = 0; i < p.columns; ++i, ++centre) {
-            if (i > 0) {
-                const uint32_t in1 = sample(centre + r), in2 = sample(centre - 1);
-                const uint32_t out1 = sample(centre), out2 = sample(centre - r - 1);
-                rb = rb + BlueRed(in1) + BlueRed(in2) - BlueRed(out1) - BlueRed(out2);
-                ga = ga + GreenAlpha(in1) + GreenAlpha(in2) - GreenAlpha(out1) - GreenAlpha(out2);
-            }
-            const auto lane = [](uint64_t v, int half) { return static_cast<int32_t>(static_cast<uint32_t>(v >> (32 * half))); };
-            const uint32_t colour = (Divide<Clamp>(div, lane(rb, 1)) << 16) | (Divide<Clamp>(div, lane(ga, 0)) << 8) |
-                                    Divide<Clamp>(div, lane(rb, 0));
-            out(d[i], colour, ga, div);
-        }
+        };
+        const auto checked = [&](int64_t q) { return q >= 0 && q < sw ? s[q] : 0u; };
+        const auto inside = [&](int64_t q) { return s[q]; };
+        emit(0);
+        run(1, inLo, checked);
+        run(inLo, inHi, inside);
+        run(inHi, p.columns, checked);
     }
-}
-
-// The blurred alpha of a horizontal window sum.
-template <bool Clamp>
-inline uint32_t BlurredAlpha(uint64_t ga, const Divisor& div)
-{
-    return Divide<Clamp>(div, static_cast<int32_t>(static_cast<uint32_t>(ga >> 32)));
 }
 
 // Runs a horizontal blur with the clamp variant chosen once.
@@ -157,9 +208,9 @@ void RunRows(Image& dst, const Image& src, const Divisor& div, const imaging::Pl
 
 template <bool Clamp>
 struct CopyOut {
-    void operator()(uint32_t& d, uint32_t colour, uint64_t ga, const Divisor& div) const
+    void operator()(uint32_t& d, uint32_t colour, int32_t alphaSum, const Divisor& div) const
     {
-        const uint32_t a = BlurredAlpha<Clamp>(ga, div);
+        const uint32_t a = Divide<Clamp>(div, alphaSum);
         d = (imaging::Lerp(d, colour, a) & imaging::kColourMask) | (a << 24);
     }
 };
@@ -167,9 +218,9 @@ struct CopyOut {
 template <bool Clamp>
 struct BlendAlphaOut {
     uint32_t bias;
-    void operator()(uint32_t& d, uint32_t colour, uint64_t ga, const Divisor& div) const
+    void operator()(uint32_t& d, uint32_t colour, int32_t alphaSum, const Divisor& div) const
     {
-        const uint32_t a = BlurredAlpha<Clamp>(ga, div);
+        const uint32_t a = Divide<Clamp>(div, alphaSum);
         if (a > bias)
             d = imaging::Lerp(d, colour, a - bias);
     }
@@ -178,7 +229,10 @@ struct BlendAlphaOut {
 template <bool Clamp>
 struct BlendLevelOut {
     uint32_t level;
-    void operator()(uint32_t& d, uint32_t colour, uint64_t, const Divisor&) const { d = imaging::Lerp(d, colour, level); }
+    void operator()(uint32_t& d, uint32_t colour, int32_t, const Divisor&) const
+    {
+        d = imaging::Lerp(d, colour, level);
+    }
 };
 
 // Rows of the source placed at y, columns widened by the radius on both sides. The horizontal
@@ -187,8 +241,8 @@ bool PlaceRows(const Image& dst, const Image& src, int32_t x, int32_t y, int32_t
 {
     if (static_cast<int64_t>(x) + src.width < 0 || x > dst.width)
         return false;
-    return imaging::Place(dst.width, dst.height, static_cast<int64_t>(x) - r, y, static_cast<int64_t>(src.width) + 2 * r,
-                          src.height, p);
+    const int64_t left = static_cast<int64_t>(x) - r, span = static_cast<int64_t>(src.width) + 2 * r;
+    return imaging::Place(dst.width, dst.height, left, y, span, src.height, p);
 }
 
 }  // namespace
@@ -202,8 +256,8 @@ void Image::BoxBlur(const Image& src, const DivisionTables& tables, int32_t radi
     Divisor div;
     imaging::Placement p;
     // Columns of the source at x; rows widened by the radius above and below.
-    if (!ChooseDivisor(*this, src, tables, r, div) ||
-        !imaging::Place(width, height, x, static_cast<int64_t>(y) - r, src.width, static_cast<int64_t>(src.height) + 2 * r, p))
+    const int64_t top = static_cast<int64_t>(y) - r, span = static_cast<int64_t>(src.height) + 2 * r;
+    if (!ChooseDivisor(*this, src, tables, r, div) || !imaging::Place(width, height, x, top, src.width, span, p))
         return;
     if (div.clamp)
         BlurColumns<true>(*this, src, div, p, y);

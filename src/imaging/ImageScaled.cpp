@@ -4,6 +4,7 @@
 #include "imaging/Placement.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -59,14 +60,22 @@ void WalkNearest(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op)
     for (int32_t j = 0; j < w.area.rows; ++j, d += dst.width, Y += w.stepY) {
         const uint32_t* s = firstRow + (Y >> 16) * static_cast<uint64_t>(src.width);
         uint64_t X = w.fx0;
-        for (int32_t i = 0; i < w.area.columns; ++i, X += w.stepX)
+        int32_t i = 0;
+        for (; i + 4 <= w.area.columns; i += 4, X += 4 * w.stepX) {
+            op(d[i], s[X >> 16]);
+            op(d[i + 1], s[(X + w.stepX) >> 16]);
+            op(d[i + 2], s[(X + 2 * w.stepX) >> 16]);
+            op(d[i + 3], s[(X + 3 * w.stepX) >> 16]);
+        }
+        for (; i < w.area.columns; ++i, X += w.stepX)
             op(d[i], s[X >> 16]);
     }
 }
 
+#if !VELUM_SSE2
 // Bilinear sample of the four pixels around (u, v) weighted by the 8-bit fractions fx, fy and
-// their complements gx, gy: each channel (TL*gy*gx + TR*gy*fx + BL*fy*gx + BR*fy*fx) >> 16. Blue and red ride
-// in the two 32-bit halves of one 64-bit word. The alpha byte of the result is 0.
+// their complements gx, gy: each channel (TL*gy*gx + TR*gy*fx + BL*fy*gx + BR*fy*fx) >> 16.
+// Blue and red ride in the two 32-bit halves of one 64-bit word. The alpha byte of the result is 0.
 inline uint32_t Bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t fx, uint32_t gx, uint32_t fy,
                          uint32_t gy)
 {
@@ -78,11 +87,124 @@ inline uint32_t Bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uin
     return static_cast<uint32_t>((sumRB >> 16) & 0xFFu) | ((sumG >> 8) & 0xFF00u) |
            (static_cast<uint32_t>(sumRB >> 32) & 0xFF0000u);
 }
+#endif
 
-// Bilinear sampling: op(d, sample, topLeft) for each covered destination pixel.
+#if VELUM_SSE2
+// The sample grouped as (gy * (gx * TL + fx * TR) + fy * (gx * BL + fx * BR)) >> 16. Each row
+// mix H = gx * left + fx * right stays below 65536 and fits a 16-bit lane; the two 32-bit
+// products gy * H and fy * H are added as their high halves plus the carry of their low halves.
+// Row mixes depend only on the source row and the destination column, so a row mixed once
+// serves every destination row that reads it.
+
+// Two neighbouring pixels (u and u + 1, or u twice at the last column) in the low 64 bits.
+inline __m128i PixelPair(const uint32_t* row, uint32_t u, uint32_t lastCol)
+{
+    if (u < lastCol)
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + u));
+    return _mm_set1_epi32(static_cast<int32_t>(row[u]));
+}
+
+// Row mix of one destination column (low four lanes), weights gx x 4, fx x 4.
+inline __m128i RowMix(const uint32_t* row, uint32_t u, uint32_t lastCol, __m128i weights)
+{
+    const __m128i m = _mm_mullo_epi16(_mm_unpacklo_epi8(PixelPair(row, u, lastCol), _mm_setzero_si128()), weights);
+    return _mm_add_epi16(m, _mm_srli_si128(m, 8));
+}
+
+// Samples of two destination pixels from their row mixes above (h0) and below (h1), as eight
+// 16-bit lanes (alpha lanes undefined).
+inline __m128i MixRows(__m128i h0, __m128i h1, __m128i gy, __m128i fy)
+{
+    const __m128i lo0 = _mm_mullo_epi16(h0, gy), hi0 = _mm_mulhi_epu16(h0, gy);
+    const __m128i lo1 = _mm_mullo_epi16(h1, fy), hi1 = _mm_mulhi_epu16(h1, fy);
+    const __m128i noCarry = _mm_cmpeq_epi16(_mm_add_epi16(lo0, lo1), _mm_adds_epu16(lo0, lo1));
+    return _mm_add_epi16(_mm_add_epi16(hi0, hi1), _mm_add_epi16(noCarry, _mm_set1_epi16(1)));
+}
+
+constexpr int32_t kChunk = 256;   // destination columns whose weights are worked out at once
+
+// For a chunk of destination columns the source columns and weights are worked out once; each
+// source row is mixed across once into one of two row buffers and kept while rows read it.
+// The bilinear operations give op.One(d, sample, topLeft) for one pixel and
+// op.Four(d, samples, top, columns) for d[0 ... 3] (alpha bytes of the samples undefined), whose
+// top-left source pixels are top[columns[0 ... 3]].
+template <class PixelOp>
+void WalkBilinearSse(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op)
+{
+    const uint32_t sw = static_cast<uint32_t>(src.width);
+    const uint32_t lastCol = sw - 1;
+    const uint32_t lastRow = static_cast<uint32_t>(src.height) - 1;
+    alignas(16) __m128i weights[kChunk];
+    uint32_t columns[kChunk];
+    alignas(16) __m128i mixed[2][kChunk / 2 + 1];   // two row buffers, two destination columns per entry
+    for (int32_t i0 = 0; i0 < w.area.columns; i0 += kChunk) {
+        const int32_t n = std::min(kChunk, w.area.columns - i0);
+        uint64_t X = w.fx0 + static_cast<uint64_t>(i0) * w.stepX;
+        for (int32_t i = 0; i < n; ++i, X += w.stepX) {
+            columns[i] = w.col0 + static_cast<uint32_t>(X >> 16);
+            const uint32_t fx = (X >> 8) & 0xFF, gx = (65536 - (X & 0xFFFF)) >> 8;
+            __m128i g = _mm_cvtsi32_si128(static_cast<int32_t>(gx | (fx << 16)));
+            g = _mm_unpacklo_epi16(g, g);
+            weights[i] = _mm_unpacklo_epi32(g, g);
+        }
+        const auto mixRow = [&](uint32_t r, __m128i* out) {
+            const uint32_t* row = src.pixels.get() + static_cast<size_t>(r) * sw;
+            int32_t i = 0;
+            for (; i + 2 <= n; i += 2)
+                out[i / 2] = _mm_unpacklo_epi64(RowMix(row, columns[i], lastCol, weights[i]),
+                                                RowMix(row, columns[i + 1], lastCol, weights[i + 1]));
+            if (i < n)
+                out[i / 2] = RowMix(row, columns[i], lastCol, weights[i]);
+        };
+        uint32_t held[2] = {UINT32_MAX, UINT32_MAX};   // source row in each buffer
+        uint32_t* d = dst.pixels.get() + dst.rowOffsets[w.area.dy] + w.area.dx + i0;
+        uint64_t Y = w.fy0;
+        for (int32_t j = 0; j < w.area.rows; ++j, d += dst.width, Y += w.stepY) {
+            const uint32_t v = w.row0 + static_cast<uint32_t>(Y >> 16);
+            const uint32_t v1 = std::min(v + 1, lastRow);
+            // Buffer a holds row v, buffer b row v1; a row already held is kept.
+            const int a = held[1] == v ? 1 : 0;
+            const int b = 1 - a;
+            if (held[a] != v) {
+                mixRow(v, mixed[a]);
+                held[a] = v;
+            }
+            const __m128i* above = mixed[a];
+            const __m128i* below = mixed[a];
+            if (v1 != v) {
+                if (held[b] != v1) {
+                    mixRow(v1, mixed[b]);
+                    held[b] = v1;
+                }
+                below = mixed[b];
+            }
+            const __m128i fy = _mm_set1_epi16(static_cast<int16_t>((Y >> 8) & 0xFF));
+            const __m128i gy = _mm_set1_epi16(static_cast<int16_t>((65536 - (Y & 0xFFFF)) >> 8));
+            const uint32_t* top = src.pixels.get() + static_cast<size_t>(v) * sw;
+            int32_t i = 0;
+            for (; i + 4 <= n; i += 4) {
+                const __m128i four = _mm_packus_epi16(MixRows(above[i / 2], below[i / 2], gy, fy),
+                                                      MixRows(above[i / 2 + 1], below[i / 2 + 1], gy, fy));
+                op.Four(d + i, four, top, columns + i);
+            }
+            for (; i < n; ++i) {
+                const __m128i two = MixRows(above[i / 2], below[i / 2], gy, fy);
+                const __m128i bytes = _mm_packus_epi16(two, two);
+                const __m128i pixel = i % 2 ? _mm_srli_si128(bytes, 4) : bytes;
+                op.One(d[i], static_cast<uint32_t>(_mm_cvtsi128_si32(pixel)) & imaging::kColourMask, top[columns[i]]);
+            }
+        }
+    }
+}
+#endif
+
+// Bilinear sampling: op.One (or op.Four) for each covered destination pixel.
 template <class PixelOp>
 void WalkBilinear(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op)
 {
+#if VELUM_SSE2
+    WalkBilinearSse(dst, src, w, op);
+#else
     const uint32_t sw = static_cast<uint32_t>(src.width);
     const uint32_t lastCol = sw - 1;
     const uint32_t lastRow = static_cast<uint32_t>(src.height) - 1;
@@ -100,9 +222,10 @@ void WalkBilinear(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op)
             const uint32_t u1 = std::min(u + 1, lastCol);
             const uint32_t fx = (X >> 8) & 0xFF;
             const uint32_t gx = (65536 - (X & 0xFFFF)) >> 8;
-            op(d[i], Bilinear(top[u], top[u1], bottom[u], bottom[u1], fx, gx, fy, gy), top[u]);
+            op.One(d[i], Bilinear(top[u], top[u1], bottom[u], bottom[u1], fx, gx, fy, gy), top[u]);
         }
     }
+#endif
 }
 
 bool SameSize(const Image& src, int32_t dw, int32_t dh) { return dw == src.width && dh == src.height; }
@@ -140,7 +263,8 @@ void Image::BlendScaled(const Image& src, int32_t dw, int32_t dh, int32_t x, int
         return;
     if (src.hasAlpha) {
         const uint32_t bias = 256 - L;
-        WalkNearest(*this, src, w, [bias](uint32_t& d, uint32_t s) { d = imaging::Lerp(d, s, imaging::AlphaWeight(s, bias)); });
+        WalkNearest(*this, src, w,
+                    [bias](uint32_t& d, uint32_t s) { d = imaging::Lerp(d, s, imaging::AlphaWeight(s, bias)); });
     } else {
         WalkNearest(*this, src, w, [L](uint32_t& d, uint32_t s) { d = imaging::Lerp(d, s, L); });
     }
@@ -155,15 +279,58 @@ void Image::BlendHalfScaled(const Image& src, int32_t dw, int32_t dh, int32_t x,
         WalkNearest(*this, src, w, [](uint32_t& d, uint32_t s) { d = imaging::Half(d, s); });
 }
 
+namespace {
+
+struct CopySmooth {
+    void One(uint32_t& d, uint32_t sample, uint32_t) const { d = (d & imaging::kAlphaMask) | sample; }
+#if VELUM_SSE2
+    void Four(uint32_t* d, __m128i four, const uint32_t*, const uint32_t*) const
+    {
+        const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask));
+        const __m128i kept = _mm_and_si128(imaging::sse::Load(d), alpha);
+        imaging::sse::Store(d, _mm_or_si128(kept, _mm_andnot_si128(alpha, four)));
+    }
+#endif
+};
+
+struct KeyedSmooth {
+    uint32_t key;
+    void One(uint32_t& d, uint32_t sample, uint32_t topLeft) const
+    {
+        if (!imaging::MatchesKey(topLeft, key))
+            d = (d & imaging::kAlphaMask) | sample;
+    }
+#if VELUM_SSE2
+    void Four(uint32_t* d, __m128i four, const uint32_t* top, const uint32_t* columns) const
+    {
+        alignas(16) uint32_t samples[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(samples), four);
+        for (int k = 0; k < 4; ++k)
+            One(d[k], samples[k] & imaging::kColourMask, top[columns[k]]);
+    }
+#endif
+};
+
+struct BlendSmooth {
+    uint32_t level;
+    void One(uint32_t& d, uint32_t sample, uint32_t) const { d = imaging::Lerp(d, sample, level); }
+#if VELUM_SSE2
+    void Four(uint32_t* d, __m128i four, const uint32_t*, const uint32_t*) const
+    {
+        imaging::BlendConstRow(d, reinterpret_cast<const uint32_t*>(&four), 4, level);
+    }
+#endif
+};
+
+}  // namespace
+
 void Image::CopyScaledSmooth(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y)
 {
     if (SameSize(src, dw, dh))
         return Copy(src, x, y);
     ScaleWalk w;
     if (SetUpWalk(*this, src, dw, dh, x, y, w))
-        WalkBilinear(*this, src, w, [](uint32_t& d, uint32_t sample, uint32_t) {
-            d = (d & imaging::kAlphaMask) | sample;
-        });
+        WalkBilinear(*this, src, w, CopySmooth{});
 }
 
 void Image::BlitKeyedScaledSmooth(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, uint32_t key)
@@ -172,10 +339,7 @@ void Image::BlitKeyedScaledSmooth(const Image& src, int32_t dw, int32_t dh, int3
         return BlitKeyed(src, x, y, key);
     ScaleWalk w;
     if (SetUpWalk(*this, src, dw, dh, x, y, w))
-        WalkBilinear(*this, src, w, [key](uint32_t& d, uint32_t sample, uint32_t topLeft) {
-            if (!imaging::MatchesKey(topLeft, key))
-                d = (d & imaging::kAlphaMask) | sample;
-        });
+        WalkBilinear(*this, src, w, KeyedSmooth{key});
 }
 
 void Image::BlendScaledSmooth(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t level)
@@ -185,5 +349,5 @@ void Image::BlendScaledSmooth(const Image& src, int32_t dw, int32_t dh, int32_t 
     const uint32_t L = static_cast<uint32_t>(level) & 0xFFu;
     ScaleWalk w;
     if (L != 0 && SetUpWalk(*this, src, dw, dh, x, y, w))
-        WalkBilinear(*this, src, w, [L](uint32_t& d, uint32_t sample, uint32_t) { d = imaging::Lerp(d, sample, L); });
+        WalkBilinear(*this, src, w, BlendSmooth{L});
 }

@@ -3,9 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VELUM_NO_SIMD)   // VELUM_NO_SIMD builds the plain loops only
 #include <emmintrin.h>
 #define VELUM_SSE2 1
 #endif
@@ -52,11 +51,12 @@ namespace sse {
 inline __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-// Two pixels as eight 16-bit lanes: (s * w + d * (256 - w)) >> 8 per lane.
-inline __m128i Lerp16(__m128i d16, __m128i s16, __m128i w16)
+// Two pixels as eight 16-bit lanes: (s * w + d * (256 - w)) >> 8 per lane, given w2 = 2 * w.
+// The same value is d + floor((s - d) * w / 256), one signed high multiply:
+// ((s - d) << 7) * (2 * w) >> 16, both factors inside 16 bits.
+inline __m128i Lerp16(__m128i d16, __m128i s16, __m128i w2)
 {
-    const __m128i v16 = _mm_sub_epi16(_mm_set1_epi16(256), w16);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, w16), _mm_mullo_epi16(d16, v16)), 8);
+    return _mm_add_epi16(d16, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(s16, d16), 7), w2));
 }
 
 // Four pixels mixed with per-pixel weights w32 (one 32-bit lane each, 0 ... 256); alpha of d kept.
@@ -64,7 +64,8 @@ inline __m128i LerpQuad(__m128i d, __m128i s, __m128i w32)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i colourLanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
-    const __m128i pair = _mm_or_si128(w32, _mm_slli_epi32(w32, 16));
+    const __m128i w2 = _mm_slli_epi32(w32, 1);
+    const __m128i pair = _mm_or_si128(w2, _mm_slli_epi32(w2, 16));
     const __m128i wLo = _mm_and_si128(_mm_unpacklo_epi32(pair, pair), colourLanes);
     const __m128i wHi = _mm_and_si128(_mm_unpackhi_epi32(pair, pair), colourLanes);
     const __m128i lo = Lerp16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), wLo);
@@ -79,10 +80,15 @@ inline void FillRow(uint32_t* d, int32_t n, uint32_t colour)
 {
     int32_t i = 0;
 #if VELUM_SSE2
+    for (; i < n && (reinterpret_cast<uintptr_t>(d + i) & 15) != 0; ++i)
+        d[i] = colour;
     const __m128i c = _mm_set1_epi32(static_cast<int32_t>(colour));
-    for (; i + 8 <= n; i += 8) {
-        sse::Store(d + i, c);
-        sse::Store(d + i + 4, c);
+    for (; i + 16 <= n; i += 16) {
+        __m128i* a = reinterpret_cast<__m128i*>(d + i);   // aligned from here on
+        _mm_store_si128(a, c);
+        _mm_store_si128(a + 1, c);
+        _mm_store_si128(a + 2, c);
+        _mm_store_si128(a + 3, c);
     }
 #endif
     for (; i < n; ++i)
@@ -95,9 +101,8 @@ inline void BlendConstRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t le
     int32_t i = 0;
 #if VELUM_SSE2
     const __m128i zero = _mm_setzero_si128();
-    const __m128i w = _mm_setr_epi16(static_cast<int16_t>(level), static_cast<int16_t>(level),
-                                     static_cast<int16_t>(level), 0, static_cast<int16_t>(level),
-                                     static_cast<int16_t>(level), static_cast<int16_t>(level), 0);
+    const int16_t l2 = static_cast<int16_t>(2 * level);
+    const __m128i w = _mm_setr_epi16(l2, l2, l2, 0, l2, l2, l2, 0);
     for (; i + 4 <= n; i += 4) {
         const __m128i dv = sse::Load(d + i);
         const __m128i sv = sse::Load(s + i);

@@ -31,9 +31,7 @@ void TakeScreenshot() {
     char name[256];
     std::snprintf(name, sizeof name, "shoot%d.jpg", screenshotCounter);
     ++screenshotCounter;
-#if VELUM_HAVE_JPEG_WRITER
     FrameImage.SaveJpeg(name, 255);   // a failed write is not reported
-#endif
 }
 
 }  // namespace

@@ -2,18 +2,16 @@
 #include "shell/Runner.h"
 
 #include "display/Screen.h"
+#include "imaging/DivisionTables.h"
 #include "imaging/Image.h"
+#include "imaging/ImagingMessages.h"
 #include "shell/DemoSettings.h"
 #include "shell/DemoWindow.h"
 #include "shell/PartPhases.h"
 #include "shell/StartupFiles.h"
 #include "shell/Timeline.h"
-#if VELUM_HAVE_DIVISION_TABLES
-#include "imaging/DivisionTables.h"
-#endif
-#if VELUM_HAVE_AUDIO
+#include "platform/Resources.h"
 #include "sound/AudioPhases.h"
-#endif
 
 #include <initializer_list>
 #include <new>
@@ -31,12 +29,25 @@ namespace {
 int32_t fullScreenOption = 0;
 int32_t soundOption = 0;
 
-#if VELUM_HAVE_AUDIO
-void AudioMessageBox(const char* text, const char* caption) { platform::ShowMessageBox(0, text, caption); }
-#endif
+// The picture decoders' warnings, shown over the demo's window.
+void ImagingMessageBox(const char* text, const char* caption) { platform::ShowMessageBox(ScreenWindow(), text, caption); }
 
-// The window icon, resource 128 of the program (none until the program carries resources).
-const platform::IconPixels* ProgramIcon() { return nullptr; }
+void AudioMessageBox(const char* text, const char* caption) { platform::ShowMessageBox(0, text, caption); }
+
+// The window icon: resource 128 of the program, a picture decoded once; none when the program carries no icon.
+const platform::IconPixels* ProgramIcon() {
+    static Image icon;
+    static platform::IconPixels pixels;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        platform::ResourceBytes bytes;
+        if (platform::FindResource("ICON", 128u, bytes) && bytes.size <= 0xFFFFFFFFu &&
+            icon.Load(bytes.data, static_cast<uint32_t>(bytes.size)))
+            pixels = {icon.pixels.get(), icon.width, icon.height};
+    }
+    return pixels.pixels ? &pixels : nullptr;
+}
 
 // Phase 4: the display, tried at 32, 24 and 16 bits.
 bool OpenDisplay() {
@@ -64,57 +75,45 @@ bool OpenDisplay() {
 
 // Phase 8: the division tables, with a checkpoint after each table.
 bool BuildDivisionTables() {
-#if VELUM_HAVE_DIVISION_TABLES
     if (SharedDivisionTables().Build([](int) { return ShowProgress(); })) return true;
     if (CurrentScreen) FatalError(ScreenWindow(), "Not enough memory for the division tables");
     return false;
-#else
-    for (int n = 1; n <= 255; ++n)   // the tables are not built yet; the checkpoints still run
-        if (!ShowProgress()) return false;
-    return true;
-#endif
 }
 
 bool BindAudio() {
-#if VELUM_HAVE_AUDIO
     if (!ShowOptions.audioEnabled) return true;
     if (!audio::BindLibrary(AudioMessageBox)) {   // the binding showed its own message
         ++ShowRecord.fatalErrors;
         ShutDown();
         return false;
     }
-#endif
     return true;
 }
 
 bool OpenSoundDevice() {
-#if VELUM_HAVE_AUDIO
     if (!ShowOptions.audioEnabled) return true;
     std::string message;
     if (!audio::OpenSoundDevice(soundOption, AudioMessageBox, message)) {
         FatalError(0, message.c_str());
         return false;
     }
-#endif
     return true;
 }
 
 bool PrepareSoundtrack() {
-#if VELUM_HAVE_AUDIO
     if (!ShowOptions.audioEnabled) return true;
     std::string message;
     if (!StartupArchive() || !audio::PrepareSoundtrack(*StartupArchive(), message)) {
         FatalError(ScreenWindow(), message.empty() ? "Tpack2: File reading error" : message.c_str());
         return false;
     }
-#endif
     return true;
 }
 
 void StartSoundtrack() {
-#if VELUM_HAVE_AUDIO
-    if (ShowOptions.audioEnabled) audio::StartSoundtrack();
-#endif
+    if (!ShowOptions.audioEnabled) return;
+    if (ShowOptions.startAt) audio::StartSoundtrackAt(ShowOptions.startAt);   // the music follows a later start
+    else audio::StartSoundtrack();
 }
 
 // Ends start-up early: what lives only during start-up is let go.
@@ -126,12 +125,10 @@ int32_t Stop() {
 
 }  // namespace
 
-#if VELUM_HAVE_DIVISION_TABLES
 DivisionTables& SharedDivisionTables() {
     static DivisionTables tables;
     return tables;
 }
-#endif
 
 platform::Handle ScreenWindow() { return CurrentScreen ? CurrentScreen->window : 0; }
 
@@ -179,6 +176,7 @@ int32_t StartUp() {
 int32_t RunDemo(int32_t fullScreen, int32_t sound) {
     fullScreenOption = fullScreen;
     soundOption = sound;
+    SetImagingMessageHandler(ImagingMessageBox);
     if (!StartUp()) return 0;
     platform::BeginShow();
     while (CurrentScreen) {
@@ -193,9 +191,7 @@ int32_t RunDemo(int32_t fullScreen, int32_t sound) {
 
 void ShutDown() {
     ++ShowRecord.shutDowns;
-#if VELUM_HAVE_AUDIO
     audio::ShutDownAudio();
-#endif
     if (Screen* screen = CurrentScreen) {
         CurrentScreen = nullptr;
         screen->Release();
@@ -212,10 +208,9 @@ void FatalError(platform::Handle window, const char* message) {
 }
 
 void FinishRun() {
+    SetImagingMessageHandler(nullptr);
     if (CurrentScreen) ShutDown();
-#if VELUM_HAVE_AUDIO
     audio::ShutDownAudio();
-#endif
     platform::ReleaseBackend();
 }
 
@@ -226,6 +221,7 @@ void ResetRunState() {
         CurrentScreen = nullptr;
     }
     CloseStartupArchive();
+    ResetStartupPictures();
     ResetTimeline();
     ResetScreenshots();
     FrameImage.Resize(DemoSettings::frameWidth, DemoSettings::frameHeight);

@@ -12,27 +12,17 @@ void CaptionBlack(uint32_t, uint32_t) { FrameImage.Clear(0x000000); }
 
 void CaptionFadeIn(uint32_t v, uint32_t) {
     FrameImage.Clear(0x000000);
-#if VELUM_HAVE_IMAGE_BLENDS
     FrameImage.Blend(FirstDemoImage, 0, 150, static_cast<int32_t>((v * 255 - 255000) / 3000 & 0xFF));
-#else
-    (void)v;
-#endif
 }
 
 void CaptionHold(uint32_t, uint32_t) {
     FrameImage.Clear(0x000000);
-#if VELUM_HAVE_IMAGE_BLENDS
     FrameImage.BlendAlpha(FirstDemoImage, 0, 150);
-#endif
 }
 
 void CaptionFadeOut(uint32_t v, uint32_t) {
     FrameImage.Clear(0x000000);
-#if VELUM_HAVE_IMAGE_BLENDS
     FrameImage.Blend(FirstDemoImage, 0, 150, static_cast<int32_t>(255 - ((v * 255 - 1785000) / 3000 & 0xFF)));
-#else
-    (void)v;
-#endif
 }
 
 const Segment kSchedule[] = {

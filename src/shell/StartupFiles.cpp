@@ -4,9 +4,7 @@
 #include "imaging/Image.h"
 #include "shell/DemoSettings.h"
 #include "shell/Runner.h"
-#if VELUM_HAVE_PACK_ARCHIVE
 #include "storage/PackArchive.h"
-#endif
 
 #include <cstdio>
 
@@ -32,12 +30,10 @@ const char* const kMaskEntries[kMaskCount] = {
     "data\\gfx\\calques\\calque_vertical.jpg",
 };
 
-#if VELUM_HAVE_PACK_ARCHIVE
 std::unique_ptr<PackArchive>& Archive() {
     static std::unique_ptr<PackArchive> archive;
     return archive;
 }
-#endif
 
 // Creates `path` from the archive entry when no such file can be read; never overwrites.
 void CopyInformationFile(const char* path, const char* entry) {
@@ -56,40 +52,23 @@ void CopyInformationFile(const char* path, const char* entry) {
 
 // Decodes `data` into `image`; a failure is reported with the image's own error text.
 bool Decode(Image& image, const uint8_t* data, uint32_t size) {
-#if VELUM_HAVE_IMAGE_LOAD
     if (image.Load(data, size)) return true;
     FatalError(ScreenWindow(), image.errorText);
-#else
-    (void)image, (void)data, (void)size;
-    FatalError(ScreenWindow(), "Picture decoding is not available");
-#endif
     return false;
 }
 
 }  // namespace
 
-PackArchive* StartupArchive() {
-#if VELUM_HAVE_PACK_ARCHIVE
-    return Archive().get();
-#else
-    return nullptr;
-#endif
-}
+PackArchive* StartupArchive() { return Archive().get(); }
 
 void CloseStartupArchive() {
-#if VELUM_HAVE_PACK_ARCHIVE
     if (Archive()) Archive()->Close();
     Archive().reset();
-#endif
 }
 
 std::unique_ptr<uint8_t[]> ReadStartupEntry(const char* entry, uint32_t& size) {
     size = 0;
-#if VELUM_HAVE_PACK_ARCHIVE
     if (Archive()) return Archive()->ReadFile(entry, size);
-#else
-    (void)entry;
-#endif
     return nullptr;
 }
 
@@ -101,23 +80,21 @@ bool LoadPicture(Image& image, const char* entry, const PicturePreparation& prep
         return false;
     }
     if (!Decode(image, data.get(), size)) return false;
-#if VELUM_HAVE_IMAGE_ALPHA
     if (preparation.replaceRange) image.ReplaceRange(preparation.rangeFrom, preparation.rangeTo);
     if (preparation.buildAlpha) image.BuildAlpha(preparation.alphaKey);
     if (preparation.soften == PicturePreparation::SoftenKind::Both)
         image.Soften(preparation.x1, preparation.y1, preparation.x2, preparation.y2);
     else if (preparation.soften == PicturePreparation::SoftenKind::Horizontal)
         image.SoftenH(preparation.x1, preparation.y1, preparation.x2, preparation.y2);
-#endif
     if (preparation.hasAlpha) image.hasAlpha = 1;
     return true;
 }
 
 bool OpenArchiveAndInformationFiles() {
-#if VELUM_HAVE_PACK_ARCHIVE
     Archive() = std::make_unique<PackArchive>();
-    Archive()->Open(DemoSettings::archiveName);   // a missing archive shows up as failed reads later
-#endif
+    // Read only: the show never writes the archive, so a read-only copy plays too. A missing archive
+    // shows up as failed reads later.
+    Archive()->Open(DemoSettings::archiveName, FileMode::Read);
     CopyInformationFile("file_id.diz", "data\\file_id.diz");
     CopyInformationFile("velum.nfo", "data\\velum.nfo");
     return true;
@@ -145,3 +122,10 @@ bool LoadOpeningCaption() {
 }
 
 bool LoadClosingText() { return LoadPicture(EndTextImage, "data\\gfx\\fin\\texte_end.jpg"); }
+
+void ResetStartupPictures() {
+    for (Image& mask : MaskImages) mask.Resize(1, 1);
+    FirstDemoImage.Resize(1, 1);
+    FirstDemoImage.hasAlpha = 0;
+    EndTextImage.Resize(1, 1);
+}

@@ -39,6 +39,9 @@ bool LoadPicture(Image& image, const char* entry, const PicturePreparation& prep
 // Reads an entry of the start-up archive (loose file first); null when missing.
 std::unique_ptr<uint8_t[]> ReadStartupEntry(const char* entry, uint32_t& size);
 
+// The shared pictures back to 1 x 1, as at program start.
+void ResetStartupPictures();
+
 bool OpenArchiveAndInformationFiles();   // phase 1
 bool LoadLoadingPicture();               // phase 6
 bool LoadMasks();                        // phase 10

@@ -25,13 +25,9 @@ void ClosingText(uint32_t v) {
         FrameImage.Clear(0x000000);
     } else if (e < 3000) {
         FrameImage.Clear(0x000000);
-#if VELUM_HAVE_IMAGE_BLENDS
         FrameImage.Blend(EndTextImage, 0, 0, static_cast<int32_t>((e * 255 - 255000) / 2000));
-#endif
     } else {
-#if VELUM_HAVE_IMAGE_BLENDS
         FrameImage.Blit(EndTextImage, 0, 0);
-#endif
     }
 }
 

@@ -3,13 +3,9 @@
 
 #include "platform/TempFile.h"
 #include "sound/SoundLibrary.h"
+#include "storage/PackArchive.h"
 
 #include <cstdio>
-
-#if __has_include("storage/PackArchive.h")
-#include "storage/PackArchive.h"
-#define VELUM_HAVE_PACK_ARCHIVE 1
-#endif
 
 namespace audio {
 namespace {
@@ -49,13 +45,11 @@ bool OpenSoundDevice(int32_t soundOption, const MessageBoxFn& box, std::string& 
     return true;
 }
 
-#ifdef VELUM_HAVE_PACK_ARCHIVE
 bool PrepareSoundtrack(PackArchive& archive, std::string& fatalMessage)
 {
     return PrepareSoundtrack([&archive](const char* name, uint32_t& size) { return archive.ReadFile(name, size); },
                              fatalMessage);
 }
-#endif
 
 bool PrepareSoundtrack(const ReadEntryFn& readEntry, std::string& fatalMessage)
 {

@@ -23,7 +23,8 @@ bool BindLibrary(const MessageBoxFn& box);
 bool OpenSoundDevice(int32_t soundOption, const MessageBoxFn& box, std::string& fatalMessage);
 
 // Start-up phase 5: extracts "velum.mp3" from the archive to a "tavi" temporary file, creates the
-// stream and starts the output. Returns false with fatalMessage set on failure.
+// stream and starts the output. Returns false with fatalMessage set on failure, the temporary
+// file already deleted. A soundtrack the library cannot decode is no failure: the show goes on silently.
 bool PrepareSoundtrack(PackArchive& archive, std::string& fatalMessage);
 
 // The same over any reader of archive entries (PackArchive::ReadFile's shape: null when missing).

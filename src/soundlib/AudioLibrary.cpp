@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr size_t kRingFrames = size_t(1) << 15;   // 0.74 s at 44100 Hz: how far decoding runs ahead
+constexpr size_t kRingFrames = size_t(1) << 16;   // 1.5 s at 44100 Hz: how far decoding runs ahead
 constexpr size_t kChunkFrames = 2048;             // decoded per step of a feeder
 constexpr size_t kPrefillFrames = 8192;           // decoded before a stream starts, so it starts at once
 constexpr uint16_t kDeviceFrames = 1024;          // the device's buffer: 23 ms at 44100 Hz

@@ -2,12 +2,9 @@
 #include "storage/PackWriter.h"
 
 #include "storage/PackArchive.h"
+#include "storage/ReplaceFile.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -89,27 +86,7 @@ bool WritePackArchive(const std::string& path, const std::vector<PackEntry>& ent
     std::vector<uint8_t> bytes;
     if (!CheckNames(entries, error) || !BuildArchive(entries, bytes, error))
         return false;
-    std::string temporary = path + ".XXXXXX";
-    const int descriptor = mkstemp(&temporary[0]);
-    if (descriptor < 0) {
-        error = "cannot create " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    const mode_t mask = umask(0);   // give the archive the permissions a plain new file gets
-    umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
-    FILE* file = fdopen(descriptor, "wb");
-    bool ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = file && std::fflush(file) == 0 && fsync(descriptor) == 0 && ok;
-    const int savedErrno = errno;
-    if (file)
-        ok = std::fclose(file) == 0 && ok;
-    else
-        close(descriptor);
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(ok ? errno : savedErrno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return WriteFileReplacing(path, [&](FILE* file) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }, error);
 }

@@ -48,6 +48,8 @@ TEST(ImageCore, ResizeFailureLeavesZeroSize)
     EXPECT_EQ(img.Resize(100000, 100000), 0);
     EXPECT_EQ(img.width, 0);
     EXPECT_EQ(img.height, 0);
+    EXPECT_EQ(img.byteSize, 0);         // still width * height * 4
+    EXPECT_FALSE(img.IsUsable());
     EXPECT_STREQ(img.errorText, "Not enought memory to change size of the buffer");
     img.Clear(1);                       // must not touch a missing block
     img.FillRect(0, 0, 10, 10, 1);

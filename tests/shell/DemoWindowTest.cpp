@@ -86,7 +86,6 @@ TEST_F(DemoWindowTest, LosingActivationInFullScreenRebuildsOnTheNextSize) {
 }
 
 TEST_F(DemoWindowTest, SpaceWritesNumberedScreenshots) {
-    if (!VELUM_HAVE_JPEG_WRITER) GTEST_SKIP() << "JPEG writer not built yet";
     OpenScreen();
     FrameImage.Clear(0x00406080);
     for (int i = 0; i < 3; ++i) Send(MessageKind::KeyDown, platform::KeySpace);

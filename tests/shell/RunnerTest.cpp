@@ -74,7 +74,6 @@ TEST_F(RunnerTest, DivisionTablesGiveOneCheckpointEach) {
 }
 
 TEST_F(RunnerTest, WholeShowRunsToItsEnd) {
-    if (!ShowPiecesReady()) GTEST_SKIP() << "archive and picture decoding not built yet";
     ASSERT_TRUE(WriteArchive());
     headless->presentStep = 250;
     uint32_t closingFrames = 0;

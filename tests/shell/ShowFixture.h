@@ -7,9 +7,7 @@
 #include "platform/HeadlessBackend.h"
 #include "shell/DemoWindow.h"
 #include "shell/Runner.h"
-#if VELUM_HAVE_PACK_WRITER
 #include "storage/PackWriter.h"
-#endif
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -93,17 +91,13 @@ protected:
     // Writes datas.pak with every show picture except those named in `omit`, plus `extra` entries.
     bool WriteArchive(const std::set<std::string>& omit = {},
                       const std::vector<std::pair<std::string, std::vector<uint8_t>>>& extra = {}) {
-#if VELUM_HAVE_PACK_WRITER
         std::vector<PackEntry> entries;
         for (auto& [name, data] : ShowPictures())
             if (!omit.count(name)) entries.push_back({name, data});
+        if (!omit.count("velum.mp3")) entries.push_back({"velum.mp3", {0xFF, 0xFB, 0x90, 0x00}});   // plays as silence
         for (auto& [name, data] : extra) entries.push_back({name, data});
         std::string error;
         return WritePackArchive("datas.pak", entries, error);
-#else
-        (void)omit, (void)extra;
-        return false;
-#endif
     }
 
     // A Screen in a window, published as the demo's, for calling the Timeline and the window procedure directly.
@@ -118,7 +112,3 @@ protected:
     std::string folder, previous;
     platform::HeadlessBackend* headless = nullptr;
 };
-
-inline bool ShowPiecesReady() {
-    return VELUM_HAVE_PACK_ARCHIVE && VELUM_HAVE_PACK_WRITER && VELUM_HAVE_IMAGE_LOAD && VELUM_HAVE_IMAGE_ALPHA;
-}

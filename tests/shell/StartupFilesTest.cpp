@@ -10,13 +10,7 @@ namespace {
 
 using platform::MessageKind;
 
-class StartupFilesTest : public ShowFixture {
-protected:
-    void SetUp() override {
-        ShowFixture::SetUp();
-        if (!ShowPiecesReady()) GTEST_SKIP() << "archive and picture decoding not built yet";
-    }
-};
+class StartupFilesTest : public ShowFixture {};
 
 std::string ReadAll(const char* path) {
     std::ifstream in(path, std::ios::binary);

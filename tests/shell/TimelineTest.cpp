@@ -36,19 +36,14 @@ protected:
 std::vector<uint32_t> CaptionAt(int32_t level) {
     Image expected(320, 200);
     expected.Clear(0);
-#if VELUM_HAVE_IMAGE_BLENDS
     if (level < 0) expected.BlendAlpha(FirstDemoImage, 0, 150);
     else expected.Blend(FirstDemoImage, 0, 150, level);
-#else
-    (void)level;
-#endif
     std::vector<uint32_t> rgb(expected.pixels.get(), expected.pixels.get() + 320 * 200);
     for (uint32_t& p : rgb) p &= 0xFFFFFF;
     return rgb;
 }
 
 TEST_F(TimelineTest, CaptionLevels) {
-    if (!VELUM_HAVE_IMAGE_BLENDS) GTEST_SKIP() << "blends not built yet";
     EXPECT_EQ(LastDemoTime(), 0u);
     const struct {
         uint32_t v;
@@ -66,7 +61,6 @@ TEST_F(TimelineTest, CaptionLevels) {
 }
 
 TEST_F(TimelineTest, StallJumpsToTheCurrentSegment) {
-    if (!VELUM_HAVE_IMAGE_BLENDS) GTEST_SKIP() << "blends not built yet";
     At(5500);   // straight from 0 into the held caption
     EXPECT_EQ(ShownFrame(), CaptionAt(-1));
 }
@@ -82,11 +76,9 @@ TEST_F(TimelineTest, BandsThenTheFullDisplayForTheClosingText) {
     At(356500);
     EXPECT_EQ(FrameImage.height, 240);
     for (uint32_t p : headless->lastFrame) ASSERT_EQ(p, 0u);
-    if (VELUM_HAVE_IMAGE_BLENDS) {
-        At(359500);   // the closing text is copied in full from 3 s on
-        EXPECT_EQ(Shown(0, 0), 0xC08040u);
-        EXPECT_EQ(Shown(319, 239), 0xC08040u);
-    }
+    At(359500);   // the closing text is copied in full from 3 s on
+    EXPECT_EQ(Shown(0, 0), 0xC08040u);
+    EXPECT_EQ(Shown(319, 239), 0xC08040u);
 }
 
 TEST_F(TimelineTest, EndShutsDownOnceWithoutAFrame) {

@@ -3,6 +3,7 @@
 #include "sound/AudioPhases.h"
 
 #include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -21,6 +22,16 @@ audio::ReadEntryFn Soundtrack(const std::vector<uint8_t>& mp3)
     };
 }
 
+bool IsMapped(const std::string& path)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find(path) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 class AudioLibraryTest : public ::testing::Test {
 protected:
     ~AudioLibraryTest() override { audio::ShutDownAudio(); }
@@ -36,13 +47,16 @@ protected:
         audio::StartSoundtrackAt(startMilliseconds);
     }
 
-    // What SDL's disk driver wrote once it holds at least seconds of sound (silence before the start included).
+    // What SDL's disk driver wrote once it holds at least seconds of sound (silence before the start
+    // included). Meanwhile this thread keeps busy, as the show's thread does while it draws.
     std::vector<int16_t> Recording(double seconds)
     {
         const size_t bytes = static_cast<size_t>(seconds * kRate) * 4;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         struct stat info {};
-        for (int i = 0; i < 2000 && (stat(recording.c_str(), &info) != 0 || size_t(info.st_size) < bytes); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while ((stat(recording.c_str(), &info) != 0 || size_t(info.st_size) < bytes) &&
+               std::chrono::steady_clock::now() < giveUp) {
+        }
         audio::ShutDownAudio();
         std::vector<uint8_t> raw = ReadWholeFile(recording);
         std::vector<int16_t> samples(raw.size() / 2);
@@ -61,7 +75,7 @@ TEST_F(AudioLibraryTest, ToneComesOutAtItsPitchAndLengthWithoutGaps)
 {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", recording.c_str());
-    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "5");   // faster than real time
+    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "10");   // about twice as fast as real time
     Play(1, EncodeToneMp3(kRate, 2, {{440, 1.0}}));
     EXPECT_TRUE(boxes.empty());
     std::vector<int16_t> samples = Recording(1.6);
@@ -78,7 +92,7 @@ TEST_F(AudioLibraryTest, StartAtALaterTimeSkipsTheBeginning)
 {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", recording.c_str());
-    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "5");
+    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "10");
     Play(1, EncodeToneMp3(kRate, 2, {{440, 0.5}, {880, 0.5}}), 600);
     std::vector<int16_t> samples = Recording(1.0);
     ToneMeasure tone = MeasureTone(samples.data(), samples.size() / 2, kRate);
@@ -93,8 +107,11 @@ TEST_F(AudioLibraryTest, MissingOutputDeviceWarnsOnceAndPlaysSilently)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Can't initialize sound device !!\nSorry no sound for you.");
     EXPECT_EQ(temp.FilesStartingWith("tavi").size(), 2u);
+    const std::string library = audio::LibraryTempPath();
+    EXPECT_TRUE(IsMapped(library));
     audio::ShutDownAudio();
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
+    EXPECT_FALSE(IsMapped(library));   // unloaded, not only deleted
 }
 
 TEST_F(AudioLibraryTest, RealDeviceRunsThroughAWholeShortShow)
@@ -106,6 +123,9 @@ TEST_F(AudioLibraryTest, RealDeviceRunsThroughAWholeShortShow)
     audio::ShutDownAudio();
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
     Play(0, EncodeToneMp3(kRate, 2, {{440, 0.3}}));   // a second run in the same process, silent device
+    EXPECT_TRUE(boxes.empty());
+    audio::ShutDownAudio();
+    Play(1, std::vector<uint8_t>(3000, 'x'));   // a soundtrack that is no MP3: the show goes on without it
     EXPECT_TRUE(boxes.empty());
 }
 

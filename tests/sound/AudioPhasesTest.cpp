@@ -2,6 +2,8 @@
 #include "SoundTestSupport.h"
 #include "platform/Resources.h"
 #include "sound/AudioPhases.h"
+#include "storage/PackArchive.h"
+#include "storage/PackWriter.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -165,6 +167,26 @@ TEST_F(AudioPhasesTest, SoundtrackFailuresEndStartUpWithTheirTextAndNoFile)
     EXPECT_EQ(temp.FilesStartingWith("tavi").size(), 1u);   // the library's file only
     audio::ShutDownAudio();
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
+}
+
+TEST_F(AudioPhasesTest, SoundtrackComesOutOfTheArchive)
+{
+    ASSERT_TRUE(audio::BindLibrary(Recorder()));
+    std::string fatal;
+    ASSERT_TRUE(audio::OpenSoundDevice(0, Recorder(), fatal));
+    const std::string withMusic = logDirectory.Path() + "/with.pak", without = logDirectory.Path() + "/without.pak";
+    const std::vector<uint8_t> music(70000, 0x5A);
+    ASSERT_TRUE(WritePackArchive(withMusic, {{"velum.nfo", {'n'}}, {"velum.mp3", music}}, fatal)) << fatal;
+    ASSERT_TRUE(WritePackArchive(without, {{"velum.nfo", {'n'}}}, fatal)) << fatal;
+
+    PackArchive archive;
+    ASSERT_EQ(archive.Open(without.c_str()), PackResult::Ok);
+    EXPECT_FALSE(audio::PrepareSoundtrack(archive, fatal));
+    EXPECT_EQ(fatal, "Tpack2: File reading error");
+    archive.Close();
+    ASSERT_EQ(archive.Open(withMusic.c_str()), PackResult::Ok);
+    ASSERT_TRUE(audio::PrepareSoundtrack(archive, fatal)) << fatal;
+    EXPECT_EQ(ReadWholeFile(audio::SoundtrackTempPath()), music);
 }
 
 TEST_F(AudioPhasesTest, ShutdownWithoutBindingDoesNothing)

@@ -1,0 +1,14 @@
+// Fuzz target: Image::Load (BMP or JPEG) over the input bytes.
+#include <cstdint>
+#include <cstddef>
+
+#include "ImageFuzzCheck.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetImagingMessageHandler(IgnoreMessage);
+    Image image(4, 3);
+    image.Load(data, static_cast<uint32_t>(size));
+    TouchEveryPixel(image);
+    return 0;
+}

@@ -1,0 +1,138 @@
+// GreetzPart: the displacement tables, the distortion pass, the glow and the greeting zoom.
+#include "effects/GreetzPart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "effects/GreetingNames.h"
+#include "effects/PartMath.h"
+
+using effects::Single;
+using effects::Trunc;
+
+namespace {
+
+constexpr int32_t kFrameWidth = 320;
+constexpr int32_t kFrameHeight = 200;
+constexpr int32_t kSampleColumns = 319;   // the backdrop's last column and row are never sampled
+constexpr int32_t kSampleRows = 199;
+
+double Hypot(double a, double b) { return std::sqrt(a * a + b * b); }
+
+}  // namespace
+
+GreetzPart::GreetzPart(const Image& fontSheet)
+    : font(fontSheet, 32, 32, 0, 0, -7, 0, 0x000000, GlyphScaling::Nearest)
+{
+    rowTable.reset(new (std::nothrow) int8_t[kTableWidth * kTableHeight]);
+    columnTable.reset(new (std::nothrow) int8_t[kTableWidth * kTableHeight]);
+    if (rowTable && columnTable)
+        BuildTables();
+}
+
+void GreetzPart::BuildTables()
+{
+    // Sums of waves in double precision over single-precision factors, in this order, truncated.
+    for (int32_t y = 0; y < kTableHeight; ++y) {
+        for (int32_t x = 0; x < kTableWidth; ++x) {
+            const double dx = x;
+            const double dy = y;
+            const double xy = static_cast<double>(x * y);
+            const double column =
+                2.0 * std::sin(0.025 * Hypot(256.0 - dx, 150.0 - 0.125 * dy)) +
+                std::sin((x + 4 * y) * Single(0.014285714f)) + std::sin((x + y) * Single(0.01f)) +
+                std::sin(dx * Single(0.05f)) + std::sin(xy * Single(0.0005f)) +
+                std::sin((y - x) * Single(0.014285714f));
+            const double row =
+                std::cos(Hypot(384.0 - dx, 274.0 - Single(0.11111111f) * dy) * (1.0 / 51.0)) +
+                2.0 * (std::cos((x + 8 * y) * Single(0.017543859f)) + std::cos((x + y) * Single(0.0072992700f))) +
+                std::cos((y - x) * Single(0.018181818f)) + std::cos(xy * Single(0.00056085252f)) +
+                std::cos(dx * Single(0.032258064f));
+            columnTable[y * kTableWidth + x] = static_cast<int8_t>(Trunc(16.0 * column));   // within +-112
+            rowTable[y * kTableWidth + x] = static_cast<int8_t>(Trunc(8.0 * row));          // within +-64
+        }
+    }
+}
+
+void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int32_t y0, int32_t x1,
+                         int32_t y1) const
+{
+    if (!target.IsUsable() || !background.IsUsable())
+        return;
+    const auto windowFits = [](int32_t x, int32_t y) {
+        return x >= 0 && x <= kTableWidth - kFrameWidth && y >= 0 && y <= kTableHeight - kFrameHeight;
+    };
+    if (!windowFits(x0, y0) || !windowFits(x1, y1))
+        return;
+    // A backdrop smaller than the frame is sampled only inside itself.
+    const int32_t columns = std::min(target.width, kFrameWidth);
+    const int32_t rows = std::min(target.height, kFrameHeight);
+    const int32_t sampleColumns = std::min(kSampleColumns, background.width);
+    const int32_t sampleRows = std::min(kSampleRows, background.height);
+    const uint32_t* bg = background.pixels.get();
+    for (int32_t y = 0; y < rows; ++y) {
+        uint32_t* d = target.pixels.get() + static_cast<size_t>(y) * target.width;
+        const int8_t* rowShift = rowTable.get() + (y0 + y) * kTableWidth + x0;
+        const int8_t* columnShift = columnTable.get() + (y1 + y) * kTableWidth + x1;
+        for (int32_t x = 0; x < columns; ++x) {
+            const int32_t r = y + rowShift[x];
+            const int32_t k = x + columnShift[x];
+            if (static_cast<uint32_t>(r) < static_cast<uint32_t>(sampleRows) &&
+                static_cast<uint32_t>(k) < static_cast<uint32_t>(sampleColumns))
+                d[x] = bg[static_cast<size_t>(r) * background.width + k];
+        }
+    }
+}
+
+void GreetzPart::Draw(uint32_t t, Image& target, const Image& background)
+{
+    if (!IsReady())
+        return;
+    const uint32_t n = t + 1;
+    const double m = static_cast<double>(n >> 2);
+    // Window origins: 1 ... 319 across and 1 ... 199 down, so a 320x200 window fits the tables.
+    const int32_t x0 = 160 + Trunc(159.0 * std::cos(m / 205.0));
+    const int32_t y0 = 100 + Trunc(99.0 * std::sin(m / 231.0));
+    const int32_t x1 = 160 - Trunc(159.0 * std::sin(m / 197.0));
+    const int32_t y1 = 100 + Trunc(99.0 * std::cos(m / 2240.0));
+    Distort(target, background, x0, y0, x1, y1);
+    target.BlendHalfScaled(target, 384, 240, -32, -20);   // glow: the frame over itself enlarged by 1.2
+
+    if (n >= kGreetingsEnd)
+        return;
+    const auto slot = static_cast<int32_t>(n / kSlotTime);   // 0 ... 20
+    const auto g = static_cast<float>((static_cast<double>(n) / kSlotTime - slot) * kSlotTime);
+    if (slot != currentSlot)
+        RenderSlot(slot);
+    DrawGreeting(target, g);
+}
+
+void GreetzPart::RenderSlot(int32_t slot)
+{
+    const char* text = greetings::kTexts[slot];
+    const auto length = static_cast<int32_t>(std::strlen(text));
+    textImage.Resize((length + 1) * (font.cellWidth + font.spacingX), font.cellHeight + font.spacingY);
+    textImage.Clear(0x000000);
+    font.DrawText(textImage, text, 0, 0, 1.0f, 1.0f);
+    textImage.BuildAlpha(0x000000);
+    textImage.hasAlpha = 1;
+    currentSlot = slot;
+    ++renderCount;
+}
+
+void GreetzPart::DrawGreeting(Image& target, float g)
+{
+    // From four times the natural size down to it across the slot, fading in, with a ghost 1.3 times larger.
+    const double w = textImage.width;
+    const double h = textImage.height;
+    const int32_t u = Trunc(4.0 * w - 3.0 * w * g / kSlotTime) & ~1;
+    const int32_t v = Trunc(4.0 * h - 3.0 * h * g / kSlotTime) & ~1;
+    const int32_t level = std::min(255, 2 * Trunc(255.0 * g / kSlotTime));
+    const int32_t ghostWidth = Trunc(Single(1.3f) * u);
+    const int32_t ghostHeight = Trunc(Single(1.3f) * v);
+    target.BlendScaled(textImage, ghostWidth, ghostHeight, (target.width - ghostWidth) >> 1,
+                       (target.height - ghostHeight) >> 1, level >> 1);
+    target.BlendScaled(textImage, u, v, (target.width - u) >> 1, (target.height - v) >> 1, level);
+}

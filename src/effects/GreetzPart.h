@@ -1,0 +1,48 @@
+// GreetzPart: a backdrop rippling under two drifting displacement fields, a glow, and greeting texts
+// zooming in one per slot.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "imaging/BitmapFont.h"
+#include "imaging/Image.h"
+
+class GreetzPart {
+public:
+    static constexpr int32_t kTableWidth = 640;
+    static constexpr int32_t kTableHeight = 400;
+    static constexpr uint32_t kSlotTime = 1050;
+    static constexpr uint32_t kGreetingsEnd = 22050;   // 21 slots
+
+    // Builds the font from the prepared glyph sheet (only read here) and the two displacement tables.
+    explicit GreetzPart(const Image& fontSheet);
+
+    // False when the font or a table could not be made; such a part must not be drawn.
+    bool IsReady() const { return font.IsUsable() && rowTable && columnTable; }
+
+    // Draws the frame for the local time t (ms) into the 320x200 target from the 320x200 backdrop.
+    void Draw(uint32_t t, Image& target, const Image& background);
+    // Each target pixel takes the backdrop pixel its two displacements point at, when that lies inside
+    // rows 0 ... 198 and columns 0 ... 318; (x0, y0) and (x1, y1) are the windows in the row and column tables.
+    void Distort(Image& target, const Image& background, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+
+    // Entry (x, y) of the tables, 0 <= x < 640, 0 <= y < 400.
+    int8_t RowShift(int32_t x, int32_t y) const { return rowTable[y * kTableWidth + x]; }
+    int8_t ColumnShift(int32_t x, int32_t y) const { return columnTable[y * kTableWidth + x]; }
+    const Image& TextImage() const { return textImage; }
+    int32_t CurrentSlot() const { return currentSlot; }
+    uint32_t RenderCount() const { return renderCount; }   // greetings rendered through the font so far
+
+private:
+    void BuildTables();
+    void RenderSlot(int32_t slot);
+    void DrawGreeting(Image& target, float g);
+
+    BitmapFont font;
+    Image textImage;
+    int32_t currentSlot = -1;
+    uint32_t renderCount = 0;
+    std::unique_ptr<int8_t[]> rowTable;
+    std::unique_ptr<int8_t[]> columnTable;
+};

@@ -1,0 +1,11 @@
+// ReplaceFile: writes a file under a temporary name beside it and renames it into place when complete.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// `fill` writes the whole content into the open stream and returns false on failure. The file at
+// `path` appears only complete, with the permissions of a new file; on any failure the temporary
+// file is removed, `path` is untouched and error says why.
+bool WriteFileReplacing(const std::string& path, const std::function<bool(FILE*)>& fill, std::string& error);

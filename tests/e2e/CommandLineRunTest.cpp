@@ -1,0 +1,61 @@
+// The program run offline: captured frames and their times, exit statuses of a bad option and of a fatal error.
+#include "shell/ShowFixture.h"
+
+#include <fstream>
+#include <iterator>
+#include <png.h>
+#include <sys/wait.h>
+
+namespace {
+
+class CommandLineRunTest : public ShowFixture {
+protected:
+    // Runs the program in the working folder; its exit status.
+    int Run(const std::string& arguments) {
+        const int status = std::system((std::string(VELUM_BIN_DIR "/velum ") + arguments + " >out.txt 2>err.txt").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Pixel (x, y) of a PNG frame as 0x00RRGGBB; the size goes to width and height.
+    uint32_t PngPixel(const std::string& path, int32_t x, int32_t y, uint32_t& width, uint32_t& height) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.c_str())) return 0xFFFFFFFF;
+        image.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+        width = image.width;
+        height = image.height;
+        const uint8_t* p = rgb.data() + (static_cast<size_t>(y) * image.width + x) * 3;
+        return static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
+    }
+};
+
+TEST_F(CommandLineRunTest, CaptureWritesFramesAtExactTimes) {
+    ASSERT_TRUE(WriteArchive());
+    ASSERT_EQ(Run("--capture frames --fps 4 --from 0.5 --to 2"), 0);
+    // Frames 0..5 at 500, 750, ..., 1750 ms: black, then the caption fading in from 1000 ms.
+    for (int k = 0; k < 6; ++k) {
+        char name[64];
+        std::snprintf(name, sizeof name, "frames/frame_%06d.png", k);
+        uint32_t width = 0, height = 0;
+        const uint32_t caption = PngPixel(name, 12, 20 + 150 + 4, width, height);   // inside a light square of the caption
+        EXPECT_EQ(width, 320u) << name;
+        EXPECT_EQ(height, 240u) << name;
+        if (k <= 2) EXPECT_EQ(caption, 0u) << name;            // 500, 750 black; 1000 at level 0
+        else EXPECT_GT(caption & 0xFF, 0u) << name;            // rising
+    }
+    std::ifstream extra("frames/frame_000006.png");
+    EXPECT_FALSE(extra.good());
+}
+
+TEST_F(CommandLineRunTest, ExitStatuses) {
+    EXPECT_EQ(Run("--no-such-option"), 2);
+    ASSERT_TRUE(WriteArchive({"data\\gfx\\texte\\firstdemo.jpg"}));
+    EXPECT_EQ(Run("--capture frames --to 1"), 1);   // a fatal error is a failure
+    std::ifstream err("err.txt");
+    const std::string text{std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("Velum - Sorry: Tpack2: File reading error"), std::string::npos) << text;
+}
+
+}  // namespace

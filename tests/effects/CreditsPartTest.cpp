@@ -1,0 +1,145 @@
+// CreditsPart: the zoom maps, the smoothing pass, the transitions and the feedback kept between pages.
+#include "effects/CreditsPart.h"
+
+#include <gtest/gtest.h>
+
+#include "EffectsFixtures.h"
+
+using fixtures::At;
+using fixtures::Rgb;
+
+namespace {
+
+constexpr uint32_t kSentinel = 0x00123456;
+
+// Three black pages, made before the part prepares them.
+struct CreditPages {
+    CreditPages()
+    {
+        for (Image* page : {&code, &gfx, &music})
+            fixtures::MakeSolid(*page, 320, 200, 0);
+    }
+    Image code, gfx, music;
+};
+
+struct Credits : CreditPages, ::testing::Test {
+    Credits() : part(1000, 8000, code, gfx, music)
+    {
+        target.Resize(320, 200);
+        target.Clear(kSentinel);
+    }
+    // A white 40 x 40 box on black, prepared again as the part prepares its pages.
+    static void BoxPage(Image& page)
+    {
+        fixtures::Fill(page, [](int32_t x, int32_t y) {
+            return (x >= 140 && x < 180 && y >= 80 && y < 120) ? 0x00FFFFFFu : 0u;
+        });
+        page.BuildAlpha(0);
+        page.hasAlpha = 1;
+    }
+    CreditsPart part;
+    Image target;
+};
+
+TEST_F(Credits, PreparesPagesAndStartsBlack)
+{
+    ASSERT_TRUE(part.IsReady());
+    EXPECT_EQ(part.EdgeTime(), 1001u);
+    EXPECT_EQ(code.hasAlpha, 1);
+    EXPECT_EQ(At(part.Feedback(), 100, 100), 0u);
+}
+
+TEST_F(Credits, MapsAboutTheCentreAtTimeZero)
+{
+    part.DrawFirst(target, 0);   // centre (240, 100)
+    EXPECT_EQ(part.ColumnMap()[0], 35);   // 240 - 204.0000057, truncated
+    EXPECT_EQ(part.ColumnMap()[240], 240);
+    EXPECT_EQ(part.ColumnMap()[319], 307);
+    EXPECT_EQ(part.RowMap()[0], 14);   // 100 - 85.0000024
+    EXPECT_EQ(part.RowMap()[100], 100);
+    EXPECT_EQ(part.RowMap()[199], 184);
+    part.DrawThird(target, 0);   // centre (160, 150)
+    EXPECT_EQ(part.ColumnMap()[160], 160);
+    EXPECT_EQ(part.RowMap()[150], 150);
+    EXPECT_EQ(part.RowMap()[0], 22);   // 150 - 127.5000036
+}
+
+TEST_F(Credits, SmoothAveragesFourNeighboursInsideTheBorder)
+{
+    Image source(320, 200);
+    Image result(320, 200);
+    fixtures::Fill(source, [](int32_t x, int32_t y) { return 0xFF000000u | fixtures::Coded(x, y); });
+    result.Clear(kSentinel);
+    part.Smooth(source, result);
+    for (const auto& p : {std::pair<int32_t, int32_t>{1, 1}, {100, 50}, {318, 198}}) {
+        const int32_t x = p.first;
+        const int32_t y = p.second;
+        uint32_t expected = 0;
+        for (int32_t shift : {0, 8, 16}) {
+            const uint32_t sum = ((At(source, x, y - 1) >> shift) & 0xFF) + ((At(source, x, y + 1) >> shift) & 0xFF) +
+                                 ((At(source, x - 1, y) >> shift) & 0xFF) + ((At(source, x + 1, y) >> shift) & 0xFF);
+            expected |= (sum >> 2) << shift;
+        }
+        EXPECT_EQ(At(result, x, y), expected) << x << "," << y;
+    }
+    EXPECT_EQ(At(result, 0, 5), 0u);
+    EXPECT_EQ(At(result, 319, 198), 0u);
+    EXPECT_EQ(At(result, 5, 0), kSentinel);
+    EXPECT_EQ(At(result, 5, 199), kSentinel);
+}
+
+TEST_F(Credits, FirstPageSlidesInAndOutByHalves)
+{
+    part.DrawFirst(target, 0);   // both halves wholly outside
+    EXPECT_EQ(Rgb(target, 0, 0), kSentinel);
+    EXPECT_EQ(Rgb(target, 319, 199), kSentinel);
+
+    BoxPage(code);
+    part.DrawFirst(target, 500);   // q = 159: upper half from x = 161, lower half up to x = 158
+    const Image& f = part.Feedback();
+    EXPECT_EQ(Rgb(target, 160, 10), kSentinel);
+    EXPECT_EQ(At(target, 170, 90), At(f, 9, 90));
+    EXPECT_EQ(At(target, 158, 150), At(f, 319, 150));
+    EXPECT_EQ(Rgb(target, 159, 150), kSentinel);
+
+    part.DrawFirst(target, 1001);   // a plain copy
+    EXPECT_EQ(At(target, 160, 100), At(f, 160, 100));
+    EXPECT_EQ(At(target, 0, 0), At(f, 0, 0));
+
+    target.Clear(kSentinel);
+    part.DrawFirst(target, 7500);   // q = 159: the upper half leaves to the left, the lower one to the right
+    EXPECT_EQ(At(target, 140, 90), At(f, 301, 90));
+    EXPECT_EQ(Rgb(target, 159, 10), kSentinel);
+    EXPECT_EQ(At(target, 170, 150), At(f, 9, 150));
+    EXPECT_EQ(Rgb(target, 160, 150), kSentinel);
+    target.Clear(kSentinel);
+    part.DrawFirst(target, 8000);
+    EXPECT_EQ(Rgb(target, 160, 100), kSentinel);
+}
+
+TEST_F(Credits, FadesOfTheOtherPages)
+{
+    BoxPage(gfx);
+    part.DrawSecond(target, 0);   // level 0
+    EXPECT_EQ(Rgb(target, 160, 100), kSentinel);
+    part.DrawSecond(target, 7999);
+    EXPECT_EQ(Rgb(target, 160, 100), kSentinel);
+    target.Clear(0);
+    part.DrawSecond(target, 1000);   // level 254 over black
+    const uint32_t page = At(part.Feedback(), 160, 100);
+    EXPECT_EQ(fixtures::Red(Rgb(target, 160, 100)), (fixtures::Red(page) * 254) >> 8);
+    EXPECT_GT(fixtures::Red(Rgb(target, 160, 100)), 240);
+}
+
+TEST_F(Credits, TrailCarriesOverToTheNextPage)
+{
+    BoxPage(code);
+    for (uint32_t t = 2000; t < 2200; t += 20)
+        part.DrawFirst(target, t);
+    // The graphics page is wholly transparent: what the frame shows is the first page's trail, tinted.
+    part.DrawSecond(target, 4000);
+    EXPECT_GT(fixtures::Red(Rgb(target, 160, 100)), 0);
+    EXPECT_EQ(Rgb(target, 0, 100), 0u);   // column 0 is cleared by the smoothing
+}
+
+}  // namespace

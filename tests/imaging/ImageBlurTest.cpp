@@ -1,0 +1,262 @@
+// Box blurs and their division tables: window and divisor, margins, the running sums against plain
+// window sums, wide radii whose sums pass the end of the last table, and the fallbacks.
+#include "ImageTestUtil.h"
+#include "imaging/DivisionTables.h"
+
+#include <climits>
+#include <functional>
+
+using namespace testimg;
+
+namespace {
+
+const DivisionTables& Tables()
+{
+    static DivisionTables tables;
+    static const bool built = tables.Build([](int) { return true; });
+    EXPECT_TRUE(built);
+    return tables;
+}
+
+TEST(DivisionTables, EntriesAndStops)
+{
+    const DivisionTables& t = Tables();
+    EXPECT_EQ(t.table[0], nullptr);
+    for (int n : {1, 2, 3, 127, 254, 255}) {
+        ASSERT_NE(t.table[n], nullptr);
+        EXPECT_EQ(t.Size(n), 256u * n);
+        EXPECT_EQ(t.table[n][256 * n - 1], 255u) << n;
+        EXPECT_EQ(t.table[n][n - 1], 0u) << n;
+        EXPECT_EQ(t.table[n][n], 1u) << n;
+        EXPECT_EQ(t.table[n][1000 % (256 * n)], (1000u % (256 * n)) / n) << n;
+    }
+    DivisionTables partial;
+    int calls = 0;
+    EXPECT_FALSE(partial.Build([&](int n) { ++calls; return n < 3; }));
+    EXPECT_EQ(calls, 3);
+    EXPECT_NE(partial.table[3], nullptr);
+    EXPECT_EQ(partial.table[4], nullptr);
+    EXPECT_EQ(partial.Size(4), 0u);
+}
+
+// ---- Plain form: each output pixel from its own window sum.
+
+enum class Kind { Vertical, Copy, Blend };
+
+uint32_t Divide(int64_t sum, int32_t r)
+{
+    const int64_t index = std::min(2 * r, 255);
+    return static_cast<uint32_t>(std::min<int64_t>(sum, 256 * index - 1) / index);
+}
+
+void PlainBlur(Kind kind, Image& dst, const Image& src, int32_t radius, int64_t x, int64_t y, int32_t level)
+{
+    const int32_t r = radius & 0xFF;
+    const int64_t W = dst.width, H = dst.height, sw = src.width, sh = src.height;
+    if (x + sw < 0 || x > W)
+        return;
+    const bool vertical = kind == Kind::Vertical;
+    const int64_t c0 = std::max<int64_t>(vertical ? x : x - r, 0), c1 = std::min<int64_t>(x + sw + (vertical ? 0 : r), W);
+    const int64_t r0 = std::max<int64_t>(vertical ? y - r : y, 0), r1 = std::min<int64_t>(y + sh + (vertical ? r : 0), H);
+    const uint32_t L = level & 0xFF;
+    for (int64_t dy = r0; dy < r1; ++dy)
+        for (int64_t dx = c0; dx < c1; ++dx) {
+            int64_t sum[4] = {};
+            for (int64_t k = -r; k <= r; ++k) {
+                const int64_t sx = dx - x + (vertical ? 0 : k), sy = dy - y + (vertical ? k : 0);
+                if (k == 0 || sx < 0 || sx >= sw || sy < 0 || sy >= sh)
+                    continue;
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += Ch(At(src, sx, sy), c);
+            }
+            uint32_t& d = At(dst, dx, dy);
+            const uint32_t a = Divide(sum[3], r);
+            const auto blurred = [&](int c) { return Divide(sum[c], r); };
+            const auto mix = [&](uint32_t w, uint32_t alpha) {
+                return PerChannel(alpha, [&](int c) { return (blurred(c) * w + Ch(d, c) * (256 - w)) >> 8; });
+            };
+            if (kind == Kind::Vertical)
+                d = PerChannel(d >> 24, blurred);
+            else if (kind == Kind::Copy)
+                d = mix(a, a);
+            else if (!src.hasAlpha)
+                d = mix(L, d >> 24);
+            else if (a != 0)
+                d = mix(a > 256 - L ? a - (256 - L) : 0, d >> 24);
+        }
+}
+
+void FastBlur(Kind kind, Image& dst, const Image& src, int32_t radius, int32_t x, int32_t y, int32_t level)
+{
+    if (kind == Kind::Vertical)
+        dst.BoxBlur(src, Tables(), radius, x, y);
+    else if (kind == Kind::Copy)
+        dst.BoxBlurCopy(src, Tables(), radius, x, y);
+    else
+        dst.BoxBlurBlend(src, Tables(), radius, x, y, level);
+}
+
+const char* Name(Kind k) { return k == Kind::Vertical ? "BoxBlur" : k == Kind::Copy ? "BoxBlurCopy" : "BoxBlurBlend"; }
+
+TEST(ImageBlur, RunningSumsMatchWindowSums)
+{
+    std::mt19937 rng(77);
+    const auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    const int32_t radii[] = {3, 4, 7, 12, 127, 128, 200, 255, 256 + 9};
+    for (Kind kind : {Kind::Vertical, Kind::Copy, Kind::Blend})
+        for (int iter = 0; iter < 150; ++iter) {
+            const int32_t radius = iter < 9 ? radii[iter] : pick(3, 40);
+            auto dst = Random(pick(1, 70), pick(1, 24), rng);
+            auto src = Random(pick(1, 70), pick(1, 24), rng);
+            src->hasAlpha = pick(0, 1);
+            const int32_t x = pick(-80, 75), y = pick(-30, 28), level = pick(0, 300);
+            auto a = Clone(*dst), b = Clone(*dst);
+            FastBlur(kind, *a, *src, radius, x, y, level);
+            PlainBlur(kind, *b, *src, radius, x, y, level);
+            ASSERT_EQ(Diff(*a, *b), "") << Name(kind) << " r " << radius << " src " << src->width << "x" << src->height
+                                        << " dst " << dst->width << "x" << dst->height << " at " << x << "," << y
+                                        << " level " << level << " alpha " << src->hasAlpha;
+        }
+}
+
+TEST(ImageBlur, WindowLeavesOutItsCentre)
+{
+    auto uniform = Filled(30, 30, 0x00C8C8C8);       // 20 samples of 200 sum to 4000, divided by 20
+    auto out = Filled(30, 30, 0);
+    out->BoxBlur(*uniform, Tables(), 10, 0, 0);
+    EXPECT_EQ(At(*out, 15, 15), 0x00C8C8C8u);
+
+    auto dot = Filled(1, 9, 0);
+    At(*dot, 0, 4) = 0x00FFFFFF;
+    auto column = Filled(1, 9, 0x77000000);
+    column->BoxBlur(*dot, Tables(), 3, 0, 0);
+    std::vector<uint32_t> expected(9, 0x77000000);
+    for (int row : {1, 2, 3, 5, 6, 7})
+        expected[row] = 0x772A2A2A;                   // 255 / 6 = 42; alpha bytes kept
+    EXPECT_EQ(Words(*column), expected);
+}
+
+TEST(ImageBlur, MarginsFadeAndReachEveryRow)
+{
+    auto src = Filled(320, 200, 0x00FFFFFF);
+    auto dst = Filled(320, 200, 0x00123456);
+    dst->BoxBlur(*src, Tables(), 63, 0, 0);
+    for (int y = 0; y < 200; ++y)
+        ASSERT_NE(At(*dst, 5, y), 0x00123456u) << y;
+    EXPECT_EQ(At(*dst, 5, 0), 0x007F7F7Fu);           // 63 of 126 samples inside: half bright
+    EXPECT_EQ(At(*dst, 5, 100), 0x00FFFFFFu);
+    EXPECT_EQ(At(*dst, 5, 199), 0x007F7F7Fu);
+}
+
+TEST(ImageBlur, WideRadiiStayInsideTheTable)
+{
+    // Radius 127 divides by 254, 128 by 255; from 128 on a uniform area reads 2r * v / 255, and a
+    // window sum past the last entry of table 255 reads as that entry.
+    struct Case { int32_t radius; uint32_t value; uint32_t expected; };
+    const Case cases[] = {
+        {127, 0xFF, 0xFF}, {128, 0xC8, 0xC8}, {128, 0xFF, 0xFF}, {200, 0x64, 0x9C}, {200, 0xFF, 0xFF}, {255, 0xFF, 0xFF},
+    };
+    for (const Case& c : cases) {
+        auto src = Filled(600, 1, 0xFF000000 | c.value * 0x010101u);
+        for (Kind kind : {Kind::Vertical, Kind::Copy, Kind::Blend}) {
+            auto tall = Filled(1, 600, 0xFF000000 | c.value * 0x010101u);
+            auto dst = Filled(600, 600, 0);
+            FastBlur(kind, *dst, kind == Kind::Vertical ? *tall : *src, c.radius, 0, 0, 255);
+            const uint32_t got = kind == Kind::Vertical ? At(*dst, 0, 300) : At(*dst, 300, 0);
+            const uint32_t expected = kind == Kind::Vertical ? c.expected : (c.expected * 255) >> 8;  // weight 255
+            EXPECT_EQ(got & 0xFF, expected) << Name(kind) << " r " << c.radius << " v " << c.value;
+        }
+    }
+}
+
+TEST(ImageBlur, AlphaOfTheCopyAndLevelsOfTheBlend)
+{
+    // One opaque white pixel at column 8: the blurred alpha lands in the destination's alpha bytes;
+    // at the pixel's own column the window is empty, alpha 0 keeps the colour.
+    auto dot = Filled(1, 1, 0xFFFFFFFF);
+    auto dst = Filled(20, 1, 0x99204060);
+    dst->BoxBlurCopy(*dot, Tables(), 3, 8, 0);
+    const uint32_t a = 255 / 6;
+    const uint32_t lit = (a << 24) | PerChannel(0, [&](int c) { return (a * a + Ch(0x204060, c) * (256 - a)) >> 8; });  // colour blurred to 42 too
+    std::vector<uint32_t> expected(20, 0x99204060);
+    for (int col : {5, 6, 7, 9, 10, 11})
+        expected[col] = lit;
+    expected[8] = 0x00204060;
+    EXPECT_EQ(Words(*dst), expected);
+
+    std::mt19937 rng(1);
+    auto src = Random(10, 6, rng);
+    auto img = Random(12, 8, rng);
+    auto before = Clone(*img);
+    img->BoxBlurBlend(*src, Tables(), 9, 1, 1, 0);
+    img->BoxBlurBlend(*src, Tables(), 9, 1, 1, 256);
+    EXPECT_EQ(Diff(*img, *before), "");
+}
+
+TEST(ImageBlur, SmallRadiiFallBack)
+{
+    std::mt19937 rng(21);
+    auto src = Random(9, 7, rng);
+    src->hasAlpha = 1;
+    for (int32_t radius : {0, 1, 2, 258, -256}) {
+        auto base = Random(11, 8, rng);
+        const std::function<void(Image&)> pairs[][2] = {
+            {[&](Image& d) { d.BoxBlur(*src, Tables(), radius, -2, 3); }, [&](Image& d) { d.Copy(*src, -2, 3); }},
+            {[&](Image& d) { d.BoxBlurCopy(*src, Tables(), radius, 4, -1); }, [&](Image& d) { d.BlendAlpha(*src, 4, -1); }},
+            {[&](Image& d) { d.BoxBlurBlend(*src, Tables(), radius, 1, 1, 190); }, [&](Image& d) { d.Blend(*src, 1, 1, 190); }},
+        };
+        for (auto& p : pairs) {
+            auto a = Clone(*base), b = Clone(*base);
+            p[0](*a);
+            p[1](*b);
+            EXPECT_EQ(Diff(*a, *b), "") << radius;
+        }
+    }
+}
+
+TEST(ImageBlur, NothingWithoutTablesOrPixelsAndErrorTextEmptied)
+{
+    DivisionTables none;
+    std::mt19937 rng(3);
+    auto src = Random(8, 8, rng);
+    Image broken(2, 2);
+    ASSERT_EQ(broken.Resize(-5, 2), 0);
+    for (Kind kind : {Kind::Vertical, Kind::Copy, Kind::Blend}) {
+        auto dst = Random(8, 8, rng);
+        auto before = Clone(*dst);
+        dst->SetError("earlier");
+        if (kind == Kind::Vertical)
+            dst->BoxBlur(*src, none, 10, 0, 0);
+        else if (kind == Kind::Copy)
+            dst->BoxBlurCopy(*src, none, 10, 0, 0);
+        else
+            dst->BoxBlurBlend(*src, none, 10, 0, 0, 100);
+        EXPECT_STREQ(dst->errorText, "") << Name(kind);
+        FastBlur(kind, *dst, broken, 10, 0, 0, 100);
+        FastBlur(kind, broken, *dst, 10, 0, 0, 100);
+        EXPECT_EQ(Diff(*dst, *before), "") << Name(kind);
+    }
+}
+
+TEST(ImageBlur, FarPositionsAndOwnSource)
+{
+    std::mt19937 rng(4);
+    auto src = Random(16, 9, rng);
+    const int32_t positions[][2] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MAX, 0}, {0, INT_MIN}, {-16, 0}, {17, 0}};
+    for (Kind kind : {Kind::Vertical, Kind::Copy, Kind::Blend})
+        for (const auto& p : positions) {
+            auto a = Random(16, 9, rng);
+            auto b = Clone(*a);
+            FastBlur(kind, *a, *src, 255, p[0], p[1], 200);
+            PlainBlur(kind, *b, *src, 255, p[0], p[1], 200);
+            EXPECT_EQ(Diff(*a, *b), "") << Name(kind) << " at " << p[0] << "," << p[1];
+        }
+    // Blurring an image into itself reads what it has just written; it must stay in its tables.
+    for (Kind kind : {Kind::Vertical, Kind::Copy, Kind::Blend})
+        for (int32_t radius : {5, 127, 255}) {
+            auto img = Random(40, 30, rng);
+            FastBlur(kind, *img, *img, radius, 3, -2, 255);
+        }
+}
+
+}  // namespace

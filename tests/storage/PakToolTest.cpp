@@ -1,0 +1,179 @@
+// velum-pak, run as the built program: create, list, verify, extract, decode and their refusals.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "storage/ArchiveFixtures.h"
+#include "storage/TestFiles.h"
+
+using testfiles::Quote;
+using testfiles::TempDir;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> Text(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+testfiles::CommandResult Pak(const std::string& arguments)
+{
+    return testfiles::Run(Quote(std::string(VELUM_BIN_DIR) + "/velum-pak") + " " + arguments);
+}
+
+// Every regular file under a folder, by relative path, with its bytes.
+std::map<std::string, std::vector<uint8_t>> Tree(const std::string& folder)
+{
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& item : fs::recursive_directory_iterator(folder))
+        if (item.is_regular_file())
+            files[fs::relative(item.path(), folder).generic_string()] = testfiles::ReadBytes(item.path().string());
+    return files;
+}
+
+class PakToolTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(fs::exists(std::string(VELUM_BIN_DIR) + "/velum-pak")) << "build velum-pak"; }
+    TempDir dir;
+};
+
+TEST_F(PakToolTest, CreateListVerifyExtractGivesBackEveryFile)
+{
+    testfiles::WriteBytes(dir / "in/data/gfx/calques/calque_carre.jpg", fixtures::Noise(10000, 5));
+    testfiles::WriteBytes(dir / "in/data/3d/faucon/faucon.o3d", std::vector<uint8_t>(50000, 7));
+    testfiles::WriteBytes(dir / "in/file_id.diz", Text("Velum\n"));
+    testfiles::WriteBytes(dir / "in/Empty File", {});
+    const std::string archive = dir / "datas.pak";
+
+    const auto created = Pak("create " + Quote(archive) + " " + Quote(dir / "in"));
+    ASSERT_EQ(created.status, 0) << created.output;
+    const auto again = Pak("create " + Quote(dir / "again.pak") + " " + Quote(dir / "in"));
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(testfiles::ReadBytes(archive), testfiles::ReadBytes(dir / "again.pak"));
+
+    const auto listed = Pak("list " + Quote(archive));
+    ASSERT_EQ(listed.status, 0) << listed.output;
+    const std::vector<std::pair<std::string, size_t>> expected = {   // sorted by name, backslashes
+        {"Empty File", 0}, {"data\\3d\\faucon\\faucon.o3d", 50000},
+        {"data\\gfx\\calques\\calque_carre.jpg", 10000}, {"file_id.diz", 6}};
+    size_t from = 0;
+    for (const auto& entry : expected) {
+        const size_t at = listed.output.find(entry.first, from);
+        ASSERT_NE(at, std::string::npos) << entry.first << " in\n" << listed.output;
+        const size_t lineStart = listed.output.rfind('\n', at) + 1;
+        EXPECT_NE(listed.output.substr(lineStart, at - lineStart).find(" " + std::to_string(entry.second) + " "),
+                  std::string::npos) << listed.output;
+        from = at;
+    }
+
+    const auto verified = Pak("verify " + Quote(archive));
+    EXPECT_EQ(verified.status, 0) << verified.output;
+    EXPECT_NE(verified.output.find("4 entries, 0 bad"), std::string::npos) << verified.output;
+
+    const auto extracted = Pak("extract " + Quote(archive) + " " + Quote(dir / "out"));
+    ASSERT_EQ(extracted.status, 0) << extracted.output;
+    EXPECT_EQ(Tree(dir / "out"), Tree(dir / "in"));
+}
+
+TEST_F(PakToolTest, FailuresSayWhyAndExitNonZero)
+{
+    testfiles::WriteBytes(dir / "text.txt", Text("just text"));
+    fixtures::RawEntry damaged = fixtures::Entry("data\\broken.jpg", fixtures::Noise(3000, 9));
+    damaged.packed.back() ^= 0x40;
+    testfiles::WriteBytes(dir / "damaged.pak",
+                          fixtures::RawArchive({fixtures::Entry("good.txt", Text("fine")), damaged}));
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"", 2, "usage"},
+        {"list", 2, "usage"},
+        {"frobnicate x", 2, "usage"},
+        {"create only-one-argument", 2, "usage"},
+        {"list " + Quote(dir / "missing.pak"), 1, "cannot open archive"},
+        {"list " + Quote(dir / "text.txt"), 1, "not a TPK2 archive"},
+        {"verify " + Quote(dir / "damaged.pak"), 1, "bad entry data\\broken.jpg"},
+        {"create " + Quote(dir / "x.pak") + " " + Quote(dir / "no-folder"), 1, "is not a folder"},
+        {"create " + Quote(dir / "no-folder/x.pak") + " " + Quote(dir.path), 1, "cannot create"},
+        {"decode " + Quote(dir / "damaged.pak") + " nothing.jpg " + Quote(dir / "o.png"), 1, "no entry nothing.jpg"},
+        {"decode " + Quote(dir / "damaged.pak") + " data\\\\broken.jpg " + Quote(dir / "o.png"), 1, "is damaged"},
+    };
+    for (const Case& c : cases) {
+        const auto result = Pak(c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments << "\n" << result.output;
+        EXPECT_NE(result.output.find(c.says), std::string::npos) << c.arguments << "\n" << result.output;
+    }
+    const auto verified = Pak("verify " + Quote(dir / "damaged.pak"));
+    EXPECT_NE(verified.output.find("2 entries, 1 bad"), std::string::npos) << verified.output;
+    // Nothing half-written stays behind.
+    EXPECT_EQ(Tree(dir.path).size(), 2u);
+}
+
+TEST_F(PakToolTest, ExtractNeverWritesOutsideItsFolder)
+{
+    const std::string out = dir / "box/out";
+    fs::create_directories(out);
+    fs::create_directory_symlink("..", out + "/up");
+    testfiles::WriteBytes(dir / "evil.pak",
+                          fixtures::RawArchive({fixtures::Entry("..\\escaped.txt", Text("no")),
+                                                fixtures::Entry("/tmp/absolute.txt", Text("no")),
+                                                fixtures::Entry("a\\..\\..\\climb.txt", Text("no")),
+                                                fixtures::Entry("up\\linked.txt", Text("no")),
+                                                fixtures::Entry("inside\\ok.txt", Text("yes"))}));
+    const auto result = Pak("extract " + Quote(dir / "evil.pak") + " " + Quote(out));
+    EXPECT_EQ(result.status, 1) << result.output;
+    for (const char* name : {"..\\escaped.txt", "/tmp/absolute.txt", "a\\..\\..\\climb.txt", "up\\linked.txt"})
+        EXPECT_NE(result.output.find(std::string("refusing entry \"") + name + "\""), std::string::npos)
+            << name << "\n" << result.output;
+    EXPECT_NE(result.output.find("4 of 5 entries not extracted"), std::string::npos) << result.output;
+    EXPECT_EQ(testfiles::ReadBytes(out + "/inside/ok.txt"), Text("yes"));
+    EXPECT_FALSE(fs::exists(dir / "box/escaped.txt"));
+    EXPECT_FALSE(fs::exists(dir / "box/linked.txt"));
+    EXPECT_FALSE(fs::exists(dir / "climb.txt"));
+}
+
+TEST_F(PakToolTest, DecodeWritesThePictureAsPngOrSaysWhyNot)
+{
+    // A JPEG and a BMP made by ImageMagick; one stored in an archive.
+    fs::create_directories(dir / "in");
+    const auto made = testfiles::Run("convert -size 40x30 gradient:orange-navy " + Quote(dir / "in/pic.jpg") +
+                                     " && convert -size 7x5 plasma:fractal -type TrueColor BMP3:" +
+                                     Quote(dir / "in/pic.bmp"));
+    ASSERT_EQ(made.status, 0) << made.output;
+    ASSERT_EQ(Pak("create " + Quote(dir / "p.pak") + " " + Quote(dir / "in")).status, 0);
+    struct Case {
+        std::string arguments;
+        std::string reference;
+        int tolerance;
+    };
+    const std::vector<Case> cases = {
+        {Quote(dir / "p.pak") + " PIC.JPG " + Quote(dir / "a.png"), dir / "in/pic.jpg", 2},
+        {Quote(dir / "in/pic.bmp") + " " + Quote(dir / "b.png"), dir / "in/pic.bmp", 0},
+    };
+    for (const Case& c : cases) {
+        const auto result = Pak("decode " + c.arguments);
+        ASSERT_EQ(result.status, 0) << result.output;
+        const std::string png = c.arguments.substr(c.arguments.rfind(' ') + 1);
+        const auto ours = testfiles::Run("convert " + png + " -depth 8 rgb:-");
+        const auto theirs = testfiles::Run("convert " + Quote(c.reference) + " -depth 8 rgb:-");
+        const auto size = testfiles::Run("identify -format '%w %h %m' " + png);
+        EXPECT_EQ(size.output, c.reference.back() == 'g' ? "40 30 PNG" : "7 5 PNG");
+        ASSERT_EQ(ours.output.size(), theirs.output.size());
+        int worst = 0;
+        for (size_t i = 0; i < ours.output.size(); ++i)
+            worst = std::max(worst, std::abs(static_cast<uint8_t>(ours.output[i]) - static_cast<uint8_t>(theirs.output[i])));
+        EXPECT_LE(worst, c.tolerance) << c.arguments;
+    }
+
+    std::vector<uint8_t> jpeg = testfiles::ReadBytes(dir / "in/pic.jpg");
+    jpeg.resize(jpeg.size() * 2 / 3);
+    testfiles::WriteBytes(dir / "cut/cut.jpg", jpeg);
+    const auto cut = Pak("decode " + Quote(dir / "cut/cut.jpg") + " " + Quote(dir / "cut/cut.png"));
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.output.find("Empty input file"), std::string::npos) << cut.output;
+    EXPECT_NE(cut.output.find("cannot decode"), std::string::npos) << cut.output;
+    EXPECT_EQ(Tree(dir / "cut").size(), 1u);   // no PNG, no temporary file
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+# The tool tests run the built velum-pak.
+add_dependencies(velum_tests_storage velum-pak)

@@ -1,0 +1,78 @@
+// velum-music: renders the soundtrack to an MP3 (and optionally a WAV) and prints its levels.
+#include "Score.h"
+#include "Soundtrack.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double Decibels(double level)
+{
+    return level > 0.0 ? 20.0 * std::log10(level) : -999.0;
+}
+
+// Level of each section: RMS of both channels, peak, and the balance between left and right.
+void PrintLevels(const std::vector<int16_t>& pcm)
+{
+    std::printf("%-16s %8s %8s %9s %9s\n", "section", "start", "end", "RMS dBFS", "peak dBFS");
+    for (const music::SectionTime& s : music::ScoreSections()) {
+        const size_t first = static_cast<size_t>(s.start * kSoundtrackRate);
+        const size_t last = std::min(pcm.size() / 2, static_cast<size_t>(s.end * kSoundtrackRate));
+        double sumL = 0.0, sumR = 0.0, peak = 0.0;
+        for (size_t i = first; i < last; ++i) {
+            const double l = pcm[2 * i] / 32768.0, r = pcm[2 * i + 1] / 32768.0;
+            sumL += l * l;
+            sumR += r * r;
+            peak = std::max(peak, std::max(std::fabs(l), std::fabs(r)));
+        }
+        const double n = static_cast<double>(last > first ? last - first : 1);
+        std::printf("%-16s %8.1f %8.1f %9.1f %9.1f   L-R %+.1f dB\n", s.name, s.start, s.end,
+                    Decibels(std::sqrt((sumL + sumR) / (2.0 * n))), Decibels(peak),
+                    Decibels(std::sqrt(sumL / n)) - Decibels(std::sqrt(sumR / n)));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: velum-music OUT.mp3 [OUT.wav]\n");
+        return 2;
+    }
+    std::string error;
+    std::vector<int16_t> pcm;
+    const std::clock_t cpuStart = std::clock();
+    const auto start = std::chrono::steady_clock::now();
+    if (!RenderSoundtrackPcm(pcm, error)) {
+        std::fprintf(stderr, "velum-music: %s\n", error.c_str());
+        return 1;
+    }
+    const double renderTime = Seconds(start);
+    const auto encodeStart = std::chrono::steady_clock::now();
+    std::vector<uint8_t> mp3;
+    if (!EncodeMp3(pcm, kSoundtrackKbps, mp3, error)) {
+        std::fprintf(stderr, "velum-music: %s\n", error.c_str());
+        return 1;
+    }
+    const double encodeTime = Seconds(encodeStart);
+    if (!WriteFileBytes(argv[1], mp3, error) || (argc == 3 && !WriteWavFile(argv[2], pcm, error))) {
+        std::fprintf(stderr, "velum-music: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%.2f s of music: rendered in %.2f s, encoded in %.2f s (wall clock; %.2f s of processor in all), "
+                "%zu bytes of MP3\n",
+                static_cast<double>(pcm.size() / 2) / kSoundtrackRate, renderTime, encodeTime,
+                static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC, mp3.size());
+    PrintLevels(pcm);
+    return 0;
+}

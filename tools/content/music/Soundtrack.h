@@ -1,0 +1,26 @@
+// The show's soundtrack, composed by our own synthesizer: rendered to 44100 Hz stereo and encoded as MP3.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int32_t kSoundtrackRate = 44100;
+constexpr int32_t kSoundtrackKbps = 192;
+
+// The whole soundtrack as interleaved stereo 16-bit frames at kSoundtrackRate. The same samples on
+// every run.
+bool RenderSoundtrackPcm(std::vector<int16_t>& pcm, std::string& error);
+
+// Constant-bit-rate MP3 of interleaved stereo frames at kSoundtrackRate, with a LAME info tag
+// that tells gapless decoders the encoder delay and padding, and no ID3 tag.
+bool EncodeMp3(const std::vector<int16_t>& pcm, int32_t kbps, std::vector<uint8_t>& mp3, std::string& error);
+
+// RenderSoundtrackPcm then EncodeMp3 at kSoundtrackKbps: the bytes of "velum.mp3".
+bool ComposeSoundtrackMp3(std::vector<uint8_t>& mp3, std::string& error);
+
+// A 16-bit stereo PCM WAV file at kSoundtrackRate, for listening. On failure nothing is left behind.
+bool WriteWavFile(const std::string& path, const std::vector<int16_t>& pcm, std::string& error);
+
+// Writes bytes to a new file. On failure nothing is left behind.
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

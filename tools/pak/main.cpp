@@ -1,0 +1,274 @@
+// velum-pak: the asset archive tool (list, extract, create, verify, decode).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "PngWriter.h"
+#include "imaging/Image.h"
+#include "storage/PackArchive.h"
+#include "storage/PackWriter.h"
+#include "storage/ReplaceFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFailure = 1;
+constexpr int kUsage = 2;
+
+const char kUsageText[] =
+    "usage: velum-pak list ARCHIVE                 name, packed and unpacked size of every entry\n"
+    "       velum-pak extract ARCHIVE [DIR]        every entry to DIR (default: the current folder)\n"
+    "       velum-pak create ARCHIVE DIR           every file under DIR, names with backslashes, sorted\n"
+    "       velum-pak verify ARCHIVE               inflates every entry, reports each bad one\n"
+    "       velum-pak decode ARCHIVE|FILE [ENTRY] OUT.png\n"
+    "                                              a picture (BMP or JPEG) written as PNG\n";
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "velum-pak: %s\n", message.c_str());
+    return kFailure;
+}
+
+const char* ResultText(PackResult result)
+{
+    switch (result) {
+    case PackResult::OpenFailed: return "the file cannot be opened";
+    case PackResult::BadSignature: return "not a TPK2 archive";
+    case PackResult::BadDirectory: return "its directory does not fit the file (damaged or cut short)";
+    default: return "unexpected failure";
+    }
+}
+
+bool OpenArchive(PackArchive& archive, const std::string& path, std::string& error)
+{
+    const PackResult result = archive.Open(path.c_str(), FileMode::Read);   // the tool never writes it
+    if (result == PackResult::Ok)
+        return true;
+    error = "cannot open archive " + path + ": " + ResultText(result);
+    return false;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string& error)
+{
+    std::error_code code;
+    if (!fs::is_regular_file(path, code)) {
+        error = "cannot read " + path + ": not a regular file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size >= 0) {
+        data.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(data.data()), size);
+    }
+    if (size < 0 || !in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
+// True when `path`, with every link resolved, lies in `folder` (or is it).
+bool IsInside(const fs::path& path, const fs::path& folder)
+{
+    std::error_code code;
+    const fs::path inner = fs::canonical(path, code);
+    const fs::path outer = fs::canonical(folder, code);
+    if (code)
+        return false;
+    const auto mismatch = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return mismatch.first == outer.end();
+}
+
+int List(const std::string& path)
+{
+    PackArchive archive;
+    std::string error;
+    if (!OpenArchive(archive, path, error))
+        return Fail(error);
+    std::printf("%10s %10s  %s\n", "packed", "unpacked", "name");
+    for (int32_t i = 0; i < archive.EntryCount(); ++i) {
+        PackEntryInfo info;
+        archive.GetEntryInfo(i, info);
+        std::printf("%10u %10u  %s\n", info.packedSize, info.unpackedSize, info.name);
+    }
+    return 0;
+}
+
+int Verify(const std::string& path)
+{
+    PackArchive archive;
+    std::string error;
+    if (!OpenArchive(archive, path, error))
+        return Fail(error);
+    int32_t bad = 0;
+    for (int32_t i = 0; i < archive.EntryCount(); ++i) {
+        PackEntryInfo info;
+        archive.GetEntryInfo(i, info);
+        uint32_t size = 0;
+        if (!archive.ReadEntryAt(i, size)) {
+            std::fprintf(stderr, "velum-pak: bad entry %s (does not inflate to %u bytes)\n", info.name,
+                         info.unpackedSize);
+            ++bad;
+        }
+    }
+    std::printf("%d entries, %d bad\n", archive.EntryCount(), bad);
+    return bad ? kFailure : 0;
+}
+
+int Extract(const std::string& path, const std::string& folder)
+{
+    PackArchive archive;
+    std::string error;
+    if (!OpenArchive(archive, path, error))
+        return Fail(error);
+    int32_t failures = 0;
+    for (int32_t i = 0; i < archive.EntryCount(); ++i) {
+        PackEntryInfo info;
+        archive.GetEntryInfo(i, info);
+        char relative[256];
+        if (!LooseFilePath(info.name, relative)) {
+            Fail(std::string("refusing entry \"") + info.name + "\": its name is absolute or leaves the folder");
+            ++failures;
+            continue;
+        }
+        uint32_t size = 0;
+        const std::unique_ptr<uint8_t[]> data = archive.ReadEntryAt(i, size);
+        if (!data) {
+            Fail(std::string("entry ") + info.name + " is damaged: not extracted");
+            ++failures;
+            continue;
+        }
+        const fs::path target = fs::path(folder) / relative;
+        std::error_code code;
+        fs::create_directories(target.parent_path(), code);
+        if (!code && !IsInside(target.parent_path(), folder)) {
+            Fail(std::string("refusing entry \"") + info.name + "\": a link in " + folder + " leads out of it");
+            ++failures;
+            continue;
+        }
+        if (code || !WriteFileReplacing(target.string(), [&](FILE* file) {
+                return std::fwrite(data.get(), 1, size, file) == size;
+            }, error)) {
+            Fail(code ? "cannot create folder " + target.parent_path().string() + ": " + code.message() : error);
+            ++failures;
+        }
+    }
+    if (failures)
+        return Fail(std::to_string(failures) + " of " + std::to_string(archive.EntryCount()) + " entries not extracted");
+    return 0;
+}
+
+int Create(const std::string& path, const std::string& folder)
+{
+    std::error_code code;
+    if (!fs::is_directory(folder, code))
+        return Fail("cannot create " + path + ": " + folder + " is not a folder");
+    std::vector<PackEntry> entries;
+    fs::recursive_directory_iterator walk(folder, code);
+    if (code)
+        return Fail("cannot read folder " + folder + ": " + code.message());
+    for (const fs::directory_entry& item : walk) {
+        if (!item.is_regular_file(code))
+            continue;
+        if (fs::exists(path, code) && fs::equivalent(item.path(), path, code))
+            continue;   // the archive being replaced is not its own entry
+        std::string name = fs::relative(item.path(), folder).generic_string();
+        if (name.find('\\') != std::string::npos)
+            return Fail("cannot store " + item.path().string() + ": a backslash in a file name reads as a folder");
+        std::replace(name.begin(), name.end(), '/', '\\');
+        PackEntry entry{name, {}};
+        std::string error;
+        if (!ReadWholeFile(item.path().string(), entry.data, error))
+            return Fail(error);
+        entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(), [](const PackEntry& a, const PackEntry& b) { return a.name < b.name; });
+    std::string error;
+    if (!WritePackArchive(path, entries, error))
+        return Fail("cannot create " + path + ": " + error);
+    std::printf("%zu entries written to %s\n", entries.size(), path.c_str());
+    return 0;
+}
+
+int Decode(const std::string& source, const std::string* entry, const std::string& out)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (entry) {
+        PackArchive archive;
+        if (!OpenArchive(archive, source, error))
+            return Fail(error);
+        uint32_t size = 0;
+        const int32_t index = archive.FindEntry(entry->c_str());
+        if (index < 0)
+            return Fail("no entry " + *entry + " in " + source);
+        const std::unique_ptr<uint8_t[]> data = archive.ReadEntryAt(index, size);
+        if (!data)
+            return Fail("entry " + *entry + " is damaged");
+        bytes.assign(data.get(), data.get() + size);
+    } else if (!ReadWholeFile(source, bytes, error)) {
+        return Fail(error);
+    }
+    Image image;
+    const std::string what = entry ? *entry : source;
+    if (bytes.size() > UINT32_MAX || !image.Load(bytes.data(), static_cast<uint32_t>(bytes.size())))
+        return Fail("cannot decode " + what + ": " + image.errorText);
+    std::vector<uint8_t> rgb;
+    rgb.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
+    for (int32_t i = 0; i < image.width * image.height; ++i) {
+        const uint32_t p = image.pixels[i];
+        rgb.insert(rgb.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)});
+    }
+    if (!WriteFileReplacing(out, [&](FILE* file) { return WritePng(file, rgb.data(), image.width, image.height); },
+                            error))
+        return Fail(error);
+    std::printf("%s: %d x %d written to %s\n", what.c_str(), image.width, image.height, out.c_str());
+    return 0;
+}
+
+int Usage()
+{
+    std::fputs(kUsageText, stderr);
+    return kUsage;
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    if (args.empty())
+        return Usage();
+    const std::string& command = args[0];
+    const size_t count = args.size() - 1;
+    if (command == "-h" || command == "--help") {
+        std::fputs(kUsageText, stdout);
+        return 0;
+    }
+    if (command == "list" && count == 1)
+        return List(args[1]);
+    if (command == "verify" && count == 1)
+        return Verify(args[1]);
+    if (command == "extract" && (count == 1 || count == 2))
+        return Extract(args[1], count == 2 ? args[2] : ".");
+    if (command == "create" && count == 2)
+        return Create(args[1], args[2]);
+    if (command == "decode" && (count == 2 || count == 3))
+        return Decode(args[1], count == 3 ? &args[2] : nullptr, args[count]);
+    return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& failure) {   // a folder that cannot be walked, memory
+        return Fail(failure.what());
+    }
+}
