@@ -25,7 +25,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int ExitStatus() { return ShowRecord.fatalErrors ? 1 : 0; }
+// A fatal error is a failure; an interrupted run ends as the signal asked, after cleaning up.
+int ExitStatus() {
+    if (ShowRecord.fatalErrors) return 1;
+    return platform::InterruptRequested() ? 128 + platform::InterruptSignal() : 0;
+}
 
 int RunShow(const CommandLine& line) {
     std::string error;
