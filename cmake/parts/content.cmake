@@ -12,7 +12,7 @@ target_link_libraries(velum_content_lib PUBLIC velum_core velum_music Freetype::
 add_executable(velum-content ${CMAKE_SOURCE_DIR}/tools/content/main.cpp)
 target_link_libraries(velum-content PRIVATE velum_content_lib)
 
-# The archive is made again only when the tool changes.
+# The archive is made again only when the tool changes (the soundtrack's synthesizer is part of it).
 add_custom_command(
   OUTPUT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak
   COMMAND velum-content ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak

@@ -42,16 +42,15 @@ int RunTool(const std::string& arguments)
     return std::system(("'" + kBin + "/velum-content' " + arguments + " > /dev/null 2>&1").c_str());
 }
 
-TEST(Archive, TwoRunsWriteTheSameBytesAsTheBuild)
+// The build's own run is the first; a second run must give the same bytes.
+TEST(Archive, ASecondRunWritesTheSameBytesAsTheBuild)
 {
     ScratchFolder folder;
     ASSERT_FALSE(folder.path.empty());
-    ASSERT_EQ(RunTool("'" + folder.path + "/one.pak'"), 0);
-    ASSERT_EQ(RunTool("'" + folder.path + "/two.pak'"), 0);
-    const std::vector<uint8_t> one = FileBytes(folder.path + "/one.pak");
-    ASSERT_GT(one.size(), 100000u);
-    EXPECT_TRUE(one == FileBytes(folder.path + "/two.pak"));
-    EXPECT_TRUE(one == FileBytes(kBin + "/datas.pak")) << "build/bin/datas.pak is not what the tool writes now";
+    ASSERT_EQ(RunTool("'" + folder.path + "/again.pak'"), 0);
+    const std::vector<uint8_t> again = FileBytes(folder.path + "/again.pak");
+    ASSERT_GT(again.size(), 100000u);
+    EXPECT_TRUE(again == FileBytes(kBin + "/datas.pak")) << "build/bin/datas.pak differs from a second run";
 }
 
 TEST(Archive, HoldsEveryEntryInOrderAndEachDecodes)
@@ -71,6 +70,10 @@ TEST(Archive, HoldsEveryEntryInOrderAndEachDecodes)
             ASSERT_EQ(picture.Load(data.get(), size), 1) << asset.name << ": " << picture.errorText;
             EXPECT_EQ(picture.width, Drawn(asset.name).width) << asset.name;
             EXPECT_EQ(picture.height, Drawn(asset.name).height) << asset.name;
+        } else if (asset.name == "velum.mp3") {
+            // Composed by the synthesizer, whose own tests check its sound: here an MP3 of some length.
+            EXPECT_GT(size, 1000000u);
+            EXPECT_TRUE(size > 2 && data[0] == 0xFF && (data[1] & 0xE0) == 0xE0) << "no MPEG frame at the start";
         } else {
             std::vector<uint8_t> expected;
             std::string error;

@@ -64,6 +64,7 @@ TEST(AssetList, HoldsEveryNameTheShowReadsExactlyOnce)
     std::vector<std::string> expected = PictureNamesTheShowLoads();
     expected.push_back("data\\file_id.diz");
     expected.push_back("data\\velum.nfo");
+    expected.push_back("velum.mp3");
     for (const std::string& name : expected)
         EXPECT_EQ(listed.count(name), 1u) << name;
     EXPECT_EQ(listed.size(), expected.size()) << "entries beyond the ones the show reads";

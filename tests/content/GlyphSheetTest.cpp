@@ -52,13 +52,13 @@ TEST(GlyphSheet, CellsOneToNinetyHoldGlyphsAndTheRestIsEmpty)
 TEST(GlyphSheet, CharactersSitInTheirCells)
 {
     const Image& sheet = Drawn(kSheet);
-    const InkBox a = CellInk(sheet, 1), g = CellInk(sheet, 7), i = CellInk(sheet, 9), m = CellInk(sheet, 13);
+    const InkBox a = CellInk(sheet, 1), g = CellInk(sheet, 7), m = CellInk(sheet, 13), bang = CellInk(sheet, 79);
     const InkBox capitalA = CellInk(sheet, 27), one = CellInk(sheet, 53);
     const InkBox dash = CellInk(sheet, 69), underscore = CellInk(sheet, 71), dot = CellInk(sheet, 80);
     const InkBox caret = CellInk(sheet, 86), hash = CellInk(sheet, 90);
     EXPECT_LE(capitalA.top + 4, a.top);           // capitals stand taller than small letters
     EXPECT_GT(g.bottom, a.bottom + 3);           // g descends
-    EXPECT_LT(i.Width() * 2, m.Width());         // i is narrow, m wide
+    EXPECT_LT(bang.Width() * 2, m.Width());      // ! is narrow, m wide
     EXPECT_GT(dot.top, 16);                      // the full stop sits low …
     EXPECT_LT(caret.bottom, 16);                 // … the caret high
     EXPECT_GT(underscore.top, dash.bottom);      // the underscore below the dash

@@ -41,6 +41,8 @@ std::vector<Keyed> BlackKeyedPictures()
     return list;
 }
 
+const char* const kGlyphSheet = "data\\gfx\\fontes\\fnt2.jpg";   // cut into cells: its edge is no border
+
 // JPEG moves values near edges by a few steps; ink keeps this distance above the cleaning range.
 constexpr uint32_t kMargin = 24;
 
@@ -49,18 +51,20 @@ TEST(KeyedPictures, BlackKeyedInkStaysClearOfTheKeyAndTheCleaningRange)
     for (const Keyed& keyed : BlackKeyedPictures()) {
         const Image& image = Drawn(keyed.name);
         const size_t count = size_t(image.width) * size_t(image.height);
-        size_t ink = 0, offending = 0;
+        size_t ink = 0, offending = 0, inkOnBorder = 0;
         for (size_t i = 0; i < count; ++i) {
+            const size_t x = i % size_t(image.width), y = i / size_t(image.width);
             const uint32_t p = image.pixels[i] & 0xFFFFFF;
             if (p == 0)
                 continue;
             ++ink;
+            inkOnBorder += keyed.name != kGlyphSheet && (x == 0 || y == 0 || x + 1 == size_t(image.width) || y + 1 == size_t(image.height)) ? 1 : 0;
             if (MinChannel(p) <= keyed.cleanedUpTo + kMargin)
                 ++offending;
         }
         EXPECT_EQ(offending, 0u) << keyed.name << ": ink pixels too close to the key or the cleaning range";
         EXPECT_GT(ink, 40u) << keyed.name << ": no ink";
-        EXPECT_LT(ink, count / 2) << keyed.name << ": mostly ink, little background";
+        EXPECT_EQ(inkOnBorder, 0u) << keyed.name << ": ink cut by the picture's edge";
     }
 }
 

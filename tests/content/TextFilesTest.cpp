@@ -1,7 +1,7 @@
 // The information files and the greetings.
 #include "ContentFixtures.h"
 #include "Generators.h"
-#include "GreetingTexts.h"
+#include "effects/GreetingNames.h"
 
 #include <gtest/gtest.h>
 
@@ -45,19 +45,20 @@ TEST(InformationFiles, NfoSaysWhatHowKeysAndRequirements)
         EXPECT_LE(line.size(), 79u) << line;
 }
 
-TEST(Greetings, NineteenNamesWrittenWithTheFontsCharacters)
+// The greetings part writes its names with this glyph sheet: every letter must have a glyph.
+TEST(Greetings, NineteenNamesWrittenWithTheSheetsCharacters)
 {
     const char* chars = GlyphSheetCharacters();
-    EXPECT_STREQ(kGreetingTexts[0], " ");
-    EXPECT_STREQ(kGreetingTexts[1], " ");
+    EXPECT_STREQ(greetings::kTexts[0], " ");
+    EXPECT_STREQ(greetings::kTexts[1], " ");
     std::set<std::string> seen;
-    for (int i = 2; i < kGreetingCount; ++i) {
-        const std::string name = kGreetingTexts[i];
+    for (int i = 2; i < greetings::kRecordCount; ++i) {
+        const std::string name = greetings::kTexts[i];
         EXPECT_GE(name.size(), 4u) << name;
         EXPECT_LE(name.size(), 11u) << name;
         EXPECT_TRUE(seen.insert(name).second) << name << " twice";
-        for (char c : name)
-            EXPECT_TRUE(c != '\0' && std::memchr(chars, c, 90) != nullptr) << name << ": '" << c << "' has no glyph";
+        for (char c : name)   // a space is the font's blank glyph
+            EXPECT_TRUE(c == ' ' || std::memchr(chars, c, 90) != nullptr) << name << ": '" << c << "' has no glyph";
     }
     EXPECT_EQ(seen.size(), 19u);
 }

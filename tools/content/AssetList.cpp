@@ -1,8 +1,8 @@
 // AssetList: the entries of datas.pak and their producers, in archive order.
-#include "music/Soundtrack.h"
 #include "Assets.h"
 #include "Generators.h"
 #include "Packing.h"
+#include "Soundtrack.h"
 
 #include "imaging/Image.h"
 
@@ -40,13 +40,13 @@ std::string Numbered(const char* format, int n)
     return name;
 }
 
-// The soundtrack: the entry "velum.mp3", composed and encoded by the music generator.
+// The soundtrack, composed by the synthesizer of tools/content/music/.
 void AddSoundtrack(std::vector<Asset>& list)
 {
-    Asset soundtrack;
-    soundtrack.name = "velum.mp3";
-    soundtrack.make = ComposeSoundtrackMp3;
-    list.push_back(soundtrack);
+    Asset asset;
+    asset.name = "velum.mp3";
+    asset.make = ComposeSoundtrackMp3;
+    list.push_back(std::move(asset));
 }
 
 // The five scenes (data\3d\fleur_debut\fleur.o3d, data\3d\faucon\faucon.o3d, data\3d\cite\cite.o3d,
@@ -88,7 +88,7 @@ std::vector<Asset> ShowAssets()
                                [i](Image& image) { DrawTuttiPiece(image, i); }, 95));
 
     list.push_back(Picture("data\\gfx\\fleur_debut\\flowa2.jpg", 320, 200, DrawFlowerBackdrop));
-    list.push_back(Picture("data\\gfx\\fleur_debut\\floowah.jpg", 200, 160, DrawFlowerOnWhite, 95));
+    list.push_back(Picture("data\\gfx\\fleur_debut\\floowah.jpg", 200, 160, DrawFlowerOnWhite, 98));
     list.push_back(Picture("data\\gfx\\logo_velum\\logo_velum_fond.jpg", 320, 200, DrawTitleBackdrop));
     list.push_back(Picture("data\\gfx\\logo_velum\\logo_velum_nom.jpg", 320, 200, DrawTitleName, 95));
     list.push_back(Picture("data\\gfx\\credits\\ccode1.jpg", 320, 200,

@@ -13,7 +13,8 @@ namespace {
 constexpr int kCell = 32, kPerRow = 16, kSheet = 512;
 constexpr int kAdvance = 25;   // the font steps 32 - 7 pixels per character
 constexpr int kBaseline = 24;
-constexpr int kSize = 26;
+constexpr int kSize = 27;          // em height in pixels …
+constexpr int kWidthSize = 38;     // … and width: the monospaced letters stretched to fill the step
 
 // Cells 1 … 90 in reading order; cell 87 has no character.
 const char kCharacters[91] =
@@ -48,7 +49,7 @@ const char* GlyphSheetCharacters() { return kCharacters; }
 void DrawGlyphSheet(Image& image)
 {
     const TextSetter& setter = TextSetter::Shared();
-    const FontFace face = FontFace::SansCondensedBold;
+    const FontFace face = FontFace::MonoBold;
     Canvas canvas(kSheet, kSheet);
     for (int n = 1; n <= 90; ++n) {
         const uint8_t ch = uint8_t(kCharacters[n - 1]);
@@ -57,8 +58,8 @@ void DrawGlyphSheet(Image& image)
         const std::string text = Utf8(ch);
         const int left = ((n - 1) % kPerRow) * kCell, top = ((n - 1) / kPerRow) * kCell;
         Coverage glyph(kCell, kCell);
-        const float width = setter.Measure(face, kSize, text);
-        setter.Draw(glyph, face, kSize, std::floor((kAdvance - width) * 0.5f) + 1.0f, kBaseline, text);
+        const float width = setter.Measure(face, kSize, text, 0, kWidthSize);
+        setter.Draw(glyph, face, kSize, std::floor((kAdvance - width) * 0.5f) + 1.0f, kBaseline, text, 0, kWidthSize);
         Coverage outline = glyph;
         outline.Dilate(1);
         // The outline stays above the sheet's cleaning range even after the horizontal soften.

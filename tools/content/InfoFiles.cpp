@@ -61,6 +61,8 @@ std::string VelumNfo()
         "    Keep datas.pak in the working folder and start velum.\n"
         "    A small window asks for full screen and sound; press\n"
         "    start. The show ends by itself after 366.5 seconds.\n"
+        "    velum --window --sound (or --fullscreen, --mute) skips\n"
+        "    the window; velum --help lists every option.\n"
         "    Any asset in datas.pak can be replaced by a loose file\n"
         "    at the same path (for example data/gfx/loading.jpg).\n"
         "\n"

@@ -44,6 +44,22 @@ inline void PaintOutline(Canvas& canvas, const Coverage& cover, int ox, int oy, 
         }
 }
 
+// A halo of the given radius around ink, in a dim colour: under the show's 5 x 5 alpha smoothing it
+// lets the ink itself reach full opacity even where its strokes are thin.
+inline void PaintHalo(Canvas& canvas, const Coverage& cover, int ox, int oy, Rgb colour, int radius = 2)
+{
+    Coverage halo = cover;
+    halo.Dilate(radius);
+    PaintOutline(canvas, halo, ox, oy, colour);
+}
+
+// The halo colour for ink of a colour: a dim shade of it, every channel at least 0x50.
+inline Rgb HaloFor(Rgb ink)
+{
+    const Rgb dim = ink * 0.42f;
+    return {dim.r < 80 ? 80 : dim.r, dim.g < 80 ? 80 : dim.g, dim.b < 80 ? 80 : dim.b};
+}
+
 // A gradient between two colours from top to bottom of the given rows.
 struct VerticalInk {
     Rgb top, bottom;

@@ -172,13 +172,18 @@ void DrawFlowerOnWhite(Image& image)
         FillDisc(dot, 100 + std::cos(a) * r, 78 + std::sin(a) * r, 1.8f);
         canvas.Paint(dot, 0, 0, MakeRgb(0x8A4010));
     }
-    // No opaque pixel may reach 255 in a channel: the show keys this picture by white.
-    for (Rgb& c : canvas.pixel)
-        if (!(c.r >= 254.5f && c.g >= 254.5f && c.b >= 254.5f)) {
-            c.r = std::min(c.r, 236.0f);
-            c.g = std::min(c.g, 236.0f);
-            c.b = std::min(c.b, 236.0f);
+    // The show keys this picture by white: edge pixels half mixed with white would stay as a pale
+    // fringe, so the edge is made hard (the show softens it through the alpha), and no channel of
+    // the flower may reach 255.
+    for (Rgb& c : canvas.pixel) {
+        if (std::min({c.r, c.g, c.b}) >= 200.0f) {
+            c = MakeRgb(0xFFFFFF);
+            continue;
         }
+        c.r = std::min(c.r, 236.0f);
+        c.g = std::min(c.g, 236.0f);
+        c.b = std::min(c.b, 236.0f);
+    }
     canvas.ToImage(image);
 }
 

@@ -18,10 +18,11 @@ const Rgb kAmber = MakeRgb(0xE89A50);
 const Rgb kSky = MakeRgb(0xA8D8FF);
 const Rgb kMint = MakeRgb(0xB0F0D0);
 
-// A text block on black, inked with a vertical gradient over its own rows.
+// A text block on black, inked with a vertical gradient over its own rows, in a dim halo.
 void InkBlock(Image& image, const Coverage& cover, Rgb top, Rgb bottom)
 {
     Canvas canvas(cover.width, cover.height);
+    PaintHalo(canvas, cover, 0, 0, HaloFor(bottom));
     int first = cover.height, last = 0;
     for (int y = 0; y < cover.height; ++y)
         for (int x = 0; x < cover.width; ++x)
@@ -166,7 +167,7 @@ void DrawTitlePiece(Image& image, int index)
         const FontFace face = (index % 3 == 1) ? FontFace::Serif : FontFace::SerifItalic;
         const std::vector<TextLine> lines = {{kWords[index], face, 15, 0, 0.5f}};
         const float width = TextSetter::Shared().Measure(face, 15, kWords[index], 0.5f);
-        InkBlock(image, SetBlock(lines, int(std::ceil(width)) + 6, Align::Centre, 0, 0), kIvory, kGold);
+        InkBlock(image, SetBlock(lines, int(std::ceil(width)) + 14, Align::Centre, 2, 3), kIvory, kGold);
         return;
     }
     if (index == 10) {   // a double border around the whole frame, poem and name
@@ -174,10 +175,11 @@ void DrawTitlePiece(Image& image, int index)
         for (int y = 0; y < frame.height; ++y)
             for (int x = 0; x < frame.width; ++x) {
                 const int edge = std::min(std::min(x, frame.width - 1 - x), std::min(y, frame.height - 1 - y));
-                if (edge <= 1 || (edge >= 5 && edge <= 6))
+                if ((edge >= 3 && edge <= 4) || (edge >= 8 && edge <= 9))
                     frame.Ref(x, y) = 1.0f;
             }
         Canvas canvas(frame.width, frame.height);
+        PaintHalo(canvas, frame, 0, 0, HaloFor(kGold));
         PaintInk(canvas, frame, 0, 0, kGold);
         canvas.ToImage(image);
         return;
@@ -209,14 +211,12 @@ void DrawTuttiPiece(Image& image, int index)
     };
     const Piece& piece = kPieces[std::clamp(index, 0, 5)];
     const FontFace face = FontFace::SansBold;
-    const int width = index == 5 ? 320 : int(std::ceil(TextSetter::Shared().Measure(face, piece.size, piece.text, 2.0f))) + 12;
+    const int width = index == 5 ? 320 : int(std::ceil(TextSetter::Shared().Measure(face, piece.size, piece.text, 2.0f))) + 16;
     const std::vector<TextLine> lines = {{piece.text, face, piece.size, 0, 2.0f}};
-    Coverage text = SetBlock(lines, width, Align::Centre, 4, 2);
+    Coverage text = SetBlock(lines, width, Align::Centre, 4, 4);
     // A dark plum outline keeps the letters readable over the colourful fruit.
-    Coverage outline = text;
-    outline.Dilate(2);
     Canvas canvas(text.width, text.height);
-    PaintOutline(canvas, outline, 0, 0, MakeRgb(0x704858));
+    PaintHalo(canvas, text, 0, 0, MakeRgb(0x704858));
     PaintInk(canvas, text, 0, 0, VerticalInk{piece.top, piece.bottom, 6.0f, float(text.height - 6)});
     canvas.ToImage(image);
 }
@@ -255,6 +255,7 @@ void DrawTitleName(Image& image)
     const float width = setter.Measure(FontFace::SerifBold, 36, "VELUM", 14.0f);
     setter.Draw(text, FontFace::SerifBold, 36, std::floor((320.0f - width) * 0.5f), 186, "VELUM", 14.0f);
     Canvas canvas(320, 200);
+    PaintHalo(canvas, text, 0, 0, MakeRgb(0x60462C));
     // Metallic lettering: bright top edge, darker band, bright again towards the foot.
     PaintInk(canvas, text, 0, 0, [](int, int y) {
         const float t = Clamp01((float(y) - 158.0f) / 30.0f);

@@ -62,17 +62,17 @@ TextSetter::~TextSetter()
         FT_Done_FreeType(static_cast<FT_Library>(library));
 }
 
-void* TextSetter::SizedFace(FontFace face, int pixelSize) const
+void* TextSetter::SizedFace(FontFace face, int pixelSize, int pixelWidth) const
 {
     FT_Face f = static_cast<FT_Face>(faces[int(face)]);
     if (f)
-        FT_Set_Pixel_Sizes(f, 0, FT_UInt(pixelSize));
+        FT_Set_Pixel_Sizes(f, FT_UInt(pixelWidth), FT_UInt(pixelSize));
     return f;
 }
 
-float TextSetter::Measure(FontFace face, int pixelSize, const std::string& text, float tracking) const
+float TextSetter::Measure(FontFace face, int pixelSize, const std::string& text, float tracking, int pixelWidth) const
 {
-    FT_Face f = static_cast<FT_Face>(SizedFace(face, pixelSize));
+    FT_Face f = static_cast<FT_Face>(SizedFace(face, pixelSize, pixelWidth));
     if (!f)
         return 0;
     float pen = 0;
@@ -99,9 +99,9 @@ int TextSetter::LineHeight(FontFace face, int pixelSize) const
 }
 
 void TextSetter::Draw(Coverage& cover, FontFace face, int pixelSize, float x, int baseline, const std::string& text,
-                      float tracking) const
+                      float tracking, int pixelWidth) const
 {
-    FT_Face f = static_cast<FT_Face>(SizedFace(face, pixelSize));
+    FT_Face f = static_cast<FT_Face>(SizedFace(face, pixelSize, pixelWidth));
     if (!f)
         return;
     float pen = x;

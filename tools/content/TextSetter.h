@@ -22,20 +22,21 @@ public:
     // Empty when every face could be opened; otherwise what went wrong.
     const std::string& Error() const { return error; }
 
-    // Advance width in pixels of one line (UTF-8), with extra tracking between characters.
-    float Measure(FontFace face, int pixelSize, const std::string& text, float tracking = 0) const;
+    // Advance width in pixels of one line (UTF-8), with extra tracking between characters. A
+    // pixelWidth other than 0 stretches the glyphs to that width of the em, pixelSize being its height.
+    float Measure(FontFace face, int pixelSize, const std::string& text, float tracking = 0, int pixelWidth = 0) const;
     // Pixels from the top of a line box to its baseline, and the height of a line box.
     int Ascent(FontFace face, int pixelSize) const;
     int LineHeight(FontFace face, int pixelSize) const;
     // Adds one line with its pen starting at x on the given baseline; coverage adds up to 1.
     void Draw(Coverage& cover, FontFace face, int pixelSize, float x, int baseline, const std::string& text,
-              float tracking = 0) const;
+              float tracking = 0, int pixelWidth = 0) const;
     // Breaks a text into lines no wider than maxWidth; blank lines ("\n\n") are kept.
     std::vector<std::string> Wrap(FontFace face, int pixelSize, const std::string& text, float maxWidth) const;
 
 private:
     TextSetter();
-    void* SizedFace(FontFace face, int pixelSize) const;
+    void* SizedFace(FontFace face, int pixelSize, int pixelWidth = 0) const;
 
     void* library = nullptr;
     void* faces[int(FontFace::Count)] = {};

@@ -29,7 +29,7 @@ void Tone(Canvas& canvas, float keep, uint32_t seed)
         for (int x = 0; x < kW; ++x) {
             Rgb& c = canvas.At(x, y);
             const float l0 = luma[size_t(y) * kW + x];
-            float l = std::pow(Clamp01((l0 - low) / std::max(high - low, 1.0f)), 0.85f);
+            float l = std::pow(Clamp01((l0 - low) / std::max(high - low, 1.0f)), 0.65f);
             l = Clamp01(l + (LatticeNoise(x * 0.8f, y * 0.8f, seed) - 0.5f) * 0.05f);
             const Rgb sepia = Mix(MakeRgb(0x0E0A08), MakeRgb(0xF2E2C4), l);
             const Rgb colour = c * (l * 255.0f / std::max(l0, 1.0f));

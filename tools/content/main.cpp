@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,8 +76,25 @@ int Preview(const std::string& folder)
     return 0;
 }
 
+// The folder the archive goes into must be writable before any asset is made.
+bool CanWriteInto(const std::string& output, std::string& error)
+{
+    const size_t slash = output.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : output.substr(0, slash));
+    if (access(folder.c_str(), W_OK) != 0) {
+        error = "cannot write into " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 int Build(const std::string& output)
 {
+    std::string writable;
+    if (!CanWriteInto(output, writable)) {
+        std::fprintf(stderr, "velum-content: %s\n", writable.c_str());
+        return 1;
+    }
     const std::vector<Asset> assets = ShowAssets();
     std::vector<ContentEntry> entries;
     entries.reserve(assets.size());
