@@ -10,6 +10,7 @@
 #include "engine3d/SceneLoader.h"
 #include "engine3d/SceneWriter.h"
 #include "imaging/Image.h"
+#include "../effects/EffectsFixtures.h"
 
 namespace fixtures {
 
@@ -62,8 +63,6 @@ inline bool LoadSquare(Scene& scene, const SquareOptions& options = {})
     return true;
 }
 
-inline uint32_t Rgb(const Image& img, int32_t x, int32_t y) { return img.pixels[img.rowOffsets[y] + x] & 0x00FFFFFF; }
-
 // (d * (256 - L) + s * L) >> 8 on each colour channel.
 inline uint32_t Mix(uint32_t d, uint32_t s, uint32_t level)
 {
@@ -89,17 +88,6 @@ inline bool EdgesBlack(const Image& img)
     for (int32_t y = 0; y < img.height; ++y)
         if (Rgb(img, img.width - 1, y) != 0)
             return false;
-    return true;
-}
-
-inline bool Same(const Image& a, const Image& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return false;
-    for (int32_t y = 0; y < a.height; ++y)
-        for (int32_t x = 0; x < a.width; ++x)
-            if (Rgb(a, x, y) != Rgb(b, x, y))
-                return false;
     return true;
 }
 
