@@ -193,3 +193,16 @@ TEST(FalconPart, TrailIntoTheScratchImageLeavesItUnchanged)
         EXPECT_TRUE(SameRgb(f.scratch, before)) << t;
     }
 }
+
+TEST(FalconPart, WideCentreTextCentresWithAShift)
+{
+    // 323 columns: x = (320 - 323) >> 1 = -2 (an arithmetic shift), so column 2 lands on x = 0.
+    FalconFixture f{Faceless()};
+    f.centreText.Resize(323, 3);
+    Fill(f.centreText, Coded);
+    FalconPart part(f.scrollText, f.centreText, f.mask, f.scratch, f.scene);
+    Image target(320, 200);
+    target.Clear(0);
+    part.Draw(target, 36000);
+    EXPECT_EQ(Rgb(target, 0, 98), Mix(Mix(0, 0x00102030, 128), Coded(2, 0), 127));   // y = 197 >> 1 = 98
+}

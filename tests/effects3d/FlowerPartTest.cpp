@@ -161,3 +161,16 @@ TEST_F(FlowerPartTest, ReleaseKeepsOnlyTheBackground)
     EXPECT_EQ(background.width, 320);
     EXPECT_EQ(background.height, 200);
 }
+
+TEST_F(FlowerPartTest, WidePictureCentresTowardZero)
+{
+    // 323 columns: x = (320 - 323) / 2 = -1 (truncated toward zero), so column 1 lands on x = 0.
+    flower.Resize(323, 3);
+    Fill(flower, Coded);
+    FlowerPart part(scrollText, background, titleText, flower, scene, *tables);
+    Image target(320, 200);
+    target.Clear(0);
+    part.Draw(target, 46000);
+    EXPECT_EQ(Rgb(target, 0, 98), Mix(0, Coded(1, 0), 196));   // y = (200 - 3) / 2 = 98
+    EXPECT_EQ(Rgb(target, 0, 97), 0u);
+}
