@@ -140,3 +140,14 @@ void BM_Wars(benchmark::State& state)
 BENCHMARK(BM_Wars)->Arg(3000)->Arg(9000)->Arg(39000);
 
 }  // namespace
+
+// The program's entry point, unless another benchmark file of the program brings its own.
+__attribute__((weak)) int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -90,13 +90,3 @@ BENCHMARK(BM_RenderTexturedScene)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderOutlinedScene)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderWireScene)->Unit(benchmark::kMicrosecond);
 
-// The benchmark program's entry point, weak so that a main defined elsewhere in bench/ wins.
-__attribute__((weak)) int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

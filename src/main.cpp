@@ -10,7 +10,9 @@
 #include "sound/SoundtrackWav.h"
 #include "storage/PackArchive.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,7 +27,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int ExitStatus() { return ShowRecord.fatalErrors ? 1 : 0; }
+// A fatal error is a failure; an interrupted run ends as the signal asked, after cleaning up.
+int ExitStatus() {
+    if (ShowRecord.fatalErrors) return 1;
+    return platform::InterruptRequested() ? 128 + platform::InterruptSignal() : 0;
+}
 
 int RunShow(const CommandLine& line) {
     std::string error;
@@ -57,31 +63,29 @@ void DrawProgress(uint64_t done, uint64_t total) {
 }
 
 // The soundtrack beside the frames, from the show's beginning; a soundtrack that cannot be decoded is only reported.
-void WriteCaptureSoundtrack(const std::string& path) {
+bool WriteCaptureSoundtrack(const std::string& path) {
     PackArchive archive;
     archive.Open("datas.pak", FileMode::Read);
     uint32_t size = 0;
     std::unique_ptr<uint8_t[]> mp3 = archive.ReadFile("velum.mp3", size);
     std::string error;
-    if (!mp3 || !WriteSoundtrackWav(mp3.get(), size, path, error))
-        std::fprintf(stderr, "velum: no soundtrack.wav: %s\n", mp3 ? error.c_str() : "velum.mp3 is missing");
-    else
-        std::fprintf(stderr, "soundtrack (from the start of the show) in %s\n", path.c_str());
+    if (!mp3 || !WriteSoundtrackWav(mp3.get(), size, path, error)) {
+        std::fprintf(stderr, "velum: no soundtrack: %s\n", mp3 ? error.c_str() : "velum.mp3 is missing");
+        return false;
+    }
+    return true;
 }
 
-int RunCapture(const CommandLine& line) {
+// Records the show's frames into `folder` (which exists); the program's exit status.
+int CaptureFrames(const CommandLine& line, const std::string& folder, uint64_t& written) {
     const uint32_t fps = line.fps ? line.fps : 25;
     const uint32_t stop = line.stop == 0xFFFFFFFF ? DemoSettings::showEnd : line.stop;
     const uint64_t total = (static_cast<uint64_t>(stop - line.start) * fps + 999) / 1000;
-    if (mkdir(line.captureDir.c_str(), 0777) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "velum: cannot create %s: %s\n", line.captureDir.c_str(), std::strerror(errno));
-        return 1;
-    }
     std::string failure;
     auto sink = [&](const std::vector<uint32_t>& rgb, int32_t width, int32_t height, uint64_t index) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(index));
-        if (!platform::WritePng(line.captureDir + name, rgb.data(), width, height, failure)) return false;
+        if (!platform::WritePng(folder + name, rgb.data(), width, height, failure)) return false;
         DrawProgress(index + 1, total);
         return true;
     };
@@ -92,14 +96,92 @@ int RunCapture(const CommandLine& line) {
     ShowOptions.startAt = line.start;
     ShowOptions.stopAt = stop;
     RunDemo(0, 0);
+    written = capture.FramesWritten();
+    const bool sinkFailed = capture.SinkFailed();
     FinishRun();
-    if (capture.SinkFailed()) {
+    if (sinkFailed) {
         std::fprintf(stderr, "\nvelum: %s\n", failure.c_str());
         return 1;
     }
-    if (ExitStatus() != 0) return ExitStatus();
-    std::fprintf(stderr, "%llu frames in %s\n", static_cast<unsigned long long>(capture.FramesWritten()),
-                 line.captureDir.c_str());
+    return ExitStatus();
+}
+
+bool EndsWith(const std::string& text, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return text.size() > n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// Runs a program with these arguments (no shell) and waits for it; true when it succeeded.
+bool RunProgram(const std::vector<std::string>& args) {
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void RemoveFolder(const std::string& folder) {
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                std::remove((folder + "/" + e->d_name).c_str());
+        closedir(dir);
+    }
+    rmdir(folder.c_str());
+}
+
+// OUT.mp4 or OUT.mkv: the frames and the soundtrack go through a temporary folder into one video by ffmpeg.
+int CaptureVideo(const CommandLine& line) {
+    std::string pattern = line.captureDir + ".frames-XXXXXX";
+    if (!mkdtemp(&pattern[0])) {
+        std::fprintf(stderr, "velum: cannot create a folder beside %s: %s\n", line.captureDir.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    const std::string folder = pattern;
+    uint64_t written = 0;
+    int status = CaptureFrames(line, folder, written);
+    if (status == 0) {
+        const std::string wav = folder + "/soundtrack.wav";
+        const bool withSound = WriteCaptureSoundtrack(wav);
+        char fps[16], from[32];
+        std::snprintf(fps, sizeof fps, "%u", line.fps ? line.fps : 25);
+        std::snprintf(from, sizeof from, "%.3f", line.start / 1000.0);
+        std::vector<std::string> args = {"ffmpeg", "-loglevel", "error", "-y", "-framerate", fps,
+                                         "-i", folder + "/frame_%06d.png"};
+        if (withSound) args.insert(args.end(), {"-ss", from, "-i", wav, "-c:a", "aac", "-shortest"});
+        args.insert(args.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", line.captureDir});
+        if (RunProgram(args)) {
+            std::fprintf(stderr, "%llu frames in %s\n", static_cast<unsigned long long>(written),
+                         line.captureDir.c_str());
+        } else {
+            std::fprintf(stderr, "velum: ffmpeg could not make %s (is it installed?); record PNG frames instead: "
+                                 "velum --capture FOLDER\n", line.captureDir.c_str());
+            status = 1;
+        }
+    }
+    RemoveFolder(folder);
+    return status;
+}
+
+int RunCapture(const CommandLine& line) {
+    if (EndsWith(line.captureDir, ".mp4") || EndsWith(line.captureDir, ".mkv")) return CaptureVideo(line);
+    if (mkdir(line.captureDir.c_str(), 0777) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "velum: cannot create %s: %s\n", line.captureDir.c_str(), std::strerror(errno));
+        return 1;
+    }
+    uint64_t written = 0;
+    const int status = CaptureFrames(line, line.captureDir, written);
+    if (status != 0) return status;
+    std::fprintf(stderr, "%llu frames in %s\n", static_cast<unsigned long long>(written), line.captureDir.c_str());
     WriteCaptureSoundtrack(line.captureDir + "/soundtrack.wav");
     return 0;
 }

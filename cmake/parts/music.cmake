@@ -3,6 +3,7 @@ find_library(VELUM_MP3LAME_LIBRARY mp3lame REQUIRED)
 find_path(VELUM_MP3LAME_INCLUDE lame/lame.h REQUIRED)
 
 add_library(velum_music STATIC
+  tools/content/music/Arrange.cpp
   tools/content/music/Mixer.cpp
   tools/content/music/Score.cpp
   tools/content/music/Soundtrack.cpp

@@ -72,19 +72,25 @@ void ConvertRow(const uint32_t* src, uint8_t* dst, uint32_t count, int32_t depth
         }
         break;
     case 16:
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint32_t p = src[i];
-            const uint16_t w = static_cast<uint16_t>((p >> 19 & 0x1F) << 11 | (p >> 10 & 0x3F) << 5 | (p >> 3 & 0x1F));
-            std::memcpy(dst + 2 * i, &w, 2);
+    case 15: {
+        // Words built in a small aligned block the compiler vectorises, then copied out.
+        uint16_t words[256];
+        const bool is555 = depth == 15;
+        for (uint32_t done = 0; done < count;) {
+            const uint32_t n = count - done < 256 ? count - done : 256;
+            const uint32_t* s = src + done;
+            if (is555) {
+                for (uint32_t i = 0; i < n; ++i)
+                    words[i] = static_cast<uint16_t>((s[i] >> 9 & 0x7C00) | (s[i] >> 6 & 0x03E0) | (s[i] >> 3 & 0x001F));
+            } else {
+                for (uint32_t i = 0; i < n; ++i)
+                    words[i] = static_cast<uint16_t>((s[i] >> 8 & 0xF800) | (s[i] >> 5 & 0x07E0) | (s[i] >> 3 & 0x001F));
+            }
+            std::memcpy(dst + 2 * done, words, static_cast<size_t>(n) * 2);
+            done += n;
         }
         break;
-    case 15:
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint32_t p = src[i];
-            const uint16_t w = static_cast<uint16_t>((p >> 19 & 0x1F) << 10 | (p >> 11 & 0x1F) << 5 | (p >> 3 & 0x1F));
-            std::memcpy(dst + 2 * i, &w, 2);
-        }
-        break;
+    }
     default:
         break;   // no known layout: the frame stays black
     }

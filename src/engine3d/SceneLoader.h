@@ -9,7 +9,7 @@ class Scene;
 class SceneLoader {
 public:
     // Reads the entry through a PackArchive opened on archivePath (a loose file first).
-    // Defined in SceneArchive.cpp, built when the storage layer is present.
+    // Defined in SceneArchive.cpp with the other archive-facing code.
     bool Load(Scene& scene, const char* archivePath, const char* entryPath);
 
     // Reads a scene file on disk.

@@ -150,9 +150,14 @@ void WalkBilinearSse(Image& dst, const Image& src, const ScaleWalk& w, PixelOp o
         const auto mixRow = [&](uint32_t r, __m128i* out) {
             const uint32_t* row = src.pixels.get() + static_cast<size_t>(r) * sw;
             int32_t i = 0;
-            for (; i + 2 <= n; i += 2)
-                out[i / 2] = _mm_unpacklo_epi64(RowMix(row, columns[i], lastCol, weights[i]),
-                                                RowMix(row, columns[i + 1], lastCol, weights[i + 1]));
+            const __m128i zero = _mm_setzero_si128();
+            for (; i + 2 <= n; i += 2) {
+                const __m128i pairs = _mm_unpacklo_epi64(PixelPair(row, columns[i], lastCol),
+                                                         PixelPair(row, columns[i + 1], lastCol));
+                const __m128i a = _mm_mullo_epi16(_mm_unpacklo_epi8(pairs, zero), weights[i]);
+                const __m128i b = _mm_mullo_epi16(_mm_unpackhi_epi8(pairs, zero), weights[i + 1]);
+                out[i / 2] = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+            }
             if (i < n)
                 out[i / 2] = RowMix(row, columns[i], lastCol, weights[i]);
         };

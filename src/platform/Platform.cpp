@@ -11,7 +11,7 @@ namespace platform {
 namespace {
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void OnInterrupt(int) { interrupted = 1; }
+extern "C" void OnInterrupt(int signal) { interrupted = signal; }
 
 std::unique_ptr<Backend>& Slot() {
     static std::unique_ptr<Backend> backend;
@@ -118,6 +118,7 @@ void InstallInterruptHandler() {
     std::signal(SIGTERM, OnInterrupt);
 }
 bool InterruptRequested() { return interrupted != 0; }
+int InterruptSignal() { return interrupted; }
 void ClearInterrupt() { interrupted = 0; }
 
 void BeginShow() { CurrentBackend().ShowStarted(); }

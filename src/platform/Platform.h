@@ -106,6 +106,7 @@ void ShowMessageBox(Handle owner, const char* text, const char* caption);
 // Ctrl+C and termination requests: after InstallInterruptHandler, InterruptRequested turns true on either.
 void InstallInterruptHandler();
 bool InterruptRequested();
+int InterruptSignal();     // the signal's number, 0 when none came
 void ClearInterrupt();
 
 // Tells the backend that start-up is over and the show's frames follow (capture counts frames from here).

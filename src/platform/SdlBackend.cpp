@@ -19,6 +19,7 @@ struct SdlWindow {
     Rect applied;
     bool visible = false;
     bool fullScreen = false;
+    bool shownOnce = false;
 };
 
 uint32_t SdlFormatOf(const PixelFormat& f) {
@@ -64,8 +65,8 @@ public:
         SDL_Window* parent = nullptr;
         auto it = sdlWindows.find(owner);
         if (it != sdlWindows.end() && it->second.visible) parent = it->second.window;
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent) != 0)
-            std::fprintf(stderr, "%s: %s\n", caption, text);
+        std::fprintf(stderr, "%s: %s\n", caption, text);   // also for a terminal, and when no box can be shown
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent);
     }
 
     void DesktopSize(int32_t& width, int32_t& height) override {
@@ -130,6 +131,12 @@ public:
         auto it = sdlWindows.find(w.id);
         if (it == sdlWindows.end()) return false;
         SdlWindow& s = it->second;
+        if (!showStarted) {
+            // Loading checkpoints repeat one picture: drawing it more often than the eye sees only slows loading.
+            const uint32_t now = SDL_GetTicks();
+            if (s.shownOnce && now - lastCheckpointShown < 20) return true;
+            lastCheckpointShown = now;
+        }
         const uint32_t format = SdlFormatOf(back.format);
         if (format == SDL_PIXELFORMAT_UNKNOWN) return true;   // nothing to show for this depth: the window stays black
         if (!s.texture || s.textureFormat != format || s.textureWidth != back.width ||
@@ -161,12 +168,14 @@ public:
         SDL_RenderClear(s.renderer);
         SDL_RenderCopy(s.renderer, s.texture, nullptr, &dst);
         SDL_RenderPresent(s.renderer);
+        s.shownOnce = true;
         return true;
     }
 
     void PointerVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
     void ShowStarted() override {
+        showStarted = true;
         for (auto& [id, s] : sdlWindows) SDL_RenderSetVSync(s.renderer, 1);
     }
 
@@ -242,6 +251,8 @@ private:
     std::map<Handle, SdlWindow> sdlWindows;
     int32_t desktopWidth = 1024, desktopHeight = 768;
     int32_t scale = 1;
+    bool showStarted = false;
+    uint32_t lastCheckpointShown = 0;
 };
 
 }  // namespace

@@ -7,11 +7,76 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <csignal>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace platform {
+namespace {
+
+// The files of live TempFile objects, for a signal that ends the process without running any
+// destructor: the terminal going away, a closed output pipe, a quit key. (Interrupt and terminate
+// requests are left to the program, which shuts down by itself and removes its files.)
+constexpr int kEndingSignals[] = {SIGHUP, SIGPIPE, SIGQUIT};
+constexpr size_t kLiveSlots = 16;
+constexpr size_t kLivePathSize = 4096;
+char livePaths[kLiveSlots][kLivePathSize];
+std::atomic<bool> liveUsed[kLiveSlots];
+std::mutex liveMutex;
+
+extern "C" void RemoveLiveFilesAndEnd(int number)
+{
+    for (size_t i = 0; i < kLiveSlots; ++i) {
+        if (liveUsed[i].load())
+            ::unlink(livePaths[i]);   // async-signal-safe
+    }
+    std::signal(number, SIG_DFL);
+    std::raise(number);   // delivered once this handler returns: the signal's own ending
+}
+
+// Installs the handler for the ending signals nobody else handles; once.
+void WatchEndingSignals()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int number : kEndingSignals) {
+            struct sigaction current {};
+            if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+                struct sigaction handler {};
+                handler.sa_handler = RemoveLiveFilesAndEnd;
+                sigemptyset(&handler.sa_mask);
+                sigaction(number, &handler, nullptr);
+            }
+        }
+    });
+}
+
+int TrackLiveFile(const std::string& path)
+{
+    if (path.size() >= kLivePathSize)
+        return -1;
+    WatchEndingSignals();
+    std::lock_guard<std::mutex> guard(liveMutex);
+    for (size_t i = 0; i < kLiveSlots; ++i) {
+        if (!liveUsed[i].load()) {
+            std::memcpy(livePaths[i], path.c_str(), path.size() + 1);
+            liveUsed[i].store(true);
+            return static_cast<int>(i);
+        }
+    }
+    return -1;   // more live files than slots: these go only with their owners
+}
+
+void ForgetLiveFile(int slot)
+{
+    if (slot >= 0)
+        liveUsed[slot].store(false);
+}
+
+}  // namespace
 
 std::string TemporaryDirectory()
 {
@@ -45,6 +110,7 @@ bool TempFile::Create(const char* prefix, const std::string& directory)
     descriptor = fd;
     length = 0;
     path = name.data();
+    liveSlot = TrackLiveFile(path);
     errorText.clear();
     return true;
 }
@@ -102,6 +168,8 @@ bool TempFile::Keep(const std::string& finalPath)
         errorText = finalPath + ": " + std::strerror(errno);
         return false;
     }
+    ForgetLiveFile(liveSlot);
+    liveSlot = -1;
     path.clear();
     return true;
 }
@@ -114,6 +182,8 @@ void TempFile::Remove()
     }
     if (!path.empty()) {
         ::unlink(path.c_str());
+        ForgetLiveFile(liveSlot);
+        liveSlot = -1;
         path.clear();
     }
 }

@@ -11,7 +11,8 @@ namespace platform {
 std::string TemporaryDirectory();
 
 // One temporary file. Create makes it exclusively (never an existing file, never through a link)
-// with mode 0600 and keeps it open for writing; the destructor deletes whatever is still there.
+// with mode 0600 and keeps it open for writing; the destructor deletes whatever is still there,
+// and so does a hang-up, broken-pipe or quit signal that ends the process.
 class TempFile {
 public:
     TempFile() = default;
@@ -48,6 +49,7 @@ private:
     std::string path;
     int descriptor = -1;
     uint64_t length = 0;   // where Write appends
+    int liveSlot = -1;     // in the list the ending signals clean up
 };
 
 }  // namespace platform

@@ -100,14 +100,15 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
 
 const char* UsageText() {
     return "usage: velum [--window|--fullscreen] [--sound|--mute] [--start SECONDS]\n"
-           "       velum --capture DIR [--fps N] [--from SECONDS] [--to SECONDS]\n"
+           "       velum --capture DIR|VIDEO.mp4|VIDEO.mkv [--fps N] [--from SECONDS] [--to SECONDS]\n"
            "       velum --benchmark [--fps N]\n"
            "       velum --help | --version\n"
            "\n"
            "  --window, --fullscreen  show the demo in a window or filling the screen\n"
            "  --sound, --mute         play the soundtrack, or stay silent\n"
            "  --start SECONDS         begin at a later moment of the show\n"
-           "  --capture DIR           record the show offline as numbered PNG frames in DIR\n"
+           "  --capture DIR           record the show offline: numbered PNG frames and soundtrack.wav in DIR,\n"
+           "                          or one video with sound when the name ends in .mp4 or .mkv (needs ffmpeg)\n"
            "  --fps N                 frames per second of show time (capture: 25, benchmark: 60)\n"
            "  --from, --to SECONDS    the part of the show to record\n"
            "  --benchmark             draw every frame of the show as fast as possible and report the speed\n"

@@ -8,6 +8,7 @@
 #include "shell/DemoSettings.h"
 #include "shell/DemoWindow.h"
 #include "shell/PartPhases.h"
+#include "shell/Parts.h"
 #include "shell/StartupFiles.h"
 #include "shell/Timeline.h"
 #include "platform/Resources.h"
@@ -222,6 +223,7 @@ void ResetRunState() {
     }
     CloseStartupArchive();
     ResetStartupPictures();
+    ResetParts();
     ResetTimeline();
     ResetScreenshots();
     FrameImage.Resize(DemoSettings::frameWidth, DemoSettings::frameHeight);

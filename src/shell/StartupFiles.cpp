@@ -72,6 +72,13 @@ std::unique_ptr<uint8_t[]> ReadStartupEntry(const char* entry, uint32_t& size) {
     return nullptr;
 }
 
+static void ApplySoften(Image& image, const PicturePreparation& preparation) {
+    if (preparation.soften == PicturePreparation::SoftenKind::Both)
+        image.Soften(preparation.x1, preparation.y1, preparation.x2, preparation.y2);
+    else if (preparation.soften == PicturePreparation::SoftenKind::Horizontal)
+        image.SoftenH(preparation.x1, preparation.y1, preparation.x2, preparation.y2);
+}
+
 bool LoadPicture(Image& image, const char* entry, const PicturePreparation& preparation) {
     uint32_t size = 0;
     std::unique_ptr<uint8_t[]> data = ReadStartupEntry(entry, size);
@@ -80,12 +87,10 @@ bool LoadPicture(Image& image, const char* entry, const PicturePreparation& prep
         return false;
     }
     if (!Decode(image, data.get(), size)) return false;
+    if (preparation.softenFirst) ApplySoften(image, preparation);
     if (preparation.replaceRange) image.ReplaceRange(preparation.rangeFrom, preparation.rangeTo);
     if (preparation.buildAlpha) image.BuildAlpha(preparation.alphaKey);
-    if (preparation.soften == PicturePreparation::SoftenKind::Both)
-        image.Soften(preparation.x1, preparation.y1, preparation.x2, preparation.y2);
-    else if (preparation.soften == PicturePreparation::SoftenKind::Horizontal)
-        image.SoftenH(preparation.x1, preparation.y1, preparation.x2, preparation.y2);
+    if (!preparation.softenFirst) ApplySoften(image, preparation);
     if (preparation.hasAlpha) image.hasAlpha = 1;
     return true;
 }

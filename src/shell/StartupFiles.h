@@ -7,7 +7,8 @@
 class Image;
 class PackArchive;
 
-// How a picture is prepared after decoding, in this order: ReplaceRange, BuildAlpha, Soften or SoftenH.
+// How a picture is prepared after decoding, in this order: ReplaceRange, BuildAlpha, Soften or SoftenH
+// (the soften filter first instead when its listing puts it first).
 struct PicturePreparation {
     bool replaceRange = false;
     uint32_t rangeFrom = 0, rangeTo = 0;     // the first colour is also the replacement colour
@@ -15,6 +16,7 @@ struct PicturePreparation {
     uint32_t alphaKey = 0;
     enum class SoftenKind { None, Both, Horizontal } soften = SoftenKind::None;
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // corners handed to the soften filter
+    bool softenFirst = false;
     bool hasAlpha = false;                   // set the image's alpha flag afterwards
 };
 

@@ -68,4 +68,5 @@ void ResetTimeline() {
     startTime = 0;
     demoTime = 0;
     endScreenSized = false;
+    ResetSchedule();
 }

@@ -15,6 +15,9 @@ const Segment* ScheduleSegments(uint32_t& count);
 
 void Timeline();
 
+// The schedule's one-shot releases back to their state at program start.
+void ResetSchedule();
+
 // The demo time of the last Timeline call.
 uint32_t LastDemoTime();
 

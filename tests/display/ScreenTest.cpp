@@ -65,6 +65,22 @@ TEST(PixelConversion, SixteenBitLayouts) {
     }
 }
 
+TEST(PixelConversion, RowsMatchThePlainFormulaOnRandomPixels) {
+    std::vector<uint32_t> pixels(700);
+    uint32_t seed = 12345;
+    for (uint32_t& p : pixels) p = seed = seed * 1664525u + 1013904223u;
+    for (uint32_t count : {1u, 255u, 256u, 257u, 700u}) {
+        std::vector<uint8_t> out15(2 * count), out16(2 * count);
+        ConvertRow(pixels.data(), out15.data(), count, 15);
+        ConvertRow(pixels.data(), out16.data(), count, 16);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t r = pixels[i] >> 16 & 0xFF, g = pixels[i] >> 8 & 0xFF, b = pixels[i] & 0xFF;
+            ASSERT_EQ(Word(&out15[2 * i]), (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3)) << count << " " << i;
+            ASSERT_EQ(Word(&out16[2 * i]), (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)) << count << " " << i;
+        }
+    }
+}
+
 TEST(PixelConversion, TwentyFourAndThirtyTwoBits) {
     const uint32_t pixels[2] = {0x80123456, 0x00ABCDEF};
     uint8_t out24[6], out32[8];

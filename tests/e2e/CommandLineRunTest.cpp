@@ -49,6 +49,17 @@ TEST_F(CommandLineRunTest, CaptureWritesFramesAtExactTimes) {
     EXPECT_FALSE(extra.good());
 }
 
+TEST_F(CommandLineRunTest, CaptureToVideoLeavesOnlyTheVideo) {
+    if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg missing";
+    ASSERT_TRUE(WriteArchive());
+    ASSERT_EQ(Run("--capture show.mp4 --fps 5 --to 1"), 0);
+    std::ifstream video("show.mp4", std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(video), std::istreambuf_iterator<char>()};
+    ASSERT_GT(bytes.size(), 12u);
+    EXPECT_EQ(bytes.substr(4, 4), "ftyp");   // an MP4 container
+    EXPECT_NE(WEXITSTATUS(std::system("ls -d show.mp4.frames-* >/dev/null 2>&1")), 0);   // the frames' folder is gone
+}
+
 TEST_F(CommandLineRunTest, ExitStatuses) {
     EXPECT_EQ(Run("--no-such-option"), 2);
     ASSERT_TRUE(WriteArchive({"data\\gfx\\texte\\firstdemo.jpg"}));

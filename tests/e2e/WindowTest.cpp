@@ -60,6 +60,10 @@ public:
         return -1;
     }
 
+    void Signal(int number) {
+        if (pid > 0) kill(pid, number);
+    }
+
     void Stop() {
         if (pid <= 0) return;
         kill(pid, SIGKILL);
@@ -102,40 +106,52 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
-class WindowTest : public ShowFixture {};
+// An X server of its own with the program running on it, in the fixture's folder, temporary files in tmp/.
+class WindowTest : public ShowFixture {
+protected:
+    void SetUp() override {
+        ShowFixture::SetUp();
+        if (!Exists("/usr/bin/Xvfb") || !Exists("/usr/bin/xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+        ASSERT_TRUE(WriteArchive());
+        temp = folder + "/tmp";
+        ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
+
+        // The X server picks a free display number and writes it to the pipe.
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_TRUE(xvfb.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                                "-nolisten", "tcp"},
+                               {}, ""));
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display = ":" + number;
+
+        ASSERT_TRUE(show.Start({VELUM_BIN_DIR "/velum", "--window", "--mute"},
+                               {"DISPLAY=" + display, "TMPDIR=" + temp, "SDL_AUDIODRIVER=dummy"}, folder));
+        for (int i = 0; i < 100 && window.empty(); ++i) {
+            window = Output({"xdotool", "search", "--name", "^Velum 1\\.2 =-= "}, display);
+            if (window.empty()) std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_FALSE(window.empty()) << "no window appeared";
+        window = window.substr(0, window.find('\n'));
+        std::this_thread::sleep_for(4s);   // loading and the pause before the show
+    }
+
+    void TearDown() override {
+        show.Stop();
+        xvfb.Stop();
+        ShowFixture::TearDown();
+    }
+
+    std::string temp, display, window;
+    Child xvfb, show;
+};
 
 TEST_F(WindowTest, SpaceTakesScreenshotsAndEscapeEndsTheShow) {
-    if (!Exists("/usr/bin/Xvfb") || !Exists("/usr/bin/xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
-    ASSERT_TRUE(WriteArchive());
-    const std::string temp = folder + "/tmp";
-    ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
-
-    // The X server picks a free display number and writes it to the pipe.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    Child xvfb;
-    ASSERT_TRUE(xvfb.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
-                            "tcp"},
-                           {}, ""));
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    const std::string display = ":" + number;
-
-    Child show;
-    ASSERT_TRUE(show.Start({VELUM_BIN_DIR "/velum", "--window", "--mute"},
-                           {"DISPLAY=" + display, "TMPDIR=" + temp, "SDL_AUDIODRIVER=dummy"}, folder));
-    std::string window;
-    for (int i = 0; i < 100 && window.empty(); ++i) {
-        window = Output({"xdotool", "search", "--name", "^Velum 1\\.2 =-= "}, display);
-        if (window.empty()) std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_FALSE(window.empty()) << "no window appeared";
-    window = window.substr(0, window.find('\n'));
-    std::this_thread::sleep_for(4s);   // loading and the pause before the show
     Output({"xdotool", "windowfocus", "--sync", window}, display);
     for (int i = 0; i < 3; ++i) {
         Output({"xdotool", "key", "space"}, display);
@@ -155,6 +171,13 @@ TEST_F(WindowTest, SpaceTakesScreenshotsAndEscapeEndsTheShow) {
         EXPECT_EQ(shot.height, 200) << name;
     }
     EXPECT_FALSE(Exists(folder + "/shoot3.jpg"));
+    EXPECT_TRUE(FilesIn(temp).empty()) << "temporary files left behind";
+}
+
+TEST_F(WindowTest, TerminationRequestEndsTheShowAndRemovesTemporaryFiles) {
+    EXPECT_FALSE(FilesIn(temp).empty());   // the audio library's copy exists while the show runs
+    show.Signal(SIGTERM);
+    EXPECT_EQ(show.Wait(20s), 128 + SIGTERM);
     EXPECT_TRUE(FilesIn(temp).empty()) << "temporary files left behind";
 }
 

@@ -207,6 +207,23 @@ TEST(ImageBlend, CopyOfScreenSizedSourceShifted)
         }
 }
 
+TEST(ImageBlend, CopyOfWholeRows)
+{
+    // Sources as wide as the destination at x = 0 move as one block of rows.
+    std::mt19937 rng(9);
+    auto src = Random(6, 4, rng);
+    for (int32_t y : {-3, -1, 0, 2, 5}) {
+        auto dst = Filled(6, 5, 1);
+        dst->Copy(*src, 0, y);
+        for (int32_t row = 0; row < 5; ++row)
+            for (int32_t x = 0; x < 6; ++x) {
+                const int32_t sy = row - y;
+                const uint32_t expected = sy >= 0 && sy < 4 ? At(*src, x, sy) : 1u;
+                ASSERT_EQ(At(*dst, x, row), expected) << "y " << y << " at " << x << "," << row;
+            }
+    }
+}
+
 TEST(ImageBlend, SourceRectangleEdges)
 {
     // 4 x 2 source 'a'..'h' into a 4 x 2 destination of '.'.

@@ -88,3 +88,23 @@ TEST(ImageCore, FillRectClamping)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageCore, FillRectLongRuns)
+{
+    // Runs long enough for the block stores, starting and ending off their alignment.
+    const int32_t bounds[][2] = {{0, 70}, {1, 69}, {3, 64}, {5, 22}, {17, 18}};
+    for (const auto& b : bounds) {
+        Image img(70, 3);
+        img.Clear(0);
+        img.FillRect(b[0], 1, b[1], 2, 0xFF00FF00);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 70; ++x) {
+                const bool inside = y == 1 && x >= b[0] && x < b[1];
+                ASSERT_EQ(img.pixels[img.rowOffsets[y] + x], inside ? 0xFF00FF00u : 0u) << b[0] << "-" << b[1] << " at " << x;
+            }
+    }
+}
+
+}  // namespace

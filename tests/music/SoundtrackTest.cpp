@@ -140,6 +140,11 @@ TEST_F(Soundtrack, EverySectionIsAudibleUnclippedAndBalanced)
         peak = std::max(peak, std::abs(static_cast<int32_t>(s)));
     EXPECT_LT(peak, 32767);
     EXPECT_GT(peak, 16384);
+    double sum[2] = {0.0, 0.0};
+    for (size_t i = 0; i < decoded.samples.size(); ++i)
+        sum[i % 2] += decoded.samples[i];
+    for (double s : sum)
+        EXPECT_LT(std::fabs(s / (decoded.samples.size() / 2)), 8.0);  // no offset: under -72 dBFS
     for (const music::SectionTime& s : music::ScoreSections()) {
         const double level = Db(Rms(decoded, s.start, std::min(s.end, 366.5)));
         EXPECT_GT(level, -32.0) << s.name;

@@ -61,6 +61,27 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> ShowPictures() 
     };
     for (const char* mask : {"carre", "cercle", "circulaire", "soleil", "spirale", "spirale_2", "vertical"})
         pictures.push_back({std::string("data\\gfx\\calques\\calque_") + mask + ".jpg", MakeBmp(320, 200, grey)});
+    // The effect parts' pictures: backdrops, and text pieces on black that keep their shapes when keyed.
+    auto backdrop = [](int32_t x, int32_t y) { return 0x402010u + static_cast<uint32_t>((x ^ y) & 0x3F) * 0x010203u; };
+    auto text = [](int32_t x, int32_t y) { return (x / 4 + y / 4) % 2 ? 0xE0C0A0u : 0u; };
+    auto add = [&](const std::string& name, int32_t w, int32_t h, const std::function<uint32_t(int32_t, int32_t)>& c) {
+        pictures.push_back({name, MakeBmp(w, h, c)});
+    };
+    add("data\\gfx\\logo_velum\\logo_velum_fond.jpg", 320, 200, backdrop);
+    add("data\\gfx\\logo_velum\\logo_velum_nom.jpg", 320, 200, text);
+    for (int i = 0; i <= 12; ++i)
+        add("data\\gfx\\texte\\serie_1_" + std::to_string(i) + ".jpg", i == 12 ? 320 : 60, i == 12 ? 200 : 20, text);
+    for (int i = 0; i <= 5; ++i)
+        add("data\\gfx\\texte\\serie_2_" + std::to_string(i) + ".jpg", i == 5 ? 600 : 80, i == 5 ? 200 : 24, text);
+    add("data\\gfx\\tutti_frutti\\tutti.jpg", 320, 400, backdrop);
+    add("data\\gfx\\bloody_mary\\bloody_mary.jpg", 320, 420, backdrop);
+    add("data\\gfx\\texte\\texte6.jpg", 320, 200, text);
+    add("data\\gfx\\greetz\\fond.jpg", 320, 200, backdrop);
+    for (const char* page : {"ccode1", "cgfx", "cmusic"})
+        add(std::string("data\\gfx\\credits\\") + page + ".jpg", 320, 200, text);
+    for (int i = 1; i <= 4; ++i)
+        add("data\\gfx\\guerres2\\guerres_fin" + std::to_string(i) + ".jpg", 320, 200, backdrop);
+    add("data\\gfx\\fontes\\fnt2.jpg", 512, 512, text);
     return pictures;
 }
 

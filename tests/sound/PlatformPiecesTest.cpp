@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +63,35 @@ TEST(TempFileTest, KeepReplacesTheTargetAndFailuresSayWhy)
     EXPECT_FALSE(nowhere.Create("tavi", temp.Path() + "/missing"));
     EXPECT_NE(nowhere.errorText.find("missing"), std::string::npos);
     EXPECT_FALSE(nowhere.Exists());
+}
+
+TEST(TempFileTest, SignalsThatEndTheProcessTakeTheFilesAlong)
+{
+    for (int number : {SIGHUP, SIGPIPE}) {
+        SCOPED_TRACE(number);
+        ScratchDirectory temp;
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        close(pipeEnds[0]);   // writing to it now breaks the pipe
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::TempFile file;
+            if (!file.Create("tavi", temp.Path()))
+                _exit(2);
+            if (number == SIGPIPE)
+                (void)!write(pipeEnds[1], "x", 1);
+            else
+                raise(number);
+            _exit(3);   // not reached: the signal ends the process, no destructor runs
+        }
+        close(pipeEnds[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        EXPECT_EQ(WTERMSIG(status), number);
+        EXPECT_TRUE(temp.FilesStartingWith("").empty());
+    }
 }
 
 TEST(SharedLibraryTest, LoadsByPathFindsExportsAndUnloads)

@@ -1,4 +1,5 @@
 // AssetList: the entries of datas.pak and their producers, in archive order.
+#include "music/Soundtrack.h"
 #include "Assets.h"
 #include "Generators.h"
 #include "Packing.h"
@@ -39,9 +40,14 @@ std::string Numbered(const char* format, int n)
     return name;
 }
 
-// The soundtrack: the entry "velum.mp3", made by the music generator of tools/content/music/, is
-// appended here once that generator exists.
-void AddSoundtrack(std::vector<Asset>&) {}
+// The soundtrack: the entry "velum.mp3", composed and encoded by the music generator.
+void AddSoundtrack(std::vector<Asset>& list)
+{
+    Asset soundtrack;
+    soundtrack.name = "velum.mp3";
+    soundtrack.make = ComposeSoundtrackMp3;
+    list.push_back(soundtrack);
+}
 
 // The five scenes (data\3d\fleur_debut\fleur.o3d, data\3d\faucon\faucon.o3d, data\3d\cite\cite.o3d,
 // data\3d\fleur_fin\fleur_fin.o3d and data\gfx\logo_tavi\logo.dat) are appended here by the scene

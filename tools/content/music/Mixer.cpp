@@ -41,6 +41,7 @@ constexpr float kDuckAttack = 0.004f;     // seconds to full depth
 constexpr float kDuckRelease = 0.18f;     // seconds to recover 60 dB (a quick exponential)
 constexpr int32_t kEchoFrames = 13230;    // a dotted eighth at 150 beats a minute
 constexpr float kLimitThreshold = 0.72f;  // mix level above which the limiter engages
+constexpr float kLowestHz = 12.0f;        // cut-off of the master's high-pass
 
 uint32_t VoiceSeed(size_t index)
 {
@@ -73,37 +74,44 @@ public:
         for (int32_t i = 0; i < frames; ++i) {
             const int64_t f = first + i;
             while (next < kicks.size() && kicks[next]->start <= f) {
+                // A new kick ducks from wherever the last one has got to: the gain never jumps.
+                from = reduction;
+                target = kDuckDepth * std::min(1.0f, kicks[next]->velocity);
                 since = 0;
-                depth = kDuckDepth * std::min(1.0f, kicks[next]->velocity);
-                held = 1.0f;
                 ++next;
             }
-            float amount = 0.0f;
             if (since >= 0) {
-                if (static_cast<float>(since) < attackFrames) {
-                    amount = static_cast<float>(since) / attackFrames;
-                } else {
-                    held *= release;
-                    amount = held;
-                }
+                if (static_cast<float>(since) < attackFrames)
+                    reduction = from + (target - from) * static_cast<float>(since) / attackFrames;
+                else
+                    reduction *= release;
                 ++since;
             }
-            gain[i] = 1.0f - depth * amount;
+            gain[i] = 1.0f - reduction;
         }
     }
 
 private:
     std::vector<const Note*> kicks;
     size_t next = 0;
-    int64_t since = -1;
-    float depth = 0.0f;
-    float held = 1.0f;
+    int64_t since = -1;     // frames since the last kick; -1 before the first
+    float from = 0.0f;      // reduction when the last kick came
+    float target = 0.0f;    // full reduction for the last kick
+    float reduction = 0.0f;
 };
 
 void Master(std::vector<float>& left, std::vector<float>& right, const MixSettings& settings,
             std::vector<int16_t>& pcm)
 {
     const size_t frames = left.size();
+    // Sine drums leave a little offset behind: block everything below the audible range.
+    OnePole dcL, dcR;
+    dcL.Set(kLowestHz);
+    dcR.Set(kLowestHz);
+    for (size_t i = 0; i < frames; ++i) {
+        left[i] = dcL.High(left[i]);
+        right[i] = dcR.High(right[i]);
+    }
     if (settings.fadeStart >= 0 && settings.fadeStart < settings.frames) {
         const double span = static_cast<double>(settings.frames - settings.fadeStart);
         for (size_t i = static_cast<size_t>(settings.fadeStart); i < frames; ++i) {

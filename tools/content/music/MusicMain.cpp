@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <ctime>
 
+using namespace music;
+
 namespace {
 
 double Seconds(std::chrono::steady_clock::time_point since)
@@ -24,7 +26,7 @@ double Decibels(double level)
 void PrintLevels(const std::vector<int16_t>& pcm)
 {
     std::printf("%-16s %8s %8s %9s %9s\n", "section", "start", "end", "RMS dBFS", "peak dBFS");
-    for (const music::SectionTime& s : music::ScoreSections()) {
+    for (const SectionTime& s : ScoreSections()) {
         const size_t first = static_cast<size_t>(s.start * kSoundtrackRate);
         const size_t last = std::min(pcm.size() / 2, static_cast<size_t>(s.end * kSoundtrackRate));
         double sumL = 0.0, sumR = 0.0, peak = 0.0;
@@ -58,6 +60,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const double renderTime = Seconds(start);
+    const std::clock_t cpuEncode = std::clock();
     const auto encodeStart = std::chrono::steady_clock::now();
     std::vector<uint8_t> mp3;
     if (!EncodeMp3(pcm, kSoundtrackKbps, mp3, error)) {
@@ -65,14 +68,16 @@ int main(int argc, char** argv)
         return 1;
     }
     const double encodeTime = Seconds(encodeStart);
+    const double cpuEncoding = static_cast<double>(std::clock() - cpuEncode) / CLOCKS_PER_SEC;
     if (!WriteFileBytes(argv[1], mp3, error) || (argc == 3 && !WriteWavFile(argv[2], pcm, error))) {
         std::fprintf(stderr, "velum-music: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%.2f s of music: rendered in %.2f s, encoded in %.2f s (wall clock; %.2f s of processor in all), "
-                "%zu bytes of MP3\n",
-                static_cast<double>(pcm.size() / 2) / kSoundtrackRate, renderTime, encodeTime,
-                static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC, mp3.size());
+    const double cpuRender = static_cast<double>(cpuEncode - cpuStart) / CLOCKS_PER_SEC;
+    std::printf("%.2f s of music, %zu bytes of MP3\n", static_cast<double>(pcm.size() / 2) / kSoundtrackRate,
+                mp3.size());
+    std::printf("render %.2f s wall, %.2f s processor; encode %.2f s wall, %.2f s processor\n", renderTime,
+                cpuRender, encodeTime, cpuEncoding);
     PrintLevels(pcm);
     return 0;
 }

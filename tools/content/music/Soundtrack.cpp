@@ -10,17 +10,25 @@
 #include <cstdio>
 #include <memory>
 
+bool ComposeSoundtrackMp3(std::vector<uint8_t>& mp3, std::string& error)
+{
+    std::vector<int16_t> pcm;
+    return music::RenderSoundtrackPcm(pcm, error) && music::EncodeMp3(pcm, music::kSoundtrackKbps, mp3, error);
+}
+
+namespace music {
+
 bool RenderSoundtrackPcm(std::vector<int16_t>& pcm, std::string& error)
 {
-    std::vector<music::Note> notes;
-    if (!music::ComposeScore(notes, error)) {
+    std::vector<Note> notes;
+    if (!ComposeScore(notes, error)) {
         error = "score: " + error;
         return false;
     }
-    music::MixSettings settings;
-    settings.frames = music::kScoreFrames;
-    settings.fadeStart = static_cast<int64_t>(music::kFadeStartSeconds * kSoundtrackRate);
-    return music::MixNotes(notes, settings, pcm, error);
+    MixSettings settings;
+    settings.frames = kScoreFrames;
+    settings.fadeStart = static_cast<int64_t>(kFadeStartSeconds * kSoundtrackRate);
+    return MixNotes(notes, settings, pcm, error);
 }
 
 bool EncodeMp3(const std::vector<int16_t>& pcm, int32_t kbps, std::vector<uint8_t>& mp3, std::string& error)
@@ -84,12 +92,6 @@ bool EncodeMp3(const std::vector<int16_t>& pcm, int32_t kbps, std::vector<uint8_
     return true;
 }
 
-bool ComposeSoundtrackMp3(std::vector<uint8_t>& mp3, std::string& error)
-{
-    std::vector<int16_t> pcm;
-    return RenderSoundtrackPcm(pcm, error) && EncodeMp3(pcm, kSoundtrackKbps, mp3, error);
-}
-
 namespace {
 
 void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
@@ -143,3 +145,5 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, 
     }
     return true;
 }
+
+}  // namespace music

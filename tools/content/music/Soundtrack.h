@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+// The bytes of "velum.mp3": the whole soundtrack rendered and encoded at 192 kbit/s. The same bytes
+// on every run. False with `error` set on failure.
+bool ComposeSoundtrackMp3(std::vector<uint8_t>& mp3, std::string& error);
+
+namespace music {
+
 constexpr int32_t kSoundtrackRate = 44100;
 constexpr int32_t kSoundtrackKbps = 192;
 
@@ -16,11 +22,10 @@ bool RenderSoundtrackPcm(std::vector<int16_t>& pcm, std::string& error);
 // that tells gapless decoders the encoder delay and padding, and no ID3 tag.
 bool EncodeMp3(const std::vector<int16_t>& pcm, int32_t kbps, std::vector<uint8_t>& mp3, std::string& error);
 
-// RenderSoundtrackPcm then EncodeMp3 at kSoundtrackKbps: the bytes of "velum.mp3".
-bool ComposeSoundtrackMp3(std::vector<uint8_t>& mp3, std::string& error);
-
 // A 16-bit stereo PCM WAV file at kSoundtrackRate, for listening. On failure nothing is left behind.
 bool WriteWavFile(const std::string& path, const std::vector<int16_t>& pcm, std::string& error);
 
 // Writes bytes to a new file. On failure nothing is left behind.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+
+}  // namespace music

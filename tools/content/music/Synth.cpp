@@ -6,24 +6,6 @@
 
 namespace music {
 
-namespace {
-
-// Residual of a unit step smoothed over one sample period either side of the wrap at phase 0.
-float PolyBlep(float t, float dt)
-{
-    if (t < dt) {
-        t /= dt;
-        return t + t - t * t - 1.0f;
-    }
-    if (t > 1.0f - dt) {
-        t = (t - 1.0f) / dt;
-        return t * t + t + t + 1.0f;
-    }
-    return 0.0f;
-}
-
-}  // namespace
-
 float NoteToHz(float note)
 {
     return 440.0f * std::exp2((note - 69.0f) / 12.0f);
@@ -36,69 +18,12 @@ float DecayFactor(float seconds)
     return std::exp(std::log(0.001f) / (seconds * static_cast<float>(kSampleRate)));
 }
 
-float Oscillator::Next(Wave wave)
-{
-    const float t = phase;
-    float v = 0.0f;
-    switch (wave) {
-    case Wave::Sine:
-        v = std::sin(2.0f * kPi * t);
-        break;
-    case Wave::Triangle:
-        v = t < 0.5f ? 4.0f * t - 1.0f : 3.0f - 4.0f * t;
-        break;
-    case Wave::Saw:
-        v = 2.0f * t - 1.0f - PolyBlep(t, step);
-        break;
-    case Wave::Square: {
-        float half = t + 0.5f;
-        if (half >= 1.0f)
-            half -= 1.0f;
-        v = (t < 0.5f ? 1.0f : -1.0f) + PolyBlep(t, step) - PolyBlep(half, step);
-        break;
-    }
-    }
-    phase += step;  // a frequency-modulated step may be negative for a moment
-    if (phase >= 1.0f)
-        phase -= 1.0f;
-    else if (phase < 0.0f)
-        phase += 1.0f;
-    return v;
-}
-
 Adsr::Adsr(float attackSeconds, float decaySeconds, float sustainLevel, float releaseSeconds)
     : attackStep(1.0f / std::max(1.0f, attackSeconds * static_cast<float>(kSampleRate))),
       decayFactor(DecayFactor(decaySeconds)),
       sustain(sustainLevel),
       releaseFactor(DecayFactor(releaseSeconds))
 {
-}
-
-float Adsr::Next()
-{
-    switch (stage) {
-    case Stage::Attack:
-        level += attackStep;
-        if (level >= 1.0f) {
-            level = 1.0f;
-            stage = Stage::Decay;
-        }
-        break;
-    case Stage::Decay:
-        level = sustain + (level - sustain) * decayFactor;
-        break;
-    case Stage::Release:
-        level *= releaseFactor;
-        if (level < 1e-4f) {
-            level = 0.0f;
-            stage = Stage::Done;
-        }
-        break;
-    case Stage::Done:
-        level = 0.0f;
-        break;
-    }
-    return level;
 }
 
 void Svf::Set(float cutoffHz, float q)
@@ -110,16 +35,6 @@ void Svf::Set(float cutoffHz, float q)
     a1 = 1.0f / (1.0f + g * (g + k));
     a2 = g * a1;
     a3 = g * a2;
-}
-
-Svf::Outputs Svf::Process(float x)
-{
-    const float v3 = x - ic2;
-    const float v1 = a1 * ic1 + a2 * v3;
-    const float v2 = ic2 + a2 * ic1 + a3 * v3;
-    ic1 = 2.0f * v1 - ic1;
-    ic2 = 2.0f * v2 - ic2;
-    return {v2, v1, x - k * v1 - v2};
 }
 
 void OnePole::Set(float cutoffHz)

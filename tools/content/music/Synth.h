@@ -1,6 +1,8 @@
 // Synthesis building blocks: noise, band-limited oscillators, envelopes, filters, delay, reverb, limiter.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -150,5 +152,89 @@ private:
 // `threshold` and recovers after it, so no sample leaves [-threshold, threshold].
 void LimitPeaks(float* left, float* right, size_t frames, float threshold, float attackSeconds,
                 float releaseSeconds);
+
+
+// Per-sample operations, inline: they run for every voice and every frame.
+
+// Residual of a unit step smoothed over one sample period either side of the wrap at phase 0.
+inline float PolyBlep(float t, float dt)
+{
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1.0f;
+    }
+    if (t > 1.0f - dt) {
+        t = (t - 1.0f) / dt;
+        return t * t + t + t + 1.0f;
+    }
+    return 0.0f;
+}
+
+inline float Oscillator::Next(Wave wave)
+{
+    const float t = phase;
+    float v = 0.0f;
+    switch (wave) {
+    case Wave::Sine:
+        v = std::sin(2.0f * kPi * t);
+        break;
+    case Wave::Triangle:
+        v = t < 0.5f ? 4.0f * t - 1.0f : 3.0f - 4.0f * t;
+        break;
+    case Wave::Saw:
+        v = 2.0f * t - 1.0f - PolyBlep(t, step);
+        break;
+    case Wave::Square: {
+        float half = t + 0.5f;
+        if (half >= 1.0f)
+            half -= 1.0f;
+        v = (t < 0.5f ? 1.0f : -1.0f) + PolyBlep(t, step) - PolyBlep(half, step);
+        break;
+    }
+    }
+    phase += step;  // a frequency-modulated step may be negative for a moment
+    if (phase >= 1.0f)
+        phase -= 1.0f;
+    else if (phase < 0.0f)
+        phase += 1.0f;
+    return v;
+}
+
+inline float Adsr::Next()
+{
+    switch (stage) {
+    case Stage::Attack:
+        level += attackStep;
+        if (level >= 1.0f) {
+            level = 1.0f;
+            stage = Stage::Decay;
+        }
+        break;
+    case Stage::Decay:
+        level = sustain + (level - sustain) * decayFactor;
+        break;
+    case Stage::Release:
+        level *= releaseFactor;
+        if (level < 1e-4f) {
+            level = 0.0f;
+            stage = Stage::Done;
+        }
+        break;
+    case Stage::Done:
+        level = 0.0f;
+        break;
+    }
+    return level;
+}
+
+inline Svf::Outputs Svf::Process(float x)
+{
+    const float v3 = x - ic2;
+    const float v1 = a1 * ic1 + a2 * v3;
+    const float v2 = ic2 + a2 * ic1 + a3 * v3;
+    ic1 = 2.0f * v1 - ic1;
+    ic2 = 2.0f * v2 - ic2;
+    return {v2, v1, x - k * v1 - v2};
+}
 
 }  // namespace music

@@ -44,9 +44,15 @@ const float kMetalHz[6] = {349.0f, 517.5f, 628.3f, 888.6f, 918.0f, 1360.0f};
 
 constexpr int32_t kControlPeriod = 32;  // frames between updates of slowly moving parameters
 
+// Soft clipper close to tanh (a Padé approximant); it meets ±1 with a flat slope at |x| = 3.
 float Saturate(float x)
 {
-    return std::tanh(x);
+    if (x >= 3.0f)
+        return 1.0f;
+    if (x <= -3.0f)
+        return -1.0f;
+    const float x2 = x * x;
+    return x * (27.0f + x2) / (27.0f + 9.0f * x2);
 }
 
 }  // namespace
