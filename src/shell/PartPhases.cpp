@@ -2,11 +2,19 @@
 #include "shell/PartPhases.h"
 
 #include "effects/BloodyMaryPart.h"
+#include "effects/CityPart.h"
 #include "effects/CreditsPart.h"
+#include "effects/FalconPart.h"
+#include "effects/FlowerEndPart.h"
+#include "effects/FlowerPart.h"
+#include "effects/LogoPart.h"
 #include "effects/GreetzPart.h"
 #include "effects/TitlePart.h"
 #include "effects/TuttiPart.h"
 #include "effects/WarsPart.h"
+#include "engine3d/Scene.h"
+#include "engine3d/SceneArchive.h"
+#include "engine3d/SceneLoader.h"
 #include "shell/DemoSettings.h"
 #include "shell/Parts.h"
 #include "shell/Runner.h"
@@ -22,6 +30,15 @@ Image GreetzBackdropImage;
 
 namespace {
 
+constexpr const char* kSceneArchive = "datas.pak";
+
+Scene FlowerScene, FalconScene, CityScene, FlowerEndScene, LogoScene;
+std::unique_ptr<SceneLoader> Loader;   // lives from the scene phase until start-up ends
+
+Image Text1Image, Text2Image, FloowahImage, Flowa2Image;
+Image Text3Image, Text4Image;
+Image Text5Image, ZenImage;
+Image GroupLogoImage;
 Image TitleBackdropImage, TitleNameImage, TitleTextImages[TitlePart::kTextCount];
 Image TuttiImage, TuttiTextImages[TuttiPart::kTextCount];
 Image BloodyMaryImage, Text6Image;
@@ -66,6 +83,12 @@ void Build(std::unique_ptr<PartType>& slot, Args&&... args) {
     slot.reset(new (std::nothrow) PartType(std::forward<Args>(args)...));
 }
 
+// A part whose creation failed and that start-up does not report is left out: it is not drawn.
+template <typename PartType>
+void DropIfNotReady(std::unique_ptr<PartType>& slot) {
+    if (slot && !slot->IsReady()) slot.reset();
+}
+
 // A part whose creation failed and that start-up reports: the show stops with `message`.
 template <typename PartType>
 bool RequireReady(std::unique_ptr<PartType>& slot, const char* message) {
@@ -77,17 +100,76 @@ bool RequireReady(std::unique_ptr<PartType>& slot, const char* message) {
 
 }  // namespace
 
-bool LoadScenes() {
-    // Not built yet: the flower, falcon, city and closing flower scenes, each followed by a checkpoint
-    // (the closing flower part is built right after its scene's textures), then the logo scene.
+// Loads one scene; a scene that cannot be read stops the show with a message naming its file.
+static bool LoadScene(Scene& scene, const char* entry, const char* message, bool withTextures) {
+    if (!Loader->Load(scene, kSceneArchive, entry)) {
+        FatalError(ScreenWindow(), message);
+        return false;
+    }
+    if (withTextures) LoadSceneTextures(scene, kSceneArchive);
     return true;
 }
 
-bool LoadFlowerPart() { return true; }       // not built yet: flower part
-bool LoadFalconPart() { return true; }       // not built yet: falcon part
-bool LoadCityPart() { return true; }         // not built yet: city part
-bool LoadLogoPicture() { return true; }      // not built yet: logo part's picture
-bool BuildLogoPart() { return true; }        // not built yet: logo part
+bool LoadScenes() {
+    Loader = std::make_unique<SceneLoader>();
+    if (!LoadScene(FlowerScene, "data\\3d\\fleur_debut\\fleur.o3d", "Can't Init 3D engine with fleur.o3d", true) ||
+        !ShowProgress())
+        return false;
+    if (!LoadScene(FalconScene, "data\\3d\\faucon\\faucon.o3d", "Can't Init 3D engine with faucon.o3d", true) ||
+        !ShowProgress())
+        return false;
+    if (!LoadScene(CityScene, "data\\3d\\cite\\cite.o3d", "Can't Init 3D engine with cite.o3d", true) ||
+        !ShowProgress())
+        return false;
+    if (!LoadScene(FlowerEndScene, "data\\3d\\fleur_fin\\fleur_fin.o3d", "Can't Init 3D engine with fleur_fin.o3d",
+                   true))
+        return false;
+    Build(Parts.flowerEnd, ScratchImage, FlowerEndScene);   // right after its textures, before the checkpoint
+    DropIfNotReady(Parts.flowerEnd);
+    if (!ShowProgress()) return false;
+    return LoadScene(LogoScene, "data\\gfx\\logo_tavi\\logo.dat", "Can't Init 3D engine with logo.dat", false);
+}
+
+bool LoadFlowerPart() {
+    PicturePreparation floowah;
+    floowah.buildAlpha = true;
+    floowah.alphaKey = 0xFFFFFF;
+    floowah.hasAlpha = true;
+    if (!LoadPicture(Text1Image, "data\\gfx\\texte\\texte1.jpg", KeyedText(0x141414)) ||
+        !LoadPicture(Text2Image, "data\\gfx\\texte\\texte2.jpg", KeyedText(0x323232)) ||
+        !LoadPicture(FloowahImage, "data\\gfx\\fleur_debut\\floowah.jpg", floowah) ||
+        !LoadPicture(Flowa2Image, "data\\gfx\\fleur_debut\\flowa2.jpg"))
+        return false;
+    Build(Parts.flower, Text1Image, Flowa2Image, Text2Image, FloowahImage, FlowerScene, SharedDivisionTables());
+    DropIfNotReady(Parts.flower);
+    return true;
+}
+
+bool LoadFalconPart() {
+    if (!LoadPicture(Text3Image, "data\\gfx\\texte\\texte3.jpg", KeyedText(0x323232)) ||
+        !LoadPicture(Text4Image, "data\\gfx\\texte\\texte4.jpg", KeyedText(0x323232)))
+        return false;
+    Build(Parts.falcon, Text3Image, Text4Image, MaskSpiral, ScratchImage, FalconScene);
+    DropIfNotReady(Parts.falcon);
+    return true;
+}
+
+bool LoadCityPart() {
+    if (!LoadPicture(Text5Image, "data\\gfx\\texte\\texte5.jpg", KeyedText(0x323232)) ||
+        !LoadPicture(ZenImage, "data\\gfx\\zen\\zen.jpg"))
+        return false;
+    Build(Parts.city, Text5Image, ZenImage, CityScene);
+    DropIfNotReady(Parts.city);
+    return true;
+}
+
+bool LoadLogoPicture() { return LoadPicture(GroupLogoImage, "data\\gfx\\logo_tavi\\logo_tavi.jpg"); }
+
+bool BuildLogoPart() {
+    Build(Parts.logo, GroupLogoImage, ScratchImage, LogoScene);
+    DropIfNotReady(Parts.logo);
+    return true;
+}
 
 bool LoadTitlePart() {
     PicturePreparation name;
@@ -155,9 +237,19 @@ bool LoadGreetzPart() {
     return RequireReady(Parts.greetz, "Not enough memory to initialize greetz part");
 }
 
-void ReleaseStartUpObjects() { FontSheet.reset(); }   // the scene loader joins it when the scenes are built
+void ReleaseStartUpObjects() {
+    FontSheet.reset();
+    Loader.reset();
+}
 
 void ResetParts() {
+    Parts.flower.reset();
+    Parts.logo.reset();
+    Parts.falcon.reset();
+    Parts.city.reset();
+    Parts.flowerEnd.reset();
+    Loader.reset();
+    for (Scene* scene : {&FlowerScene, &FalconScene, &CityScene, &FlowerEndScene, &LogoScene}) scene->Release();
     Parts.title.reset();
     Parts.credits.reset();
     Parts.greetz.reset();
@@ -165,7 +257,8 @@ void ResetParts() {
     Parts.bloodyMary.reset();
     Parts.wars.reset();
     FontSheet.reset();
-    for (Image* image : {&TitleBackdropImage, &TitleNameImage, &TuttiImage, &BloodyMaryImage, &Text6Image,
+    for (Image* image : {&Text1Image, &Text2Image, &FloowahImage, &Flowa2Image, &Text3Image, &Text4Image, &Text5Image,
+                         &ZenImage, &GroupLogoImage, &TitleBackdropImage, &TitleNameImage, &TuttiImage, &BloodyMaryImage, &Text6Image,
                          &CreditsCodeImage, &CreditsGfxImage, &CreditsMusicImage, &GreetzBackdropImage})
         image->Resize(1, 1);
     for (Image& image : TitleTextImages) image.Resize(1, 1);

@@ -5,6 +5,11 @@
 
 #include "imaging/Image.h"
 
+class FlowerPart;
+class LogoPart;
+class FalconPart;
+class CityPart;
+class FlowerEndPart;
 class TitlePart;
 class CreditsPart;
 class GreetzPart;
@@ -14,6 +19,11 @@ class WarsPart;
 
 // One object of each effect part; null while not built, or when its creation failed (it is then not drawn).
 struct ShowParts {
+    std::unique_ptr<FlowerPart> flower;
+    std::unique_ptr<LogoPart> logo;
+    std::unique_ptr<FalconPart> falcon;
+    std::unique_ptr<CityPart> city;
+    std::unique_ptr<FlowerEndPart> flowerEnd;
     std::unique_ptr<TitlePart> title;
     std::unique_ptr<CreditsPart> credits;
     std::unique_ptr<GreetzPart> greetz;

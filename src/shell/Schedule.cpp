@@ -2,7 +2,12 @@
 #include "shell/Timeline.h"
 
 #include "effects/BloodyMaryPart.h"
+#include "effects/CityPart.h"
 #include "effects/CreditsPart.h"
+#include "effects/FalconPart.h"
+#include "effects/FlowerEndPart.h"
+#include "effects/FlowerPart.h"
+#include "effects/LogoPart.h"
 #include "effects/GreetzPart.h"
 #include "effects/TitlePart.h"
 #include "effects/TuttiPart.h"
@@ -46,15 +51,37 @@ void DrawCredits(void (CreditsPart::*page)(Image&, uint32_t), Image& target, uin
     if (Parts.credits) (Parts.credits.get()->*page)(target, t);
 }
 
-void Flower(uint32_t, uint32_t) { FrameImage.Clear(0x000000); }   // the flower part joins here
+void DrawFlower(uint32_t t) {
+    if (Parts.flower) Parts.flower->Draw(FrameImage, t);
+}
 
-void TitleOverFlower(uint32_t, uint32_t e) {
-    if (e < 1500) FrameImage.Clear(0x000000);   // under the last flower frames
+void DrawLogo(uint32_t t) {
+    if (Parts.logo) Parts.logo->Draw(t, FrameImage);
+}
+
+void DrawFalcon(Image& target, uint32_t t) {
+    if (Parts.falcon) Parts.falcon->Draw(target, t);
+}
+
+void Flower(uint32_t v, uint32_t) {
+    FrameImage.Clear(0x000000);
+    DrawFlower(v - 10000);
+}
+
+void TitleOverFlower(uint32_t v, uint32_t e) {
+    if (e < 1500) {   // the last flower frames lie under the title's opening
+        FrameImage.Clear(0x000000);
+        DrawFlower(v - 10000);
+    }
     DrawTitle(e);
 }
 
 void FirstCredits(uint32_t v, uint32_t e) {
-    if (!flowerReleased) flowerReleased = true;   // the flower part is released here, once
+    if (!flowerReleased) {   // the flower part is released here, once
+        flowerReleased = true;
+        if (Parts.flower) Parts.flower->Release();
+        Parts.flower.reset();
+    }
     if (e <= 1000) DrawTitle(v - 62000);
     DrawCredits(&CreditsPart::DrawFirst, FrameImage, e);
 }
@@ -65,20 +92,27 @@ void Logo(uint32_t v, uint32_t e) {
         if (Parts.title) Parts.title->Release();
         Parts.title.reset();
     }
-    (void)e;   // the logo part joins here
+    DrawLogo(e);
     if (e <= 1000) DrawCredits(&CreditsPart::DrawFirst, FrameImage, v - 91000);
 }
 
 void Falcon(uint32_t, uint32_t e) {
-    if (e >= 6000) FrameImage.Clear(0x000000);   // before that the logo's held frame lies under the falcon
+    if (e < 6000) DrawLogo(e - 98000);   // far beyond the logo's end: its held last frame
+    else FrameImage.Clear(0x000000);
+    DrawFalcon(FrameImage, e);
 }
 
-void SecondCredits(uint32_t, uint32_t e) {
+void SecondCredits(uint32_t v, uint32_t e) {
     FrameImage.Clear(0x000000);
+    if (e < 1000) DrawFalcon(FrameImage, v - 114000);
+    if (e >= 7000) DrawFalcon(FrameImage, v - 120000);   // the falcon resumes where it was hidden
     DrawCredits(&CreditsPart::DrawSecond, FrameImage, e);
 }
 
-void FalconAlone(uint32_t, uint32_t) { FrameImage.Clear(0x000000); }
+void FalconAlone(uint32_t v, uint32_t) {
+    FrameImage.Clear(0x000000);
+    DrawFalcon(FrameImage, v - 120000);
+}
 
 // Segments 11 to 24: greetings, tutti, city, third credits page, Bloody Mary, closing flower, wars.
 void DrawGreetz(uint32_t t) {
@@ -93,11 +127,12 @@ void DrawBloodyMary(Image& target, uint32_t t) {
     if (Parts.bloodyMary) Parts.bloodyMary->Draw(target, t);
 }
 
-void GreetzFromFalcon(uint32_t, uint32_t e) {
+void GreetzFromFalcon(uint32_t v, uint32_t e) {
     FrameImage.Clear(0x000000);
     const uint32_t w = (e * 255) / 1500;
     DrawGreetz(e);
-    ScratchImage.Clear(0x000000);   // the falcon part joins here
+    if (Parts.falcon) Parts.falcon->Draw(ScratchImage, v - 120000);
+    else ScratchImage.Clear(0x000000);
     ScratchImage.WipeByMask(FrameImage, MaskSpiral2, 0, 0, static_cast<int32_t>(w));
     FrameImage.BoxBlur(ScratchImage, SharedDivisionTables(), static_cast<int32_t>((255 - w) >> 2), 0, 0);
 }
@@ -119,16 +154,29 @@ void Tutti(uint32_t v, uint32_t) {
     DrawTutti(FrameImage, v - 190000);
 }
 
-void CityOverTutti(uint32_t v, uint32_t) {
-    ScratchImage.Clear(0x000000);   // the city part joins here
+void DrawCity(Image& target, uint32_t t) {
+    if (Parts.city) Parts.city->Draw(target, t);
+}
+
+void DrawFlowerEnd(uint32_t t) {
+    if (Parts.flowerEnd) Parts.flowerEnd->Draw(FrameImage, t);
+}
+
+void CityOverTutti(uint32_t v, uint32_t e) {
+    ScratchImage.Clear(0x000000);   // the frame is not cleared: the tutti part draws over it
+    DrawCity(ScratchImage, e);
     DrawTutti(FrameImage, v - 190000);
     FrameImage.Blend(ScratchImage, 0, 0, static_cast<int32_t>((v * 255 - 55335000) / 3000));
 }
 
-void City(uint32_t, uint32_t) { FrameImage.Clear(0x000000); }   // the city part joins here
-
-void ThirdCreditsOverCity(uint32_t, uint32_t e) {
+void City(uint32_t v, uint32_t) {
     FrameImage.Clear(0x000000);
+    DrawCity(FrameImage, v - 217000);
+}
+
+void ThirdCreditsOverCity(uint32_t v, uint32_t e) {
+    FrameImage.Clear(0x000000);
+    DrawCity(FrameImage, v - 217000);
     DrawCredits(&CreditsPart::DrawThird, FrameImage, e);
 }
 
@@ -149,16 +197,20 @@ void BloodyMary(uint32_t v, uint32_t) {
 }
 
 void FlowerEndFromBloodyMary(uint32_t v, uint32_t e) {
-    // The closing flower part draws into the frame first here.
+    DrawFlowerEnd(e);   // over the previous frame: not cleared first
     DrawBloodyMary(ScratchImage, v - 267000);
     const int32_t level = static_cast<int32_t>(255 - (((e * 255) / 2000) & 0xFF));
     FrameImage.FadeByMask(ScratchImage, MaskCircle, 0, 0, level);
 }
 
-void FlowerEnd(uint32_t, uint32_t) { FrameImage.Clear(0x000000); }   // the closing flower part joins here
+void FlowerEnd(uint32_t v, uint32_t) {
+    FrameImage.Clear(0x000000);
+    DrawFlowerEnd(v - 290000);
+}
 
-void FlowerEndCrushed(uint32_t, uint32_t e) {
-    FrameImage.Clear(0x000000);   // the closing flower part joins here
+void FlowerEndCrushed(uint32_t v, uint32_t e) {
+    FrameImage.Clear(0x000000);
+    DrawFlowerEnd(v - 290000);
     const uint32_t level = ((e * 255) / 4000) & 0xFF;
     FrameImage.ReplaceRange(0x000000, level * 0x010101);
 }

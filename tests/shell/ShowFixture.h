@@ -2,6 +2,7 @@
 #pragma once
 
 #include "display/Screen.h"
+#include "engine3d/SceneWriter.h"
 #include "imaging/Image.h"
 #include "platform/Backend.h"
 #include "platform/HeadlessBackend.h"
@@ -50,6 +51,26 @@ inline std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, const std::fu
     return b;
 }
 
+// A small scene file: one textured square seen from a camera that drifts, as every scene entry of the show.
+// Its texture is not in the archive, so the square is drawn with the plain white texture.
+inline std::vector<uint8_t> MakeSceneFile() {
+    SceneWriter w("fixture");
+    const uint32_t m = w.AddMaterial(MaterialType::Textured, 0xFFFFFF, "data\\3d\\fixture.jpg");
+    const uint32_t o = w.AddObject("square", m);
+    for (const Vec3& c : std::vector<Vec3>{{-40, -40, 0}, {40, -40, 0}, {40, 40, 0}, {-40, 40, 0}}) w.AddVertex(o, c);
+    w.AddTexCoord(o, 0, 0);
+    w.AddTexCoord(o, 1, 0);
+    w.AddTexCoord(o, 1, 1);
+    w.AddTexCoord(o, 0, 1);
+    w.AddFace(o, {0, 1, 2}, {0, 1, 2});
+    w.AddFace(o, {0, 2, 3}, {0, 2, 3});
+    for (uint32_t k = 0; k < 6; ++k) w.AddCameraKey(k * 20000, {static_cast<float>(k) * 5.0f, 0, -280}, {0, 0, 0});
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(w.Build(bytes, error)) << error;
+    return bytes;
+}
+
 // Every picture start-up reads, as small made-up BMP files under their archive names.
 inline std::vector<std::pair<std::string, std::vector<uint8_t>>> ShowPictures() {
     auto grey = [](int32_t x, int32_t) { return static_cast<uint32_t>(x & 0xFF) * 0x010101; };
@@ -82,6 +103,17 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> ShowPictures() 
     for (int i = 1; i <= 4; ++i)
         add("data\\gfx\\guerres2\\guerres_fin" + std::to_string(i) + ".jpg", 320, 200, backdrop);
     add("data\\gfx\\fontes\\fnt2.jpg", 512, 512, text);
+    for (int i = 1; i <= 5; ++i) add("data\\gfx\\texte\\texte" + std::to_string(i) + ".jpg", 200, 60, text);
+    add("data\\gfx\\fleur_debut\\floowah.jpg", 200, 160, [](int32_t x, int32_t y) {
+        return (x - 100) * (x - 100) + (y - 80) * (y - 80) < 3600 ? 0xC04080u : 0xFFFFFFu;
+    });
+    add("data\\gfx\\fleur_debut\\flowa2.jpg", 320, 200, backdrop);
+    add("data\\gfx\\zen\\zen.jpg", 320, 200, backdrop);
+    add("data\\gfx\\logo_tavi\\logo_tavi.jpg", 320, 200, text);
+    for (const char* scene : {"data\\3d\\fleur_debut\\fleur.o3d", "data\\3d\\faucon\\faucon.o3d",
+                              "data\\3d\\cite\\cite.o3d", "data\\3d\\fleur_fin\\fleur_fin.o3d",
+                              "data\\gfx\\logo_tavi\\logo.dat"})
+        pictures.push_back({scene, MakeSceneFile()});
     return pictures;
 }
 
