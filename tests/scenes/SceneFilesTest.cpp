@@ -7,14 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "SceneAssets.h"
 #include "engine3d/RenderScene.h"
+#include "engine3d/SceneArchive.h"
 #include "engine3d/Scene.h"
 #include "engine3d/SceneLoader.h"
 #include "imaging/Image.h"
+#include "storage/PackWriter.h"
 
 namespace {
 
@@ -283,6 +288,120 @@ TEST_P(SceneFile, RendersItsSubjectInView)
         }
         ASSERT_GT(total, 0u);
         EXPECT_GT(float(seen), c.subjectShare * float(total)) << c.entry << " at " << t;
+    }
+}
+
+// Closed meshes drawn with back faces culled must face outwards: the faces kept for drawing lie
+// nearer the camera than the culled ones. The city's streets are always seen from above.
+TEST(SceneFacing, ClosedMeshesFaceOutwardsAndStreetsFaceUp)
+{
+    const struct {
+        size_t scene;
+        const char* object;
+        bool floor;
+    } checks[] = {{0, "tige", false}, {1, "corps", false}, {2, "rues", true}, {3, "tige", false}};
+    for (const auto& check : checks) {
+        const SceneCase& c = Cases()[check.scene];
+        Scene scene;
+        ASSERT_TRUE(LoadScene(c.entry, scene));
+        Image frame(320, 200);
+        for (uint32_t t : c.times) {
+            Camera camera = {};
+            scene.Animate(camera, c.shapeLoop ? t % c.shapeLoop : t);
+            scene.MoveCamera(camera, t);
+            RenderScene(camera, scene, frame, 512);
+            const SceneObject* object = nullptr;
+            for (const SceneObject& o : scene.objects)
+                if (std::strcmp(o.name, check.object) == 0)
+                    object = &o;
+            ASSERT_NE(object, nullptr);
+            double depth[2] = {0, 0};
+            size_t count[2] = {0, 0};
+            for (const Face& face : object->faces) {
+                float z = 0;
+                bool front = true;
+                for (uint16_t index : face.vertexIndex) {
+                    z += object->vertices[index].view.z;
+                    front = front && object->vertices[index].view.z > 1;
+                }
+                if (!front)
+                    continue;
+                depth[face.facing ? 1 : 0] += z / 3;
+                ++count[face.facing ? 1 : 0];
+            }
+            if (check.floor) {
+                EXPECT_EQ(count[1], 0u) << check.object << " seen from below at " << t;
+            } else {
+                ASSERT_GT(count[0], 0u);
+                ASSERT_GT(count[1], 0u);
+                EXPECT_LT(depth[0] / double(count[0]), depth[1] / double(count[1])) << check.object << " at " << t;
+            }
+        }
+    }
+}
+
+// Assembled, the logo's tiles show the logo picture exactly where the part's backdrop has it.
+TEST(SceneLogo, AssembledTilesReproduceThePicture)
+{
+    Scene scene;
+    ASSERT_TRUE(LoadScene("data\\gfx\\logo_tavi\\logo.dat", scene));
+    Image& picture = *scene.materials[0].texture;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            picture.pixels[size_t(y * 320 + x)] = uint32_t(x * 255 / 319) << 16 | uint32_t(y * 255 / 199) << 8 | 0x40;
+    Camera camera = {};
+    scene.Animate(camera, 3);
+    camera.position = {0, 0, -280};
+    camera.angles = {1.570796f, 0, 0};
+    Image frame(320, 200);
+    frame.Clear(0);
+    RenderScene(camera, scene, frame, 512);
+    size_t close = 0;
+    for (int i = 0; i < 320 * 200; ++i) {
+        const uint32_t a = frame.pixels[size_t(i)], b = picture.pixels[size_t(i)];
+        close += std::abs(int(a >> 16 & 0xFF) - int(b >> 16 & 0xFF)) <= 3 &&
+                 std::abs(int(a >> 8 & 0xFF) - int(b >> 8 & 0xFF)) <= 3 && (a & 0xFF) == 0x40;
+    }
+    EXPECT_GT(close, size_t(320 * 200 * 97 / 100));
+}
+
+// Through the archive as the show reads it: the content tool's encoding of every entry, the loader
+// on the archive, and the texture loading, which must find a picture of the drawn size for every
+// textured material of the four scenes that load textures.
+TEST(SceneArchive, ScenesAndTexturesLoadFromTheShowArchive)
+{
+    std::vector<PackEntry> entries;
+    for (const Asset& asset : SceneAssets()) {
+        PackEntry entry{asset.name, {}};
+        std::string error;
+        ASSERT_TRUE(ProduceAsset(asset, entry.data, error)) << error;
+        entries.push_back(std::move(entry));
+    }
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("velum_scenes_" + std::to_string(::getpid()) + ".pak")).string();
+    std::string error;
+    ASSERT_TRUE(WritePackArchive(path, entries, error)) << error;
+    struct Remove {
+        std::string path;
+        ~Remove() { std::filesystem::remove(path); }
+    } remove{path};
+
+    for (const SceneCase& c : Cases()) {
+        Scene scene;
+        SceneLoader loader;
+        ASSERT_TRUE(loader.Load(scene, path.c_str(), c.entry)) << c.entry << ": " << loader.errorText;
+        EXPECT_EQ(scene.objects.size(), c.objects.size()) << c.entry;
+        if (std::string(c.entry).find("logo.dat") != std::string::npos)
+            continue;   // its part installs the logo picture itself
+        LoadSceneTextures(scene, path.c_str());
+        for (const Material& material : scene.materials) {
+            const Asset* texture = FindAsset(material.textureName);
+            if (!texture)
+                continue;
+            ASSERT_TRUE(material.texture && material.texture->IsUsable()) << material.textureName;
+            EXPECT_EQ(material.texture->width, texture->width) << material.textureName;
+            EXPECT_EQ(material.texture->height, texture->height) << material.textureName;
+        }
     }
 }
 
