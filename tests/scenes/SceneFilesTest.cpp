@@ -130,6 +130,7 @@ TEST_P(SceneFile, LoadsWithinLimitsWithItsObjectsAndTextures)
         EXPECT_STREQ(scene.objects[k].name, c.objects[k]);
         faces += scene.objects[k].faces.size();
     }
+    RecordProperty("faces", int(faces));
     EXPECT_GE(faces, 300u);
     EXPECT_LE(faces, 6000u);
     // Every texture a material names is an entry of the right kind (the logo's is the logo picture,
