@@ -207,13 +207,22 @@ void AddFalconScene(std::vector<Asset>& list)
     list.push_back(SceneEntry("data\\3d\\faucon\\faucon.o3d", BuildFalcon));
     list.push_back(TextureEntry("data\\3d\\faucon\\plumes.jpg", 128, 128, [](Image& image) {
         Paint(image, 128, 128, [](float u, float y) {
-            const float v = 1 - y;   // 0 at the trailing edge
-            const float feather = std::fabs(std::sin(u * kPi * 10 + v * 2));
-            const float bars = 0.5f + 0.5f * std::sin(v * kPi * 9 + u * 3);
-            Rgb c = Mix({70, 45, 25}, {165, 120, 75}, bars * 0.7f + 0.3f * v);
-            c = Scale(c, 0.7f + 0.35f * std::pow(feather, 0.4f));
-            c = Mix(c, {35, 25, 20}, Smooth((0.2f - v) / 0.2f) * 0.6f);   // dark feather tips
-            return Scale(c, 0.85f + 0.3f * FractalNoise(u * 10, v * 10, 2, 0xFE1u));
+            const float v = 1 - y;   // 0 at the trailing edge, 1 at the leading edge; u runs to the tip
+            // Flight feathers side by side along the span, each with a dark shaft and a rounded tip.
+            const float feathers = 10 + 6 * u, f = u * feathers - std::floor(u * feathers);
+            const float shaft = std::exp(-(f - 0.5f) * (f - 0.5f) * 300);
+            const float tip = 0.12f + 0.1f * std::sqrt(std::max(0.0f, 1 - (2 * f - 1) * (2 * f - 1)));
+            const float bars = 0.5f + 0.5f * std::sin(v * kPi * 10);
+            Rgb c = Mix({95, 62, 35}, {170, 125, 80}, bars * 0.5f + 0.3f * u);
+            c = Scale(c, 0.75f + 0.25f * std::sqrt(std::sin(f * kPi)));   // vanes darken at their edges
+            c = Mix(c, {60, 40, 25}, shaft * 0.7f);
+            c = Mix(c, {40, 28, 22}, Smooth((tip - v) / 0.03f) * (0.5f + 0.4f * u));   // dark tips
+            // Small rounded coverts over the leading third.
+            const float row = v * 14, cx = u * 20 + 0.5f * std::floor(row);
+            const float scale = std::hypot(cx - std::floor(cx) - 0.5f, row - std::floor(row) - 0.3f);
+            const float covert = Smooth((v - 0.62f) / 0.06f);
+            c = Mix(c, Mix({120, 85, 55}, {200, 165, 120}, Smooth((0.45f - scale) / 0.2f)), covert);
+            return Scale(c, 0.9f + 0.2f * FractalNoise(u * 10, v * 10, 2, 0xFE1u));
         });
     }));
     list.push_back(TextureEntry("data\\3d\\faucon\\corps.jpg", 128, 64, [](Image& image) {
