@@ -65,9 +65,18 @@ TEST(AssetList, HoldsEveryNameTheShowReadsExactlyOnce)
     expected.push_back("data\\file_id.diz");
     expected.push_back("data\\velum.nfo");
     expected.push_back("velum.mp3");
+    for (const char* scene : {"data\\3d\\fleur_debut\\fleur.o3d", "data\\3d\\faucon\\faucon.o3d",
+                              "data\\3d\\cite\\cite.o3d", "data\\3d\\fleur_fin\\fleur_fin.o3d",
+                              "data\\gfx\\logo_tavi\\logo.dat"})
+        expected.push_back(scene);
     for (const std::string& name : expected)
         EXPECT_EQ(listed.count(name), 1u) << name;
-    EXPECT_EQ(listed.size(), expected.size()) << "entries beyond the ones the show reads";
+    // Beyond those, only the scenes' textures, which their materials name (the scene tests check each one).
+    size_t textures = 0;
+    for (const std::string& name : listed)
+        if (name.rfind("data\\3d\\", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".jpg") ++textures;
+    EXPECT_GT(textures, 0u);
+    EXPECT_EQ(listed.size(), expected.size() + textures) << "entries beyond the ones the show reads";
     for (const Asset& asset : ShowAssets())
         EXPECT_EQ(asset.IsPicture(), asset.name.size() > 4 && asset.name.substr(asset.name.size() - 4) == ".jpg")
             << asset.name;

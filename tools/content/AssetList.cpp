@@ -2,6 +2,7 @@
 #include "Assets.h"
 #include "Generators.h"
 #include "Packing.h"
+#include "SceneAssets.h"
 #include "Soundtrack.h"
 
 #include "imaging/Image.h"
@@ -49,10 +50,8 @@ void AddSoundtrack(std::vector<Asset>& list)
     list.push_back(std::move(asset));
 }
 
-// The five scenes (data\3d\fleur_debut\fleur.o3d, data\3d\faucon\faucon.o3d, data\3d\cite\cite.o3d,
-// data\3d\fleur_fin\fleur_fin.o3d and data\gfx\logo_tavi\logo.dat) are appended here by the scene
-// generator once it exists.
-void AddScenes(std::vector<Asset>&) {}
+// The five scenes and their textures, from the scene generator.
+void AddScenes(std::vector<Asset>& list) { AppendSceneAssets(list); }
 
 }  // namespace
 
