@@ -1,2 +1,2 @@
 # The end-to-end tests run the program itself.
-add_dependencies(velum_tests_e2e velum)
+add_dependencies(velum_tests_e2e velum velum_datas)
