@@ -86,7 +86,8 @@ public:
         }
         if (w.rect.left != s.applied.left || w.rect.top != s.applied.top || w.rect.right != s.applied.right ||
             w.rect.bottom != s.applied.bottom) {
-            SDL_SetWindowSize(s.window, width, height);
+            if (width != s.applied.right - s.applied.left || height != s.applied.bottom - s.applied.top)
+                SDL_SetWindowSize(s.window, width, height);
             SDL_SetWindowPosition(s.window, w.rect.left, w.rect.top);
             s.applied = w.rect;
         }
@@ -232,6 +233,8 @@ private:
 
 std::unique_ptr<Backend> CreateSdlSetupBackend(std::string& error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's own pixel buffer: an accelerated one would make the window again and lose its shape.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;
