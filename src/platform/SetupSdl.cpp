@@ -88,8 +88,16 @@ public:
             w.rect.bottom != s.applied.bottom) {
             if (width != s.applied.right - s.applied.left || height != s.applied.bottom - s.applied.top)
                 SDL_SetWindowSize(s.window, width, height);
+            // SDL keeps the pointer's last point in the window and drops motion to the same point; after a move
+            // that point is stale, so it is told where the pointer now is in the moved window.
+            int pointerX = 0, pointerY = 0;
+            const bool pointerInside = s.visible && SDL_GetMouseFocus() == s.window;
+            if (pointerInside) SDL_GetMouseState(&pointerX, &pointerY);
+            pointerX += s.applied.left - w.rect.left;
+            pointerY += s.applied.top - w.rect.top;
             SDL_SetWindowPosition(s.window, w.rect.left, w.rect.top);
             s.applied = w.rect;
+            if (pointerInside) SDL_WarpMouseInWindow(s.window, pointerX, pointerY);
         }
         if (w.visible != s.visible) {
             if (w.visible) SDL_ShowWindow(s.window);
@@ -155,13 +163,9 @@ public:
 
     void CaptureMouse(Handle, bool captured) override { SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE); }
 
-    bool PointerPosition(int32_t& x, int32_t& y) override {
-        int px = 0, py = 0;
-        SDL_GetGlobalMouseState(&px, &py);
-        x = px;
-        y = py;
-        return true;
-    }
+    // SDL's desktop pointer position can lag behind warped pointers; the window's place plus the message's point
+    // is exact, as the window moves only when told to.
+    bool PointerPosition(int32_t&, int32_t&) override { return false; }
 
     void PollEvents() override {
         SDL_Event e;

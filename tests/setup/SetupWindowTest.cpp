@@ -158,7 +158,7 @@ protected:
     Process xvfb, velum;
 };
 
-TEST_F(SetupWindowTest, ShapedWindowTogglesSoundAndQuitEndsWithoutTheShow) {
+TEST_F(SetupWindowTest, ShapedWindowTogglesSoundMovesAndQuitEndsWithoutTheShow) {
     const std::string shape = Capture({"xwininfo", "-id", dialog, "-shape"}, display);
     EXPECT_NE(shape.find("Window shape extents:  480x255+0+22"), std::string::npos) << shape;
     const std::string geometry = Capture({"xwininfo", "-id", dialog}, display);
@@ -172,6 +172,23 @@ TEST_F(SetupWindowTest, ShapedWindowTogglesSoundAndQuitEndsWithoutTheShow) {
     EXPECT_NE(switchOff, switchOn) << "the sound switch did not change";
     ClickAt(180, 112);
     EXPECT_EQ(Pixels(252, 105, 35, 28), switchOn) << "a second click turns sound back on";
+
+    // Dragging from the border moves the window by the pointer's movement.
+    Capture({"xdotool", "mousemove", "--window", dialog, "20", "150"}, display);
+    Capture({"xdotool", "mousedown", "1"}, display);
+    for (int i = 0; i < 2; ++i) {
+        std::this_thread::sleep_for(150ms);
+        Capture({"xdotool", "mousemove_relative", "--", "20", "15"}, display);
+    }
+    std::this_thread::sleep_for(150ms);
+    Capture({"xdotool", "mouseup", "1"}, display);
+    std::this_thread::sleep_for(300ms);
+    const std::string moved = Capture({"xwininfo", "-id", dialog}, display);
+    EXPECT_NE(moved.find("Absolute upper-left X:  " + std::to_string((1024 - 512) / 2 + 40)), std::string::npos)
+        << moved;
+    EXPECT_NE(moved.find("Absolute upper-left Y:  " + std::to_string((768 - 300) / 2 + 30)), std::string::npos)
+        << moved;
+    EXPECT_EQ(Pixels(252, 105, 35, 28), switchOn) << "a drag toggles nothing";
 
     ClickAt(340, 232);   // quit
     EXPECT_EQ(velum.Wait(10s), 0);

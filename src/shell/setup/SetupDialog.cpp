@@ -159,6 +159,7 @@ intptr_t SetupDialog::WindowProcedure(platform::Handle window, platform::Message
     }
 }
 
+// Where the pointer is on the desktop; without the backend's word, the message's point on the window's place.
 void SetupDialog::PointerPosition(int32_t clientX, int32_t clientY, int32_t& x, int32_t& y) const {
     if (platform::GetPointerPosition(x, y)) return;
     platform::Rect r;
