@@ -154,6 +154,18 @@ protected:
                        display);
     }
 
+    // The sound switch's pixels once they match (or, with `differ`, once they differ from) `reference`; the
+    // window repaints a moment after the click.
+    std::string SwitchPixels(const std::string& reference, bool differ) {
+        std::string now;
+        for (int i = 0; i < 50; ++i) {
+            now = Pixels(252, 105, 35, 28);
+            if ((now != reference) == differ) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        return now;
+    }
+
     std::string display, dialog;
     Process xvfb, velum;
 };
@@ -168,10 +180,9 @@ TEST_F(SetupWindowTest, ShapedWindowTogglesSoundMovesAndQuitEndsWithoutTheShow) 
     const std::string switchOn = Pixels(252, 105, 35, 28);
     ASSERT_EQ(switchOn.size(), 35u * 28u * 3u);
     ClickAt(180, 112);   // the sound label
-    const std::string switchOff = Pixels(252, 105, 35, 28);
-    EXPECT_NE(switchOff, switchOn) << "the sound switch did not change";
+    EXPECT_NE(SwitchPixels(switchOn, true), switchOn) << "the sound switch did not change";
     ClickAt(180, 112);
-    EXPECT_EQ(Pixels(252, 105, 35, 28), switchOn) << "a second click turns sound back on";
+    EXPECT_EQ(SwitchPixels(switchOn, false), switchOn) << "a second click turns sound back on";
 
     // Dragging from the border moves the window by the pointer's movement.
     Capture({"xdotool", "mousemove", "--window", dialog, "20", "150"}, display);
@@ -182,10 +193,13 @@ TEST_F(SetupWindowTest, ShapedWindowTogglesSoundMovesAndQuitEndsWithoutTheShow) 
     }
     std::this_thread::sleep_for(150ms);
     Capture({"xdotool", "mouseup", "1"}, display);
-    std::this_thread::sleep_for(300ms);
-    const std::string moved = Capture({"xwininfo", "-id", dialog}, display);
-    EXPECT_NE(moved.find("Absolute upper-left X:  " + std::to_string((1024 - 512) / 2 + 40)), std::string::npos)
-        << moved;
+    std::string moved;
+    const std::string place = "Absolute upper-left X:  " + std::to_string((1024 - 512) / 2 + 40);
+    for (int i = 0; i < 50 && moved.find(place) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(100ms);
+        moved = Capture({"xwininfo", "-id", dialog}, display);
+    }
+    EXPECT_NE(moved.find(place), std::string::npos) << moved;
     EXPECT_NE(moved.find("Absolute upper-left Y:  " + std::to_string((768 - 300) / 2 + 30)), std::string::npos)
         << moved;
     EXPECT_EQ(Pixels(252, 105, 35, 28), switchOn) << "a drag toggles nothing";
