@@ -70,6 +70,11 @@ int RunSetup(const CommandLine& line) {
     app.InitInstance();
     if (app.showRan) return status;
     platform::ReleaseBackend();
+    if (app.dialogResult < 0) {
+        std::fprintf(stderr, "velum: the setup window could not be opened.\n"
+                             "Choose instead: velum --window|--fullscreen --sound|--mute\n");
+        return 1;
+    }
     return platform::InterruptRequested() ? 128 + platform::InterruptSignal() : 0;
 }
 

@@ -248,6 +248,15 @@ TEST_F(SetupDialogTest, TheShowRunsWithFullScreenThenSoundOnlyWhenStartWasReques
     }
 }
 
+TEST_F(SetupDialogTest, AWindowThatCannotOpenRunsNoShow) {
+    backend->FailStep(platform::Step::Window);
+    bool ran = false;
+    DemoApp app([&](int32_t, int32_t) { ran = true; });
+    EXPECT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.dialogResult, -1);
+    EXPECT_FALSE(ran);
+}
+
 TEST_F(SetupDialogTest, MissingPicturesAreNotDrawn) {
     platform::UnregisterResourceTable(table);
     backend->ScriptKey(platform::KeyEscape);

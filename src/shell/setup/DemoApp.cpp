@@ -10,7 +10,7 @@ DemoApp::DemoApp() : runShow([](int32_t fullScreen, int32_t sound) { RunDemo(ful
 
 bool DemoApp::InitInstance() {
     auto dialog = std::make_unique<SetupDialog>();
-    dialog->DoModal();
+    dialogResult = dialog->DoModal();
     const int32_t start = dialog->startRequested, fullScreen = dialog->fullScreenOption, sound = dialog->soundOption;
     dialog.reset();   // the dialog's pictures are not kept during the show
     if (start) {

@@ -16,6 +16,7 @@ public:
     bool InitInstance();
 
     bool showRan = false;
+    int32_t dialogResult = 0;   // -1: the setup window could not be opened
 
 private:
     ShowRunner runShow;
