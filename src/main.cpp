@@ -3,10 +3,12 @@
 #include "platform/CaptureBackend.h"
 #include "platform/Platform.h"
 #include "platform/SdlBackend.h"
+#include "platform/SetupSdl.h"
 #include "shell/CommandLine.h"
 #include "shell/DemoSettings.h"
 #include "shell/Runner.h"
 #include "shell/Timeline.h"
+#include "shell/setup/DemoApp.h"
 #include "sound/SoundtrackWav.h"
 #include "storage/PackArchive.h"
 
@@ -46,6 +48,36 @@ int RunShow(const CommandLine& line) {
     RunDemo(line.fullScreen, line.sound);
     FinishRun();
     return ExitStatus();
+}
+
+// No option chosen: the setup window first; the show follows only when the viewer pressed start.
+int RunSetup(const CommandLine& line) {
+    std::string error;
+    std::unique_ptr<platform::Backend> backend = platform::CreateSdlSetupBackend(error);
+    if (!backend) {
+        std::fprintf(stderr, "velum: the setup window needs a display (%s).\n"
+                             "Choose instead: velum --window|--fullscreen --sound|--mute\n"
+                             "or record the show: velum --capture frames --fps 25\n", error.c_str());
+        return 1;
+    }
+    platform::UseBackend(std::move(backend));
+    int status = 0;
+    DemoApp app([&](int32_t fullScreenOption, int32_t soundOption) {
+        platform::ReleaseBackend();   // the setup window's video system closes before the show's opens
+        CommandLine chosen = line;
+        chosen.fullScreen = fullScreenOption;
+        chosen.sound = soundOption;
+        status = RunShow(chosen);
+    });
+    app.InitInstance();
+    if (app.showRan) return status;
+    platform::ReleaseBackend();
+    if (app.dialogResult < 0) {
+        std::fprintf(stderr, "velum: the setup window could not be opened.\n"
+                             "Choose instead: velum --window|--fullscreen --sound|--mute\n");
+        return 1;
+    }
+    return platform::InterruptRequested() ? 128 + platform::InterruptSignal() : 0;
 }
 
 void DrawProgress(uint64_t done, uint64_t total) {
@@ -271,5 +303,5 @@ int main(int argc, char** argv) {
     case CommandLine::Mode::Benchmark: return RunBenchmark(line);
     case CommandLine::Mode::Show: break;
     }
-    return RunShow(line);
+    return line.chosen ? RunShow(line) : RunSetup(line);
 }

@@ -23,6 +23,10 @@ enum class MessageKind : uint32_t {
     SysKeyDown,   // keys pressed or released while Alt is held
     SysKeyUp,
     Quit,         // the thread's quit request; never dispatched to a window
+    MouseMove,    // wParam: MouseFlags of the buttons and keys held; lParam: client point (PackPoint)
+    LButtonDown,  // the left button went down; wParam and lParam as for MouseMove
+    LButtonUp,    // the left button came up
+    Paint,        // the window's picture must be drawn again
 };
 
 enum Key : uint32_t { KeyOther = 0, KeyReturn = 0x0D, KeyEscape = 0x1B, KeySpace = 0x20 };

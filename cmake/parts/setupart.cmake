@@ -1,0 +1,30 @@
+# velum-setupart: draws the setup window's pictures at build time; they are embedded as the program's
+# resources: icon 128, bitmaps 130 to 142 (132 the background), pointer 145.
+add_executable(velum-setupart ${CMAKE_SOURCE_DIR}/tools/setupart/main.cpp ${CMAKE_SOURCE_DIR}/tools/setupart/BmpFile.cpp)
+target_link_libraries(velum-setupart PRIVATE velum_content_lib)
+
+set(VELUM_SETUPART_DIR ${CMAKE_BINARY_DIR}/setupart)
+set(VELUM_SETUPART_NUMBERS 128 130 131 132 133 134 135 136 137 138 139 140 141 142 145)
+set(VELUM_SETUPART_FILES)
+set(VELUM_SETUPART_ENTRIES)
+foreach(number ${VELUM_SETUPART_NUMBERS})
+  set(file ${VELUM_SETUPART_DIR}/setup_${number}.bmp)
+  list(APPEND VELUM_SETUPART_FILES ${file})
+  if(number EQUAL 128)
+    list(APPEND VELUM_SETUPART_ENTRIES ICON ${number} ${file})
+  elseif(number EQUAL 145)
+    list(APPEND VELUM_SETUPART_ENTRIES CURSOR ${number} ${file})
+  else()
+    list(APPEND VELUM_SETUPART_ENTRIES BITMAP ${number} ${file})
+  endif()
+endforeach()
+
+add_custom_command(
+  OUTPUT ${VELUM_SETUPART_FILES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VELUM_SETUPART_DIR}
+  COMMAND velum-setupart ${VELUM_SETUPART_DIR}
+  DEPENDS velum-setupart
+  COMMENT "Drawing the setup window's pictures"
+  VERBATIM)
+
+velum_add_resources(TARGET velum_resources ENTRIES ${VELUM_SETUPART_ENTRIES})

@@ -1,0 +1,21 @@
+// DemoApp: the setup dialog, then the show.
+#include "shell/setup/DemoApp.h"
+
+#include "shell/Runner.h"
+#include "shell/setup/SetupDialog.h"
+
+#include <memory>
+
+DemoApp::DemoApp() : runShow([](int32_t fullScreen, int32_t sound) { RunDemo(fullScreen, sound); }) {}
+
+bool DemoApp::InitInstance() {
+    auto dialog = std::make_unique<SetupDialog>();
+    dialogResult = dialog->DoModal();
+    const int32_t start = dialog->startRequested, fullScreen = dialog->fullScreenOption, sound = dialog->soundOption;
+    dialog.reset();   // the dialog's pictures are not kept during the show
+    if (start) {
+        showRan = true;
+        runShow(fullScreen, sound);
+    }
+    return true;
+}
