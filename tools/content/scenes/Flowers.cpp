@@ -19,6 +19,7 @@ struct FlowerStyle {
     Rgb petalBase, petalTip, leaf, heart;
     uint32_t groundColour, pollenColour, outlineColour;
     bool backdrop = false;         // closed around by a textured bowl (see AddBackdrop)
+    float backdropRim = 0;         // the bowl's rim above the horizon, radians
     Rgb skyHigh, skyLow, glow;     // the bowl's colour above, below, and of its soft light spots
     std::function<float(float)> openness;    // 0 bud … 1 open, of the time in ms
     std::function<float(float)> droop;       // 0 fresh … 1 wilted
@@ -85,25 +86,24 @@ void LeafShape(std::vector<Vec3>& out, float height, float angle, float o, float
 constexpr int kAcross = 4, kAlong = 6;
 
 // The backdrop: a bowl of radius kBackdropRadius around the head of the flower, closed at the bottom,
-// its rim kBackdropTop above the horizon, holding every other object and the camera's whole path. It is
+// its rim above the horizon as high as the camera looks, holding every other object and the camera's whole path. It is
 // the first object, so its texture is in the image and the depth buffer before anything else; being the
 // farthest surface it never hides the flower. The faces stay small on screen (kBackdropSectors around,
-// kBackdropRings down to kBackdropLow, then one ring to the pole, where the camera hardly looks): none
+// rings of kBackdropStep down to kBackdropLow, then one ring to the pole, where the camera hardly looks): none
 // lies across two corners of the frame, and the clipped ones along the border, drawn after the wire and
 // the points, hide little of them.
 constexpr float kBackdropRadius = 800;
-constexpr float kBackdropTop = 15 * kPi / 180, kBackdropLow = -80 * kPi / 180;
-constexpr int kBackdropSectors = 48, kBackdropRings = 15;
+constexpr float kBackdropLow = -80 * kPi / 180, kBackdropStep = 95.0f / 15 * kPi / 180;
+constexpr int kBackdropSectors = 48;
 
-void AddBackdrop(Mesh& mesh, Vec3 centre)
+void AddBackdrop(Mesh& mesh, Vec3 centre, float rim)
 {
+    const int rings = int(std::lround((rim - kBackdropLow) / kBackdropStep));
     // Rows from the rim (v = 1) down to the bottom pole (v = 0); u goes once around.
-    for (int j = 0; j <= kBackdropRings + 1; ++j) {
-        const float elevation = j > kBackdropRings
-                                    ? -kPi / 2
-                                    : kBackdropTop + (kBackdropLow - kBackdropTop) * float(j) / float(kBackdropRings);
+    for (int j = 0; j <= rings + 1; ++j) {
+        const float elevation = j > rings ? -kPi / 2 : rim + (kBackdropLow - rim) * float(j) / float(rings);
         const float r = kBackdropRadius * std::cos(elevation), h = kBackdropRadius * std::sin(elevation);
-        const float v = (elevation + kPi / 2) / (kBackdropTop + kPi / 2);
+        const float v = (elevation + kPi / 2) / (rim + kPi / 2);
         for (int i = 0; i <= kBackdropSectors; ++i) {
             const float angle = 2 * kPi * float(i) / float(kBackdropSectors);
             mesh.Vertex(centre + Vec3{r * std::cos(angle), -h, r * std::sin(angle)});
@@ -111,11 +111,11 @@ void AddBackdrop(Mesh& mesh, Vec3 centre)
         }
     }
     const int w = kBackdropSectors + 1;
-    for (int j = 0; j <= kBackdropRings; ++j)
+    for (int j = 0; j <= rings; ++j)
         for (int i = 0; i < kBackdropSectors; ++i) {
             const uint16_t k = uint16_t(j * w + i);
             const uint16_t q[4] = {k, uint16_t(k + 1), uint16_t(k + w + 1), uint16_t(k + w)};
-            if (j == kBackdropRings)   // the last row meets at the pole: one triangle each
+            if (j == rings)   // the last row meets at the pole: one triangle each
                 mesh.Triangle(q[0], q[1], q[2], q[0], q[1], q[2]);
             else
                 mesh.Quad(q, q);
@@ -210,7 +210,7 @@ bool BuildFlower(const FlowerStyle& style, std::vector<uint8_t>& bytes, std::str
     if (style.backdrop) {
         const uint32_t backdrop = writer.AddMaterial(MaterialType::Textured, 0, Texture(style, "fond.jpg"));
         Mesh mesh{writer, writer.AddObject("fond", backdrop)};
-        AddBackdrop(mesh, StemPoint(1));
+        AddBackdrop(mesh, StemPoint(1), style.backdropRim);
     }
     // Ground: a wire grid under the flower.
     {
@@ -291,6 +291,11 @@ FlowerStyle OpeningStyle()
     style.groundColour = 0x2E6A3A;
     style.pollenColour = 0xFFF0A0;
     style.outlineColour = 0x803000;
+    style.backdrop = true;
+    style.backdropRim = 40 * kPi / 180;   // the camera starts below the head, looking up at it
+    style.skyHigh = {14, 20, 52};
+    style.skyLow = {12, 34, 30};
+    style.glow = {80, 110, 150};
     style.openness = [](float t) { return Smooth((t - 2500) / 15000); };
     style.droop = [](float) { return 0.0f; };
     style.pose = [](float t) {
@@ -321,6 +326,7 @@ FlowerStyle ClosingStyle()
     style.pollenColour = 0xD0D0D0;
     style.outlineColour = 0x200800;
     style.backdrop = true;
+    style.backdropRim = 15 * kPi / 180;   // the camera looks down all the time
     style.skyHigh = {46, 14, 58};
     style.skyLow = {70, 8, 22};
     style.glow = {150, 70, 110};
