@@ -95,15 +95,18 @@ constexpr int kAcross = 4, kAlong = 6;
 constexpr float kBackdropRadius = 800;
 constexpr float kBackdropLow = -80 * kPi / 180, kBackdropStep = 95.0f / 15 * kPi / 180;
 constexpr int kBackdropSectors = 48;
+// Its picture: a texel of it is a few pixels wide on the far side of the bowl.
+constexpr int kBackdropWidth = 512, kBackdropHeight = 256;
 
 void AddBackdrop(Mesh& mesh, Vec3 centre, float rim)
 {
     const int rings = int(std::lround((rim - kBackdropLow) / kBackdropStep));
-    // Rows from the rim (v = 1) down to the bottom pole (v = 0); u goes once around.
+    // Rows from the rim (v just below 1: the fill leaves out texels above the top row) down to the
+    // bottom pole (v = 0); u goes once around.
     for (int j = 0; j <= rings + 1; ++j) {
         const float elevation = j > rings ? -kPi / 2 : rim + (kBackdropLow - rim) * float(j) / float(rings);
         const float r = kBackdropRadius * std::cos(elevation), h = kBackdropRadius * std::sin(elevation);
-        const float v = (elevation + kPi / 2) / (rim + kPi / 2);
+        const float v = 0.99f * (elevation + kPi / 2) / (rim + kPi / 2);
         for (int i = 0; i <= kBackdropSectors; ++i) {
             const float angle = 2 * kPi * float(i) / float(kBackdropSectors);
             mesh.Vertex(centre + Vec3{r * std::cos(angle), -h, r * std::sin(angle)});
@@ -134,7 +137,7 @@ void PaintBackdrop(Image& image, const FlowerStyle& style)
     for (Spot& s : spots)
         s = {random.Unit(), random.Range(0.2f, 0.75f), random.Range(0.03f, 0.09f), random.Range(0.25f, 0.6f)};
     const uint32_t seed = style.seed + 21;
-    Paint(image, 256, 128, [&](float u, float y) {
+    Paint(image, kBackdropWidth, kBackdropHeight, [&](float u, float y) {
         // Grain blended across the seam: at u and at u - 1 the same value.
         const float grain = (1 - u) * FractalNoise(u * 6, y * 4, 3, seed) + u * FractalNoise((u - 1) * 6, y * 4, 3, seed);
         Rgb c = Mix(style.skyHigh, style.skyLow, Smooth(y * 1.3f - 0.15f));
@@ -360,7 +363,7 @@ void AddFlowerAssets(std::vector<Asset>& list, const FlowerStyle& style, const c
         });
     }));
     if (style.backdrop)
-        list.push_back(TextureEntry(Texture(style, "fond.jpg"), 256, 128,
+        list.push_back(TextureEntry(Texture(style, "fond.jpg"), kBackdropWidth, kBackdropHeight,
                                     [style](Image& image) { PaintBackdrop(image, style); }));
     list.push_back(TextureEntry(Texture(style, "tige.jpg"), 64, 64, [style, seed](Image& image) {
         Paint(image, 64, 64, [&](float u, float v) {
