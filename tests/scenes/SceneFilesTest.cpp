@@ -101,13 +101,13 @@ struct SceneCase {
 const std::vector<SceneCase>& Cases()
 {
     static const std::vector<SceneCase> cases = {
-        {"data\\3d\\fleur_debut\\fleur.o3d", 6, {"sol", "tige", "coeur", "feuilles", "petales", "pollen"},
+        {"data\\3d\\fleur_debut\\fleur.o3d", 7, {"fond", "sol", "tige", "coeur", "feuilles", "petales", "pollen"},
          "petales", 0.6f, 0.1f, 24000, 0, 23500, {0, 5000, 11000, 17000, 23500}},
         {"data\\3d\\faucon\\faucon.o3d", 4, {"relief", "air", "corps", "ailes", "queue"}, "ailes", 0.6f, 0.02f, 5600, 5600,
          46500, {0, 1400, 7000, 16000, 27000, 38000, 46500}},
         {"data\\3d\\cite\\cite.o3d", 7, {"etoiles", "rues", "facades1", "facades2", "facades3", "toits", "antennes"},
          "facades", 0.001f, 0.25f, 0, 0, 44000, {0, 6000, 12000, 18000, 24000, 26000, 30000, 36000, 44000}},
-        {"data\\3d\\fleur_fin\\fleur_fin.o3d", 6, {"sol", "tige", "coeur", "feuilles", "petales", "pollen"},
+        {"data\\3d\\fleur_fin\\fleur_fin.o3d", 7, {"fond", "sol", "tige", "coeur", "feuilles", "petales", "pollen"},
          "petales", 0.6f, 0.1f, 19000, 0, 18500, {0, 6000, 12000, 18500}},
         {"data\\gfx\\logo_tavi\\logo.dat", 1, {"logo"}, "logo", 0.4f, 0.1f, 3000, 0, 0, {3, 1000, 2000, 3000}},
     };
@@ -337,6 +337,48 @@ TEST(SceneFacing, ClosedMeshesFaceOutwardsAndStreetsFaceUp)
                 ASSERT_GT(count[1], 0u);
                 EXPECT_LT(depth[0] / double(count[0]), depth[1] / double(count[1])) << check.object << " at " << t;
             }
+        }
+    }
+}
+
+// The closing flower is rendered over whatever the work image still holds from the part before, so
+// its backdrop must cover the frame at every time the part shows, and stay behind the flower; the
+// opening flower has the same kind of backdrop. Clipped faces end at the last column and row, which
+// the fill leaves out (the part paints them black itself).
+TEST(SceneBackdrop, FlowersCoverTheFrameBehindTheFlower)
+{
+    for (size_t index : {size_t(0), size_t(3)}) {
+        const SceneCase& c = Cases()[index];
+        Scene scene;
+        ASSERT_TRUE(LoadScene(c.entry, scene));
+        ASSERT_STREQ(scene.objects[0].name, "fond") << c.entry;
+        constexpr uint32_t kMarker = 0xFF00FF;
+        Image frame(320, 200);
+        for (uint32_t t = 0; t <= c.lastCameraTime; t += 250) {
+            Camera camera = {};
+            scene.Animate(camera, t);
+            frame.Clear(kMarker);
+            RenderScene(camera, scene, frame, 512);
+            size_t marked = 0;
+            int firstX = -1, firstY = -1;
+            for (int y = 0; y < 199; ++y)
+                for (int x = 0; x < 319; ++x)
+                    if ((frame.pixels[size_t(y * 320 + x)] & 0xFFFFFF) == kMarker && marked++ == 0)
+                        firstX = x, firstY = y;
+            EXPECT_EQ(marked, 0u) << c.entry << " at " << t << " ms, first at (" << firstX << ", " << firstY << ")";
+            // Every petal corner on screen is nearer than every backdrop corner on screen.
+            float farthestPetal = 0, nearestBackdrop = 1e30f;
+            for (const SceneObject& object : scene.objects)
+                for (const Vertex& v : object.vertices) {
+                    if (v.view.z <= 1 || v.screen.x < 0 || v.screen.x >= 320 || v.screen.y < 0 || v.screen.y >= 200)
+                        continue;
+                    if (std::strcmp(object.name, "fond") == 0)
+                        nearestBackdrop = std::min(nearestBackdrop, v.view.z);
+                    else if (std::strcmp(object.name, "petales") == 0)
+                        farthestPetal = std::max(farthestPetal, v.view.z);
+                }
+            EXPECT_GT(farthestPetal, 0.0f) << c.entry << " at " << t << " ms";
+            EXPECT_LT(farthestPetal, nearestBackdrop) << c.entry << " at " << t << " ms";
         }
     }
 }

@@ -18,6 +18,9 @@ struct FlowerStyle {
     int outerPetals, innerPetals;
     Rgb petalBase, petalTip, leaf, heart;
     uint32_t groundColour, pollenColour, outlineColour;
+    bool backdrop = false;         // closed around by a textured bowl (see AddBackdrop)
+    float backdropRim = 0;         // the bowl's rim above the horizon, radians
+    Rgb skyHigh, skyLow, glow;     // the bowl's colour above, below, and of its soft light spots
     std::function<float(float)> openness;    // 0 bud … 1 open, of the time in ms
     std::function<float(float)> droop;       // 0 fresh … 1 wilted
     std::function<Pose(float)> pose;
@@ -82,6 +85,74 @@ void LeafShape(std::vector<Vec3>& out, float height, float angle, float o, float
 
 constexpr int kAcross = 4, kAlong = 6;
 
+// The backdrop: a bowl of radius kBackdropRadius around the head of the flower, closed at the bottom,
+// its rim above the horizon as high as the camera looks, holding every other object and the camera's whole path. It is
+// the first object, so its texture is in the image and the depth buffer before anything else; being the
+// farthest surface it never hides the flower. The faces stay small on screen (kBackdropSectors around,
+// rings of kBackdropStep down to kBackdropLow, then one ring to the pole, where the camera hardly looks): none
+// lies across two corners of the frame, and the clipped ones along the border, drawn after the wire and
+// the points, hide little of them.
+constexpr float kBackdropRadius = 800;
+constexpr float kBackdropLow = -80 * kPi / 180, kBackdropStep = 95.0f / 15 * kPi / 180;
+constexpr int kBackdropSectors = 48;
+// Its picture: a texel of it is a few pixels wide on the far side of the bowl.
+constexpr int kBackdropWidth = 512, kBackdropHeight = 256;
+
+void AddBackdrop(Mesh& mesh, Vec3 centre, float rim)
+{
+    const int rings = int(std::lround((rim - kBackdropLow) / kBackdropStep));
+    // Rows from the rim (v just below 1: the fill leaves out texels above the top row) down to the
+    // bottom pole (v = 0); u goes once around.
+    for (int j = 0; j <= rings + 1; ++j) {
+        const float elevation = j > rings ? -kPi / 2 : rim + (kBackdropLow - rim) * float(j) / float(rings);
+        const float r = kBackdropRadius * std::cos(elevation), h = kBackdropRadius * std::sin(elevation);
+        const float v = 0.99f * (elevation + kPi / 2) / (rim + kPi / 2);
+        for (int i = 0; i <= kBackdropSectors; ++i) {
+            const float angle = 2 * kPi * float(i) / float(kBackdropSectors);
+            mesh.Vertex(centre + Vec3{r * std::cos(angle), -h, r * std::sin(angle)});
+            mesh.Tex(float(i) / float(kBackdropSectors), v);
+        }
+    }
+    const int w = kBackdropSectors + 1;
+    for (int j = 0; j <= rings; ++j)
+        for (int i = 0; i < kBackdropSectors; ++i) {
+            const uint16_t k = uint16_t(j * w + i);
+            const uint16_t q[4] = {k, uint16_t(k + 1), uint16_t(k + w + 1), uint16_t(k + w)};
+            if (j == rings)   // the last row meets at the pole: one triangle each
+                mesh.Triangle(q[0], q[1], q[2], q[0], q[1], q[2]);
+            else
+                mesh.Quad(q, q);
+        }
+}
+
+// The backdrop's picture, u once around, y = 0 at the top edge: a calm gradient from skyHigh down to
+// skyLow with a few soft light spots. The spots and the grain wrap around in u, so the seam is hidden.
+void PaintBackdrop(Image& image, const FlowerStyle& style)
+{
+    struct Spot {
+        float u, y, radius, strength;
+    };
+    Prng random(style.seed ^ 0xBAC0u);
+    std::vector<Spot> spots(14);
+    for (Spot& s : spots)
+        s = {random.Unit(), random.Range(0.2f, 0.75f), random.Range(0.03f, 0.09f), random.Range(0.25f, 0.6f)};
+    const uint32_t seed = style.seed + 21;
+    Paint(image, kBackdropWidth, kBackdropHeight, [&](float u, float y) {
+        // Grain blended across the seam: at u and at u - 1 the same value.
+        const float grain = (1 - u) * FractalNoise(u * 6, y * 4, 3, seed) + u * FractalNoise((u - 1) * 6, y * 4, 3, seed);
+        Rgb c = Mix(style.skyHigh, style.skyLow, Smooth(y * 1.3f - 0.15f));
+        c = Scale(c, 0.8f + 0.4f * grain);
+        float light = 0;
+        for (const Spot& s : spots) {
+            float du = std::fabs(u - s.u);
+            du = std::min(du, 1 - du) * 2;   // u spans twice the angle y does
+            const float dy = y - s.y, d2 = (du * du + dy * dy) / (s.radius * s.radius);
+            light += s.strength * std::exp(-d2);
+        }
+        return Mix(c, style.glow, std::min(light, 1.0f) * 0.6f);
+    });
+}
+
 std::vector<Vec3> PetalsAt(const FlowerStyle& style, float t)
 {
     std::vector<Vec3> shape;
@@ -139,7 +210,11 @@ bool BuildFlower(const FlowerStyle& style, std::vector<uint8_t>& bytes, std::str
         writer.AddMaterial(MaterialType::TexturedOutlined, style.outlineColour, Texture(style, "coeur.jpg"), 1);
     const uint32_t ground = writer.AddMaterial(MaterialType::WireDirect, style.groundColour);
     const uint32_t pollen = writer.AddMaterial(MaterialType::Points, style.pollenColour);
-
+    if (style.backdrop) {
+        const uint32_t backdrop = writer.AddMaterial(MaterialType::Textured, 0, Texture(style, "fond.jpg"));
+        Mesh mesh{writer, writer.AddObject("fond", backdrop)};
+        AddBackdrop(mesh, StemPoint(1), style.backdropRim);
+    }
     // Ground: a wire grid under the flower.
     {
         Mesh mesh{writer, writer.AddObject("sol", ground)};
@@ -219,6 +294,11 @@ FlowerStyle OpeningStyle()
     style.groundColour = 0x2E6A3A;
     style.pollenColour = 0xFFF0A0;
     style.outlineColour = 0x803000;
+    style.backdrop = true;
+    style.backdropRim = 40 * kPi / 180;   // the camera starts below the head, looking up at it
+    style.skyHigh = {14, 20, 52};
+    style.skyLow = {12, 34, 30};
+    style.glow = {80, 110, 150};
     style.openness = [](float t) { return Smooth((t - 2500) / 15000); };
     style.droop = [](float) { return 0.0f; };
     style.pose = [](float t) {
@@ -248,6 +328,11 @@ FlowerStyle ClosingStyle()
     style.groundColour = 0x5A4A3A;
     style.pollenColour = 0xD0D0D0;
     style.outlineColour = 0x200800;
+    style.backdrop = true;
+    style.backdropRim = 15 * kPi / 180;   // the camera looks down all the time
+    style.skyHigh = {46, 14, 58};
+    style.skyLow = {70, 8, 22};
+    style.glow = {150, 70, 110};
     style.openness = [](float t) { return 1 - Smooth((t - 1000) / 14000); };
     style.droop = [](float t) { return Smooth((t - 5000) / 13000); };
     style.pose = [](float t) {
@@ -277,6 +362,9 @@ void AddFlowerAssets(std::vector<Asset>& list, const FlowerStyle& style, const c
             return Scale(c, (0.85f + 0.3f * grain) * edge);
         });
     }));
+    if (style.backdrop)
+        list.push_back(TextureEntry(Texture(style, "fond.jpg"), kBackdropWidth, kBackdropHeight,
+                                    [style](Image& image) { PaintBackdrop(image, style); }));
     list.push_back(TextureEntry(Texture(style, "tige.jpg"), 64, 64, [style, seed](Image& image) {
         Paint(image, 64, 64, [&](float u, float v) {
             const float stripe = 0.8f + 0.2f * std::sin(u * kPi * 12);
