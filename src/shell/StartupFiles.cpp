@@ -41,13 +41,15 @@ void CopyInformationFile(const char* path, const char* entry) {
         std::fclose(existing);
         return;
     }
+    // Created only when the archive holds the entry, and removed when it cannot be written whole:
+    // an empty or cut file would stand in the way of every later copy.
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t[]> data = ReadStartupEntry(entry, size);
+    if (!data) return;
     FILE* file = std::fopen(path, "wb");
     if (!file) return;
-    uint32_t size = 0;
-    if (std::unique_ptr<uint8_t[]> data = ReadStartupEntry(entry, size)) {
-        if (size) std::fwrite(data.get(), 1, size, file);
-    }
-    std::fclose(file);
+    const bool written = std::fwrite(data.get(), 1, size, file) == size;
+    if (std::fclose(file) != 0 || !written) std::remove(path);
 }
 
 // Decodes `data` into `image`; a failure is reported with the image's own error text.

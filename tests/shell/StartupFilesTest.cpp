@@ -28,13 +28,16 @@ TEST_F(StartupFilesTest, InformationFilesAreCopiedWhenAbsentAndNeverOverwritten)
     EXPECT_EQ(ReadAll("velum.nfo"), "kept");
 }
 
-TEST_F(StartupFilesTest, MissingInformationEntryLeavesAnEmptyFile) {
+TEST_F(StartupFilesTest, MissingInformationEntryCreatesNoFileSoALaterRunStillCopiesIt) {
     ASSERT_TRUE(WriteArchive());
     headless->Script({0, 1, MessageKind::KeyDown, platform::KeyEscape});
     RunDemo(0, 0);
-    std::ifstream nfo("velum.nfo", std::ios::binary);
-    ASSERT_TRUE(nfo.good());
-    EXPECT_EQ(ReadAll("velum.nfo"), "");
+    EXPECT_FALSE(std::ifstream("velum.nfo").good());   // an empty file would block every later copy
+    ResetRunState();
+    ASSERT_TRUE(WriteArchive({}, {{"data\\velum.nfo", {'n', 'f', 'o'}}}));
+    headless->Script({0, 1, MessageKind::KeyDown, platform::KeyEscape});
+    RunDemo(0, 0);
+    EXPECT_EQ(ReadAll("velum.nfo"), "nfo");
 }
 
 TEST_F(StartupFilesTest, LooseFileReplacesTheArchivedMaskAndCaptionGetsAlpha) {
