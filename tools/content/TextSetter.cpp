@@ -10,9 +10,17 @@
 namespace {
 
 const char* const kFontFolder = "/usr/share/fonts/truetype/dejavu/";
-const char* const kFontFiles[int(FontFace::Count)] = {
-    "DejaVuSans.ttf",       "DejaVuSans-Bold.ttf",  "DejaVuSansCondensed-Bold.ttf", "DejaVuSans-ExtraLight.ttf",
-    "DejaVuSerif.ttf",      "DejaVuSerif-Bold.ttf", "DejaVuSerif-Italic.ttf",       "DejaVuSansMono-Bold.ttf",
+
+// Each face's file and the Debian package that installs it (scripts/install-deps installs both).
+struct FontFile {
+    const char* file;
+    const char* package;
+};
+const FontFile kFontFiles[int(FontFace::Count)] = {
+    {"DejaVuSans.ttf", "fonts-dejavu-core"},           {"DejaVuSans-Bold.ttf", "fonts-dejavu-core"},
+    {"DejaVuSansCondensed-Bold.ttf", "fonts-dejavu-extra"}, {"DejaVuSans-ExtraLight.ttf", "fonts-dejavu-extra"},
+    {"DejaVuSerif.ttf", "fonts-dejavu-core"},          {"DejaVuSerif-Bold.ttf", "fonts-dejavu-core"},
+    {"DejaVuSerif-Italic.ttf", "fonts-dejavu-extra"},  {"DejaVuSansMono-Bold.ttf", "fonts-dejavu-core"},
 };
 
 // Decodes one UTF-8 character at text[i] and moves i past it; malformed bytes read as themselves.
@@ -44,9 +52,9 @@ TextSetter::TextSetter()
     library = lib;
     for (int i = 0; i < int(FontFace::Count); ++i) {
         FT_Face face = nullptr;
-        const std::string path = std::string(kFontFolder) + kFontFiles[i];
+        const std::string path = std::string(kFontFolder) + kFontFiles[i].file;
         if (FT_New_Face(lib, path.c_str(), 0, &face) != 0) {
-            error = "cannot open the font " + path + " (package fonts-dejavu-core)";
+            error = "cannot open the font " + path + " (package " + kFontFiles[i].package + ")";
             return;
         }
         faces[i] = face;
