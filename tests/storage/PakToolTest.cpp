@@ -120,17 +120,21 @@ TEST_F(PakToolTest, ExtractNeverWritesOutsideItsFolder)
                                                 fixtures::Entry("/tmp/absolute.txt", Text("no")),
                                                 fixtures::Entry("a\\..\\..\\climb.txt", Text("no")),
                                                 fixtures::Entry("up\\linked.txt", Text("no")),
+                                                fixtures::Entry("up\\made\\deeper\\linked.txt", Text("no")),
                                                 fixtures::Entry("inside\\ok.txt", Text("yes"))}));
     const auto result = Pak("extract " + Quote(dir / "evil.pak") + " " + Quote(out));
     EXPECT_EQ(result.status, 1) << result.output;
-    for (const char* name : {"..\\escaped.txt", "/tmp/absolute.txt", "a\\..\\..\\climb.txt", "up\\linked.txt"})
+    for (const char* name : {"..\\escaped.txt", "/tmp/absolute.txt", "a\\..\\..\\climb.txt", "up\\linked.txt",
+                             "up\\made\\deeper\\linked.txt"})
         EXPECT_NE(result.output.find(std::string("refusing entry \"") + name + "\""), std::string::npos)
             << name << "\n" << result.output;
-    EXPECT_NE(result.output.find("4 of 5 entries not extracted"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("5 of 6 entries not extracted"), std::string::npos) << result.output;
     EXPECT_EQ(testfiles::ReadBytes(out + "/inside/ok.txt"), Text("yes"));
     EXPECT_FALSE(fs::exists(dir / "box/escaped.txt"));
     EXPECT_FALSE(fs::exists(dir / "box/linked.txt"));
     EXPECT_FALSE(fs::exists(dir / "climb.txt"));
+    EXPECT_FALSE(fs::exists(dir / "box/made"));   // not even an empty folder outside
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "box"), {}), 1);
 }
 
 TEST_F(PakToolTest, DecodeWritesThePictureAsPngOrSaysWhyNot)

@@ -86,6 +86,31 @@ bool IsInside(const fs::path& path, const fs::path& folder)
     return mismatch.first == outer.end();
 }
 
+// Makes the folders of `relative` (a path with '/') under `folder`, one at a time, each checked to lie
+// inside `folder` before the next is made in it, so a link never leads a new folder outside.
+bool MakeFoldersInside(const fs::path& folder, const std::string& relative, std::string& error)
+{
+    fs::path current = folder;
+    const fs::path parent = fs::path(relative).parent_path();
+    for (const fs::path& part : parent) {
+        current /= part;
+        std::error_code code;
+        if (fs::symlink_status(current, code).type() == fs::file_type::not_found) {
+            if (!fs::create_directory(current, code) && code) {
+                error = "cannot create folder " + current.string() + ": " + code.message();
+                return false;
+            }
+        } else if (!IsInside(current, folder)) {
+            error = "a link in " + folder.string() + " leads out of it";
+            return false;
+        } else if (!fs::is_directory(current, code)) {
+            error = current.string() + " is not a folder";
+            return false;
+        }
+    }
+    return true;
+}
+
 int List(const std::string& path)
 {
     PackArchive archive;
@@ -128,6 +153,10 @@ int Extract(const std::string& path, const std::string& folder)
     std::string error;
     if (!OpenArchive(archive, path, error))
         return Fail(error);
+    std::error_code code;
+    fs::create_directories(folder, code);
+    if (code)
+        return Fail("cannot create folder " + folder + ": " + code.message());
     int32_t failures = 0;
     for (int32_t i = 0; i < archive.EntryCount(); ++i) {
         PackEntryInfo info;
@@ -145,18 +174,16 @@ int Extract(const std::string& path, const std::string& folder)
             ++failures;
             continue;
         }
-        const fs::path target = fs::path(folder) / relative;
-        std::error_code code;
-        fs::create_directories(target.parent_path(), code);
-        if (!code && !IsInside(target.parent_path(), folder)) {
-            Fail(std::string("refusing entry \"") + info.name + "\": a link in " + folder + " leads out of it");
+        if (!MakeFoldersInside(folder, relative, error)) {
+            Fail(std::string("refusing entry \"") + info.name + "\": " + error);
             ++failures;
             continue;
         }
-        if (code || !WriteFileReplacing(target.string(), [&](FILE* file) {
+        const fs::path target = fs::path(folder) / relative;
+        if (!WriteFileReplacing(target.string(), [&](FILE* file) {
                 return std::fwrite(data.get(), 1, size, file) == size;
             }, error)) {
-            Fail(code ? "cannot create folder " + target.parent_path().string() + ": " + code.message() : error);
+            Fail(error);
             ++failures;
         }
     }
