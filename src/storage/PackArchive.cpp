@@ -113,7 +113,7 @@ PackArchive::PackArchive() = default;
 
 PackArchive::~PackArchive() { Close(); }
 
-PackResult PackArchive::Open(const char* path) { return Open(path, FileMode::Update); }
+PackResult PackArchive::Open(const char* path) { return Open(path, FileMode::Read); }
 
 PackResult PackArchive::Open(const char* path, FileMode mode)
 {

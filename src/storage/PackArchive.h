@@ -44,7 +44,8 @@ public:
     PackArchive(const PackArchive&) = delete;
     PackArchive& operator=(const PackArchive&) = delete;
 
-    // Opens for update, as the show does; a file name that differs only in letter case is found too.
+    // Opens read only (nothing here ever writes an archive); a file name that differs only in
+    // letter case is found too.
     PackResult Open(const char* path);
     PackResult Open(const char* path, FileMode mode);
     PackResult Close();

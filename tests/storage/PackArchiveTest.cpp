@@ -127,11 +127,15 @@ TEST_F(PackArchiveTest, OpenFailuresAndReopening)
     EXPECT_EQ(archive.FindEntry("one"), -1);
     EXPECT_EQ(archive.FindEntry("two"), 0);
 
-    if (geteuid() != 0) {   // root writes anything: the refusal cannot be seen there
-        chmod(second.c_str(), 0444);
-        EXPECT_EQ(archive.Open(second.c_str()), PackResult::OpenFailed);
-        EXPECT_EQ(archive.Open(second.c_str(), FileMode::Read), PackResult::Ok);
-    }
+    // Read only: a write-protected archive opens for a user who may not write it.
+    chmod(dir.path.c_str(), 0755);
+    chmod(second.c_str(), 0444);
+    EXPECT_EQ(testfiles::AsNormalUser([&] {
+                  PackArchive readOnly;
+                  uint32_t bytes = 0;
+                  return readOnly.Open(second.c_str()) == PackResult::Ok && readOnly.ReadFile("two", bytes) ? 0 : 1;
+              }),
+              0);
 }
 
 TEST_F(PackArchiveTest, DirectoriesThatDoNotFitTheFileAreRefused)
