@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ const char* ResultText(PackResult result)
     case PackResult::OpenFailed: return "the file cannot be opened";
     case PackResult::BadSignature: return "not a TPK2 archive";
     case PackResult::BadDirectory: return "its directory does not fit the file (damaged or cut short)";
+    case PackResult::NoMemory: return "not enough memory for its directory";
     default: return "unexpected failure";
     }
 }
@@ -138,8 +140,7 @@ int Verify(const std::string& path)
         archive.GetEntryInfo(i, info);
         uint32_t size = 0;
         if (!archive.ReadEntryAt(i, size)) {
-            std::fprintf(stderr, "velum-pak: bad entry %s (does not inflate to %u bytes)\n", info.name,
-                         info.unpackedSize);
+            std::fprintf(stderr, "velum-pak: bad entry: %s\n", archive.GetErrorText());
             ++bad;
         }
     }
@@ -170,7 +171,7 @@ int Extract(const std::string& path, const std::string& folder)
         uint32_t size = 0;
         const std::unique_ptr<uint8_t[]> data = archive.ReadEntryAt(i, size);
         if (!data) {
-            Fail(std::string("entry ") + info.name + " is damaged: not extracted");
+            Fail(std::string("not extracted: ") + archive.GetErrorText());
             ++failures;
             continue;
         }
@@ -238,7 +239,7 @@ int Decode(const std::string& source, const std::string* entry, const std::strin
             return Fail("no entry " + *entry + " in " + source);
         const std::unique_ptr<uint8_t[]> data = archive.ReadEntryAt(index, size);
         if (!data)
-            return Fail("entry " + *entry + " is damaged");
+            return Fail(archive.GetErrorText());
         bytes.assign(data.get(), data.get() + size);
     } else if (!ReadWholeFile(source, bytes, error)) {
         return Fail(error);
@@ -295,7 +296,10 @@ int main(int argc, char** argv)
 {
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::exception& failure) {   // a folder that cannot be walked, memory
+    } catch (const std::bad_alloc&) {   // said without allocating anything more
+        std::fputs("velum-pak: not enough memory\n", stderr);
+        return kFailure;
+    } catch (const std::exception& failure) {   // a folder that cannot be walked
         return Fail(failure.what());
     }
 }
