@@ -122,15 +122,15 @@ public:
         return true;
     }
 
-    // count fixed-size records decoded by `read`, into a vector sized before any is read.
+    // count records decoded by `read`, appended one by one: memory follows the records actually
+    // read, never what the count claims.
     template <typename T, typename ReadOne>
     bool Records(std::vector<T>& out, uint32_t count, size_t bytes, const char* what, ReadOne read)
     {
         if (!Fits(count, bytes, what))
             return false;
-        out.resize(count);
-        for (T& item : out)
-            read(item);
+        for (uint32_t i = 0; i < count && !failed_; ++i)
+            read(out.emplace_back());
         return !failed_;
     }
 

@@ -56,17 +56,21 @@ int32_t WriteJpegFile(const char* path, const uint8_t* rgb, int32_t width, int32
     return 1;
 }
 
+// 1 when the file was written; 0 with errorText set when the buffer cannot be allocated or no file
+// was written (a folder that does not exist, a full disk, a fatal library error).
 int32_t Image::SaveJpeg(const char* path, int32_t quality)
 {
     ClearError();
-    const size_t count = IsUsable() ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
-    std::unique_ptr<uint8_t[]> rgb(new (std::nothrow) uint8_t[count * 3 + 1]);
-    if (!rgb) {
+    auto fail = [&](const char* format) {
         char text[300];
-        std::snprintf(text, sizeof(text), "Can't loading %s", path ? path : "");
+        std::snprintf(text, sizeof(text), format, path ? path : "");
         SetError(text);
         return 0;
-    }
+    };
+    const size_t count = IsUsable() ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
+    std::unique_ptr<uint8_t[]> rgb(new (std::nothrow) uint8_t[count * 3 + 1]);
+    if (!rgb)
+        return fail("Can't loading %s");
     const uint32_t* in = pixels.get();
     uint8_t* out = rgb.get();
     for (size_t i = 0; i < count; ++i, out += 3) {   // red, green, blue; the alpha byte is dropped
@@ -74,6 +78,7 @@ int32_t Image::SaveJpeg(const char* path, int32_t quality)
         out[1] = static_cast<uint8_t>(in[i] >> 8);
         out[2] = static_cast<uint8_t>(in[i]);
     }
-    WriteJpegFile(path, rgb.get(), count ? width : 0, count ? height : 0, quality & 0xFF);
+    if (!WriteJpegFile(path, rgb.get(), count ? width : 0, count ? height : 0, quality & 0xFF))
+        return fail("Can't write %s");
     return 1;
 }

@@ -1,6 +1,9 @@
-// Binding the embedded audio library: resource → temporary file → loaded library → entry points.
+// Binding the embedded audio library: resource → loaded library (from memory, else a temporary file) → entry points.
 #include "sound/SoundLibrary.h"
 
+#include <cstdio>
+
+#include "platform/MemoryLibrary.h"
 #include "platform/Resources.h"
 
 const char* const SoundLibrary::kEntryPoints[kEntryPointCount] = {
@@ -45,12 +48,26 @@ bool SoundLibrary::Bind(std::string& failureText)
         failureText = "Can't get the BASS.DLL resource\n";
         return false;
     }
-    if (!libraryFile.Create("tavi") || !libraryFile.Write(resource.data, resource.size) || !libraryFile.Close()) {
-        libraryFile.Remove();
-        failureText = "Can't write BASS.DLL\n";
-        return false;
+    // From memory first: then a temporary folder where programs may not run does not matter.
+    std::string fromMemory;
+    if (!platform::LoadLibraryFromMemory(library, resource.data, resource.size, "tavi", fromMemory)) {
+        if (!libraryFile.Create("tavi") || !libraryFile.Write(resource.data, resource.size) || !libraryFile.Close()) {
+            std::fprintf(stderr, "velum: cannot load the audio library from memory (%s) nor write it to the "
+                         "temporary folder (%s); set TMPDIR to a folder you can write to\n",
+                         fromMemory.c_str(), libraryFile.errorText.c_str());
+            libraryFile.Remove();
+            failureText = "Can't write BASS.DLL\n";
+            return false;
+        }
+        if (!library.Load(libraryFile.Path())) {
+            std::fprintf(stderr, "velum: cannot load the audio library from memory (%s) nor from %s (%s); if "
+                         "the temporary folder %s does not allow running programs (mounted noexec), set TMPDIR "
+                         "to a folder that does\n",
+                         fromMemory.c_str(), libraryFile.Path().c_str(), library.errorText.c_str(),
+                         platform::TemporaryDirectory().c_str());
+        }
     }
-    if (library.Load(libraryFile.Path())) {
+    if (library.IsLoaded()) {
         for (size_t i = 0; i < kEntryPointCount; ++i)
             entryPoints[i] = library.Find(kEntryPoints[i]);
         init = As<AudioInitFn>(Find("BASS_Init"));
@@ -61,6 +78,7 @@ bool SoundLibrary::Bind(std::string& failureText)
         setPosition = As<AudioChannelSetPositionFn>(Find("BASS_ChannelSetPosition"));
         if (init && streamCreateFile && start && streamPlay && free)
             return true;
+        std::fprintf(stderr, "velum: the audio library lacks a call the program makes\n");
     }
     Unbind();   // a file that is no library, or a library without the calls the program makes
     failureText = "Can't load BASS.DLL\n";

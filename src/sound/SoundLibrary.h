@@ -1,4 +1,4 @@
-// The binding of the audio library the program carries: written to a temporary file, loaded, its calls looked up.
+// The binding of the audio library the program carries: loaded from memory (or a temporary file), its calls looked up.
 #pragma once
 
 #include "platform/SharedLibrary.h"
@@ -14,15 +14,17 @@ public:
     static constexpr size_t kEntryPointCount = 52;
     static const char* const kEntryPoints[kEntryPointCount];
 
-    // Writes resource "BASS_DLL" of type "BASS" to a new "tavi" temporary file, loads it and looks up
-    // every entry point. On failure returns false with the failure's text, holding nothing loaded and
-    // no file on disk. Binding again first unbinds.
+    // Loads resource "BASS_DLL" of type "BASS" from memory where the system allows it, otherwise from
+    // a new "tavi" temporary file, and looks up every entry point. On failure returns false with the
+    // failure's text (the loader's reasons go to stderr), holding nothing loaded and no file on disk.
+    // Binding again first unbinds.
     bool Bind(std::string& failureText);
 
     // Unloads the library and deletes its file. Nothing when not bound.
     void Unbind();
 
     bool IsBound() const { return library.IsLoaded(); }
+    // The library's temporary file; empty when it was loaded from memory.
     const std::string& LibraryPath() const { return libraryFile.Path(); }
     void* EntryPoint(size_t index) const { return index < kEntryPointCount ? entryPoints[index] : nullptr; }
 

@@ -2,6 +2,8 @@
 #include "storage/PackArchive.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <new>
@@ -12,7 +14,7 @@
 namespace {
 
 constexpr uint32_t kSliceSize = 2048;           // input handed to zlib per call
-constexpr uint32_t kMinEntryBytes = 1 + 4 + 4 + 1 + 4;   // two empty texts and three numbers
+constexpr uint32_t kMinEntryBytes = 2 + 4 + 4 + 1 + 4;   // a one-letter name, an empty text, three numbers
 constexpr uint64_t kMaxDeflateRatio = 1032;     // deflate cannot expand more than this
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -113,34 +115,60 @@ PackArchive::PackArchive() = default;
 
 PackArchive::~PackArchive() { Close(); }
 
-PackResult PackArchive::Open(const char* path) { return Open(path, FileMode::Update); }
+void PackArchive::SetError(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(errorText, sizeof(errorText), format, arguments);
+    va_end(arguments);
+}
+
+PackResult PackArchive::Open(const char* path) { return Open(path, FileMode::Read); }
 
 PackResult PackArchive::Open(const char* path, FileMode mode)
 {
-    if (state)
-        Close();
-    state = std::make_unique<State>();
-    const std::string found = ResolveLetterCase(path ? path : "");
-    if (!state->file.Open(found.c_str(), mode))
-        return PackResult::OpenFailed;
-    char signature[256];
-    if (!state->file.ReadString(signature) || std::strcmp(signature, "TPK2") != 0) {
-        state->file.Close();
-        return PackResult::BadSignature;
+    errorText[0] = '\0';
+    PackResult result;
+    try {
+        result = OpenState(path ? path : "", mode);
+    } catch (const std::bad_alloc&) {
+        result = PackResult::NoMemory;
+        SetError("Not enough memory for the directory of %s", path ? path : "");
     }
-    const PackResult result = ReadDirectory(*state);
-    if (result != PackResult::Ok) {
+    if (result != PackResult::Ok && state) {
         state->file.Close();
-        state->directory.clear();
+        state->directory = {};
+        state->texts = {};
     }
     return result;
 }
 
+PackResult PackArchive::OpenState(const char* path, FileMode mode)
+{
+    if (state)
+        Close();
+    state = std::make_unique<State>();
+    const std::string found = ResolveLetterCase(path);
+    if (!state->file.Open(found.c_str(), mode)) {
+        SetError("%s", state->file.GetErrorText());
+        return PackResult::OpenFailed;
+    }
+    char signature[256];
+    if (!state->file.ReadString(signature) || std::strcmp(signature, "TPK2") != 0) {
+        SetError("%s is not a TPK2 archive", path);
+        return PackResult::BadSignature;
+    }
+    return ReadDirectory(*state);
+}
+
+// Memory follows the bytes actually read: nothing is reserved for what the count claims, and each
+// record keeps its texts at their own length.
 PackResult PackArchive::ReadDirectory(State& s)
 {
     CheckedFile& file = s.file;
     const uint64_t fileSize = static_cast<uint64_t>(file.Size());
     uint32_t count = 0;
+    SetError("The directory of %s does not fit the file", file.GetName());
     if (fileSize < 5 + 8 || !file.SeekFromEnd(-4) || !file.ReadUInt32(s.directoryOffset))
         return PackResult::BadDirectory;
     // The count and the trailer must fit between the signature and the end of the file.
@@ -148,20 +176,29 @@ PackResult PackArchive::ReadDirectory(State& s)
     if (s.directoryOffset < 5 || uint64_t{s.directoryOffset} + 4 > trailer || !file.Seek(s.directoryOffset) ||
         !file.ReadUInt32(count))
         return PackResult::BadDirectory;
-    if (count > (trailer - s.directoryOffset - 4) / kMinEntryBytes)
+    if (count > (trailer - s.directoryOffset - 4) / kMinEntryBytes || count > uint32_t{INT32_MAX})
         return PackResult::BadDirectory;
-    s.directory.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        PackDirectoryEntry entry;
-        if (!file.ReadString(entry.name) || !file.ReadUInt32(entry.packedSize) ||
-            !file.ReadUInt32(entry.unpackedSize) || !file.ReadString(entry.extraText) ||
-            !file.ReadUInt32(entry.offset))
+        char name[256];
+        char extraText[256];
+        DirectoryRecord record{};
+        if (!file.ReadString(name) || !file.ReadUInt32(record.packedSize) || !file.ReadUInt32(record.unpackedSize) ||
+            !file.ReadString(extraText) || !file.ReadUInt32(record.offset))
             return PackResult::BadDirectory;
-        if (uint64_t{entry.offset} + entry.packedSize > fileSize ||
-            entry.unpackedSize > (uint64_t{entry.packedSize} + 1) * kMaxDeflateRatio)
+        if (name[0] == '\0' || uint64_t{record.offset} + record.packedSize > fileSize ||
+            record.unpackedSize > (uint64_t{record.packedSize} + 1) * kMaxDeflateRatio)
             return PackResult::BadDirectory;
-        s.directory.push_back(entry);
+        const size_t nameLength = std::strlen(name);
+        const size_t extraLength = std::strlen(extraText);
+        if (s.texts.size() + nameLength + extraLength + 2 > UINT32_MAX)
+            return PackResult::BadDirectory;
+        record.textAt = static_cast<uint32_t>(s.texts.size());
+        record.nameLength = static_cast<uint8_t>(nameLength);
+        s.texts.insert(s.texts.end(), name, name + nameLength + 1);
+        s.texts.insert(s.texts.end(), extraText, extraText + extraLength + 1);
+        s.directory.push_back(record);
     }
+    errorText[0] = '\0';
     return PackResult::Ok;
 }
 
@@ -181,9 +218,9 @@ int32_t PackArchive::FindEntry(const char* name) const
     if (!state || !name)
         return -1;
     const size_t length = std::strlen(name);
-    const std::vector<PackDirectoryEntry>& directory = state->directory;
+    const std::vector<DirectoryRecord>& directory = state->directory;
     for (size_t i = 0; i < directory.size(); ++i) {
-        if (std::strlen(directory[i].name) == length && SameEntryName(directory[i].name, name))
+        if (directory[i].nameLength == length && SameEntryName(state->Name(directory[i]), name))
             return static_cast<int32_t>(i);
     }
     return -1;
@@ -195,17 +232,18 @@ PackResult PackArchive::GetEntryInfo(int32_t index, PackEntryInfo& info) const
         return PackResult::NotOpen;
     if (index < 0 || static_cast<size_t>(index) >= state->directory.size())
         return PackResult::BadIndex;
-    const PackDirectoryEntry& entry = state->directory[static_cast<size_t>(index)];
-    info.packedSize = entry.packedSize;
-    info.unpackedSize = entry.unpackedSize;
-    std::memcpy(info.name, entry.name, sizeof(info.name));
-    std::memcpy(info.extraText, entry.extraText, sizeof(info.extraText));
+    const DirectoryRecord& record = state->directory[static_cast<size_t>(index)];
+    info.packedSize = record.packedSize;
+    info.unpackedSize = record.unpackedSize;
+    std::snprintf(info.name, sizeof(info.name), "%s", state->Name(record));
+    std::snprintf(info.extraText, sizeof(info.extraText), "%s", state->ExtraText(record));
     return PackResult::Ok;
 }
 
 std::unique_ptr<uint8_t[]> PackArchive::ReadEntry(const char* name, uint32_t& size, PackProgress progress,
                                                   void* user)
 {
+    errorText[0] = '\0';
     const int32_t index = FindEntry(name);
     if (index < 0)
         return nullptr;
@@ -215,19 +253,35 @@ std::unique_ptr<uint8_t[]> PackArchive::ReadEntry(const char* name, uint32_t& si
 std::unique_ptr<uint8_t[]> PackArchive::ReadEntryAt(int32_t index, uint32_t& size, PackProgress progress,
                                                     void* user)
 {
+    errorText[0] = '\0';
     if (!state || !state->file.IsOpen() || index < 0 || static_cast<size_t>(index) >= state->directory.size())
         return nullptr;
-    const PackDirectoryEntry& entry = state->directory[static_cast<size_t>(index)];
+    const DirectoryRecord& entry = state->directory[static_cast<size_t>(index)];
+    const char* name = state->Name(entry);
+    if (entry.unpackedSize > kMaxAssetBytes) {   // refused before anything is allocated
+        SetError("%s claims %u bytes unpacked, more than the %u MiB an asset may take", name, entry.unpackedSize,
+                 kMaxAssetBytes >> 20);
+        size = 0;
+        return nullptr;
+    }
     std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[entry.packedSize ? entry.packedSize : 1]);
     std::unique_ptr<uint8_t[]> unpacked(new (std::nothrow) uint8_t[entry.unpackedSize ? entry.unpackedSize : 1]);
-    if (!packed || !unpacked)
+    if (!packed || !unpacked) {
+        SetError("Not enough memory to read %s (%u bytes)", name, entry.unpackedSize);
         return nullptr;
+    }
     CheckedFile& file = state->file;
     file.Flush();
     // A short read (the file changed since Open) fails rather than inflating unread memory.
-    if (!file.Seek(entry.offset) || !file.Read(packed.get(), entry.packedSize) ||
-        Inflate(packed.get(), entry.packedSize, unpacked.get(), entry.unpackedSize, progress, user) !=
-            PackResult::Ok) {
+    const bool read = file.Seek(entry.offset) && file.Read(packed.get(), entry.packedSize);
+    const PackResult inflated =
+        read ? Inflate(packed.get(), entry.packedSize, unpacked.get(), entry.unpackedSize, progress, user)
+             : PackResult::Failed;
+    if (inflated != PackResult::Ok) {
+        if (inflated == PackResult::Cancelled)
+            SetError("Reading %s was cancelled", name);
+        else
+            SetError("%s is damaged: it does not inflate to %u bytes", name, entry.unpackedSize);
         size = 0;
         return nullptr;
     }
@@ -237,19 +291,27 @@ std::unique_ptr<uint8_t[]> PackArchive::ReadEntryAt(int32_t index, uint32_t& siz
 
 std::unique_ptr<uint8_t[]> PackArchive::ReadFile(const char* name, uint32_t& size)
 {
+    errorText[0] = '\0';
     char path[256];
     struct stat info;
     if (LooseFilePath(name, path) && stat(path, &info) == 0 && S_ISREG(info.st_mode)) {
         CheckedFile loose(path, FileMode::Read);
         if (loose.Open()) {
             const int64_t length = loose.Size();
-            if (length < 0 || length > int64_t{UINT32_MAX})
+            if (length < 0 || length > int64_t{kMaxAssetBytes}) {
+                SetError("%s holds %lld bytes, more than the %u MiB an asset may take", path,
+                         static_cast<long long>(length), kMaxAssetBytes >> 20);
+                size = 0;
                 return nullptr;
+            }
             const uint32_t bytes = static_cast<uint32_t>(length);
             std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes ? bytes : 1]);
-            if (!buffer)
+            if (!buffer) {
+                SetError("Not enough memory to read %s (%u bytes)", path, bytes);
                 return nullptr;
+            }
             if (!loose.Read(buffer.get(), bytes)) {
+                SetError("Cannot read %s", path);
                 size = 0;
                 return nullptr;
             }

@@ -14,17 +14,9 @@ enum class PackResult : int32_t {
     BadSignature = -6,      // the file does not begin with "TPK2"
     NotOpen = -7,           // no archive state, or its file is closed
     BadIndex = -8,          // entry index outside the directory
-    BadDirectory = -9,      // the directory does not fit the file
+    BadDirectory = -9,      // the directory does not fit the file, or names an entry with no name
     Cancelled = -10,        // the progress callback asked to stop
-};
-
-// One directory record, in file order.
-struct PackDirectoryEntry {
-    uint32_t offset = 0;
-    uint32_t packedSize = 0;
-    uint32_t unpackedSize = 0;
-    char name[256] = {};
-    char extraText[256] = {};
+    NoMemory = -11,         // not enough memory to hold the directory
 };
 
 struct PackEntryInfo {
@@ -39,18 +31,24 @@ using PackProgress = bool (*)(uint32_t produced, uint32_t total, void* user);
 
 class PackArchive {
 public:
+    // No asset, packed or loose, is read into memory beyond this size: a claim above it is refused
+    // before anything is allocated.
+    static constexpr uint32_t kMaxAssetBytes = 256u << 20;
+
     PackArchive();
     ~PackArchive();
     PackArchive(const PackArchive&) = delete;
     PackArchive& operator=(const PackArchive&) = delete;
 
-    // Opens for update, as the show does; a file name that differs only in letter case is found too.
+    // Opens read only (nothing here ever writes an archive); a file name that differs only in
+    // letter case is found too. The directory takes memory in proportion to its bytes in the file.
     PackResult Open(const char* path);
     PackResult Open(const char* path, FileMode mode);
     PackResult Close();
 
     // Loose file "a\b\c" read as ./a/b/c first, then the archive entry. Null when missing
-    // (size 0) or unreadable. The caller owns the buffer.
+    // (size 0) or unreadable, too large or damaged (size 0, GetErrorText says why). The caller owns
+    // the buffer.
     std::unique_ptr<uint8_t[]> ReadFile(const char* name, uint32_t& size);
     // The archive entry only; size is left untouched when the name is not in the directory.
     std::unique_ptr<uint8_t[]> ReadEntry(const char* name, uint32_t& size, PackProgress progress = nullptr,
@@ -62,16 +60,37 @@ public:
     PackResult GetEntryInfo(int32_t index, PackEntryInfo& info) const;
     int32_t EntryCount() const;
 
+    // Why the last Open, ReadFile or ReadEntry failed; empty after a success.
+    const char* GetErrorText() const { return errorText; }
+
 private:
+    // One directory record, in file order. Its two texts sit in State::texts at textAt: the name,
+    // a zero byte, the extra text, a zero byte.
+    struct DirectoryRecord {
+        uint32_t offset;
+        uint32_t packedSize;
+        uint32_t unpackedSize;
+        uint32_t textAt;
+        uint8_t nameLength;
+    };
     struct State {
         CheckedFile file;
-        std::vector<PackDirectoryEntry> directory;
+        std::vector<DirectoryRecord> directory;
+        std::vector<char> texts;
         uint32_t directoryOffset = 0;
+        const char* Name(const DirectoryRecord& record) const { return texts.data() + record.textAt; }
+        const char* ExtraText(const DirectoryRecord& record) const
+        {
+            return Name(record) + record.nameLength + 1;
+        }
     };
 
+    PackResult OpenState(const char* path, FileMode mode);
     PackResult ReadDirectory(State& state);
+    void SetError(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     std::unique_ptr<State> state;
+    char errorText[512] = {};
 };
 
 // True when two entry names are equal once the ASCII letters A-Z are folded to a-z.

@@ -36,12 +36,22 @@ TEST(FuzzRegressionTest, KeptInputsFailCleanly)
             EXPECT_TRUE(loaded == 1 || image.errorText[0] != '\0') << name;
             ExpectConsistent(image, name);
             ++replayed;
-        } else if (name.rfind("fuzz_archive-", 0) == 0) {
+        } else if (name.rfind("fuzz_archive-", 0) == 0 || name.rfind("fuzz_archive_directory-", 0) == 0) {
+            std::string path = item.path().string();
+            testfiles::TempDir dir;
+            if (name.rfind("fuzz_archive_directory-", 0) == 0) {   // the directory alone: made into an archive
+                std::vector<uint8_t> archive = {'T', 'P', 'K', '2', 0};
+                archive.insert(archive.end(), bytes.begin(), bytes.end());
+                archive.insert(archive.end(), {5, 0, 0, 0});
+                path = dir / "archive.pak";
+                testfiles::WriteBytes(path, archive);
+            }
             PackArchive archive;
-            if (archive.Open(item.path().c_str(), FileMode::Read) == PackResult::Ok) {
+            if (archive.Open(path.c_str(), FileMode::Read) == PackResult::Ok) {
                 for (int32_t i = 0; i < archive.EntryCount(); ++i) {
                     PackEntryInfo info;
                     ASSERT_EQ(archive.GetEntryInfo(i, info), PackResult::Ok) << name;
+                    EXPECT_NE(info.name[0], '\0') << name;
                     uint32_t unpacked = 0;
                     const auto data = archive.ReadEntryAt(i, unpacked);
                     EXPECT_EQ(unpacked, data ? info.unpackedSize : 0u) << name;

@@ -80,9 +80,11 @@ TEST_F(JpegWriterTest, FailuresWriteNothing)
     Image image(8, 8);
     Paint(image, 0);
     const std::string missingFolder = dir / "no/such/folder/shot.jpg";
-    EXPECT_EQ(image.SaveJpeg(missingFolder.c_str(), 90), 1);   // the screenshot is simply not taken
-    EXPECT_STREQ(image.errorText, "");
+    EXPECT_EQ(image.SaveJpeg(missingFolder.c_str(), 90), 0);   // the screenshot was not taken, and says so
+    EXPECT_EQ(std::string(image.errorText), "Can't write " + missingFolder);
     EXPECT_FALSE(std::filesystem::exists(missingFolder));
+    EXPECT_EQ(image.SaveJpeg((dir / "ok.jpg").c_str(), 90), 1);
+    EXPECT_STREQ(image.errorText, "");
 
     const uint8_t rgb[3] = {1, 2, 3};
     const std::string path = dir / "x.jpg";
@@ -99,7 +101,8 @@ TEST_F(JpegWriterTest, FailuresWriteNothing)
     EXPECT_FALSE(std::filesystem::exists(path));
 
     Image empty(0, 5);
-    EXPECT_EQ(empty.SaveJpeg(path.c_str(), 90), 1);
+    EXPECT_EQ(empty.SaveJpeg(path.c_str(), 90), 0);
+    EXPECT_EQ(std::string(empty.errorText), "Can't write " + path);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

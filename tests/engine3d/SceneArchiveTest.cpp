@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "engine3d/SceneLoader.h"
 #include "engine3d/SceneWriter.h"
 #include "storage/PackWriter.h"
+#include "storage/TestFiles.h"
 
 namespace {
 
@@ -81,6 +84,25 @@ TEST_F(SceneArchive, MissingEntryNamesItself)
     EXPECT_FALSE(loader.Load(scene, (archive + ".absent").c_str(), "data\\3d\\test\\scene.o3d"));
     EXPECT_STREQ(loader.errorText, "TPack2 error: data\\3d\\test\\scene.o3d");
     EXPECT_TRUE(scene.materials.empty());
+}
+
+// The show only reads the archive: a write-protected one loads for a user who may not write it.
+TEST_F(SceneArchive, WriteProtectedArchiveLoadsForANormalUser)
+{
+    testfiles::TempDir dir;
+    const std::string path = dir / "datas.pak";
+    ASSERT_EQ(std::rename(archive.c_str(), path.c_str()), 0);
+    ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    const int result = testfiles::AsNormalUser([&] {
+        Scene scene;
+        SceneLoader loader;
+        if (!loader.Load(scene, path.c_str(), "data\\3d\\test\\scene.o3d"))
+            return 1;
+        LoadSceneTextures(scene, path.c_str());
+        return scene.materials[0].texture->width == 16 ? 0 : 2;   // the texture came out of the archive too
+    });
+    EXPECT_EQ(result, 0);
 }
 
 }  // namespace

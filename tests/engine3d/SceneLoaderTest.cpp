@@ -10,6 +10,7 @@
 
 #include "engine3d/Scene.h"
 #include "engine3d/SceneWriter.h"
+#include "storage/AllocationCount.h"
 
 namespace {
 
@@ -311,6 +312,48 @@ TEST(SceneLoader, RefusesTextsLongerThanTheirFields)
     EXPECT_FALSE(loader.LoadFromMemory(scene, bytes.data(), bytes.size()));
     EXPECT_NE(std::string(loader.errorText).find("object name is longer than 15"), std::string::npos)
         << loader.errorText;
+}
+
+// Counts that the rest of the file could hold, over bytes that break the first record: memory is
+// taken for the records read, never for what the count claims.
+TEST(SceneLoader, MemoryFollowsTheRecordsReadNotTheirCount)
+{
+    constexpr size_t kFiller = 1 << 20;
+    auto withFiller = [](Bytes f) {
+        f.b.insert(f.b.end(), kFiller, 'x');   // no zero byte: the first text never ends
+        return f;
+    };
+    auto sceneStart = [](uint16_t materials) {
+        Bytes f;
+        f.Text("tag").Text("claims").U16(materials);
+        return f;
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* message;
+    };
+    Bytes objects = sceneStart(0);
+    objects.U32(0).U32(kFiller / 60);
+    Bytes morphKeys = sceneStart(0);
+    morphKeys.U32(0).U32(1).U32(0).U32(0).U32(0).U32(0);   // one object with no vertices, no faces
+    for (int i = 0; i < 9; ++i)
+        morphKeys.F(0);
+    morphKeys.Text("o").U32(kFiller / 13);
+    const Case cases[] = {
+        {"materials", sceneStart(kFiller / 40), "ends early in a material's first text"},
+        {"objects", objects, "vertices cannot fit"},
+        {"morph keys", morphKeys, "morph key vertices cannot fit"},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = withFiller(c.file);
+        allocations::PeakSince peak;
+        Scene scene;
+        SceneLoader loader;
+        EXPECT_FALSE(loader.LoadFromMemory(scene, file.b.data(), file.b.size())) << c.what;
+        EXPECT_NE(std::string(loader.errorText).find(c.message), std::string::npos) << c.what << ": " << loader.errorText;
+        EXPECT_LT(peak.Bytes(), 16u << 10) << c.what;
+    }
 }
 
 }  // namespace

@@ -106,12 +106,12 @@ TEST_F(AudioLibraryTest, MissingOutputDeviceWarnsOnceAndPlaysSilently)
     Play(1, EncodeToneMp3(kRate, 2, {{440, 0.2}}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Can't initialize sound device !!\nSorry no sound for you.");
-    EXPECT_EQ(temp.FilesStartingWith("tavi").size(), 2u);
-    const std::string library = audio::LibraryTempPath();
+    EXPECT_EQ(temp.FilesStartingWith("tavi").size(), 1u);   // the soundtrack; the library came from memory
+    const std::string library = "/memfd:tavi";
     EXPECT_TRUE(IsMapped(library));
     audio::ShutDownAudio();
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
-    EXPECT_FALSE(IsMapped(library));   // unloaded, not only deleted
+    EXPECT_FALSE(IsMapped(library));   // unloaded
 }
 
 TEST_F(AudioLibraryTest, RealDeviceRunsThroughAWholeShortShow)

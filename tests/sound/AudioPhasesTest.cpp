@@ -71,11 +71,8 @@ TEST_F(AudioPhasesTest, RunCallsTheLibraryInOrderAndLeavesNoFile)
 {
     const std::vector<uint8_t> soundtrack = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0, 0xFF, 0xFB, 0x90, 0x64};
     ASSERT_TRUE(audio::BindLibrary(Recorder()));
-    ASSERT_EQ(temp.FilesStartingWith("tavi").size(), 1u);
-    struct stat info;
-    ASSERT_EQ(stat(audio::LibraryTempPath().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(ReadWholeFile(audio::LibraryTempPath()), library);
+    EXPECT_TRUE(audio::LibraryTempPath().empty());   // loaded from memory: no file written
+    EXPECT_TRUE(temp.FilesStartingWith("").empty());
 
     std::string fatal;
     ASSERT_TRUE(audio::OpenSoundDevice(0, Recorder(), fatal));
@@ -83,7 +80,7 @@ TEST_F(AudioPhasesTest, RunCallsTheLibraryInOrderAndLeavesNoFile)
     const std::string musicPath = audio::SoundtrackTempPath();
     EXPECT_EQ(musicPath.rfind(temp.Path() + "/tavi", 0), 0u);
     EXPECT_EQ(ReadWholeFile(musicPath), soundtrack);
-    EXPECT_EQ(temp.FilesStartingWith("tavi").size(), 2u);
+    EXPECT_EQ(temp.FilesStartingWith("tavi").size(), 1u);
     audio::StartSoundtrack();
     audio::ShutDownAudio();
     audio::ShutDownAudio();   // a second shutdown does nothing
@@ -164,7 +161,7 @@ TEST_F(AudioPhasesTest, SoundtrackFailuresEndStartUpWithTheirTextAndNoFile)
         EXPECT_FALSE(audio::PrepareSoundtrack(Entries({1, 2, 3}), unwritable));
     }
     EXPECT_EQ(unwritable, "Error: Can't write the musik");
-    EXPECT_EQ(temp.FilesStartingWith("tavi").size(), 1u);   // the library's file only
+    EXPECT_TRUE(temp.FilesStartingWith("").empty());
     audio::ShutDownAudio();
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
 }
@@ -212,7 +209,6 @@ TEST_F(AudioPhasesTest, BindFailuresShowTheirTextAndLeaveNoFile)
     };
     const Case cases[] = {
         {"empty resource", library.data(), 0, nullptr, "Can't get the BASS.DLL resource\n"},
-        {"unwritable temporary directory", library.data(), library.size(), "/proc", "Can't write BASS.DLL\n"},
         {"not a library", notALibrary.data(), notALibrary.size(), nullptr, "Can't load BASS.DLL\n"},
         {"a call missing", noStart.data(), noStart.size(), nullptr, "Can't load BASS.DLL\n"},
     };
@@ -233,6 +229,73 @@ TEST_F(AudioPhasesTest, BindFailuresShowTheirTextAndLeaveNoFile)
     }
     audio::ShutDownAudio();
     EXPECT_TRUE(Calls().empty());
+}
+
+// The library is loaded from memory where the system allows it, so a temporary folder where programs
+// may not run stops nothing; without memory files it goes through a "tavi" file in the temporary
+// folder, and when that fails too, stderr says why and names TMPDIR. Each case runs in a child
+// process, which may refuse itself memory files and mount a noexec folder of its own.
+TEST_F(AudioPhasesTest, LibraryLoadsFromMemoryElseFromTheTemporaryFolder)
+{
+    enum Folder { Usable, NoExec, Unwritable };
+    enum Outcome { BoundFromMemory, BoundFromFile, NotBound };
+    struct Case {
+        const char* what;
+        bool memoryFiles;
+        Folder folder;
+        Outcome outcome;
+        const char* box;
+        std::vector<std::string> says;   // on stderr
+    };
+    const Case cases[] = {
+        {"noexec temporary folder", true, NoExec, BoundFromMemory, "", {}},
+        {"no memory files", false, Usable, BoundFromFile, "", {}},
+        {"no memory files, noexec temporary folder", false, NoExec, NotBound, "Can't load BASS.DLL\n",
+         {"Function not implemented", "failed to map segment", "mounted noexec", "set TMPDIR"}},
+        {"no memory files, unwritable temporary folder", false, Unwritable, NotBound, "Can't write BASS.DLL\n",
+         {"Function not implemented", "/proc", "set TMPDIR"}},
+    };
+    ScratchDirectory noexec;
+    bool mountRefused = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = c.folder == Usable ? temp.Path() : c.folder == NoExec ? noexec.Path() : "/proc";
+        std::string errors;
+        const int result = InChild(
+            [&] {
+                if (!c.memoryFiles && !RefuseMemoryFiles())
+                    return 70;
+                if (c.folder == NoExec && !MountNoExec(folder))
+                    return 77;
+                setenv("TMPDIR", folder.c_str(), 1);
+                std::string box;
+                const bool bound = audio::BindLibrary([&](const char* text, const char*) { box = text; });
+                const std::string file = audio::LibraryTempPath();
+                struct stat info {};
+                const bool fileOk = !file.empty() && file.rfind(folder + "/tavi", 0) == 0 &&
+                                    stat(file.c_str(), &info) == 0 && (info.st_mode & 0777) == 0600 &&
+                                    ReadWholeFile(file) == library;
+                audio::ShutDownAudio();
+                std::fprintf(stderr, "box=[%s]\n", box.c_str());
+                if (c.folder != Unwritable && !ScratchDirectory::FilesIn(folder).empty())
+                    return 3;   // a file left behind
+                return !bound ? 2 : file.empty() ? 0 : fileOk ? 1 : 4;
+            },
+            errors);
+        if (result == 77) {
+            mountRefused = true;
+            continue;
+        }
+        EXPECT_EQ(result, static_cast<int>(c.outcome)) << errors;
+        EXPECT_NE(errors.find(std::string("box=[") + c.box + "]"), std::string::npos) << errors;
+        for (const std::string& text : c.says)
+            EXPECT_NE(errors.find(text), std::string::npos) << text << " in\n" << errors;
+        if (c.says.empty()) {
+            EXPECT_EQ(errors, "box=[]\n");
+        }
+    }
+    if (mountRefused)
+        GTEST_SKIP() << "no right to mount a noexec folder here: those cases were not run";
 }
 
 }  // namespace

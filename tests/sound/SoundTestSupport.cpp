@@ -1,13 +1,24 @@
 // Helpers of the sound tests.
 #include "SoundTestSupport.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <lame/lame.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
 #include <stdexcept>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 ScratchDirectory::ScratchDirectory()
@@ -25,10 +36,10 @@ ScratchDirectory::~ScratchDirectory()
     rmdir(path.c_str());
 }
 
-std::vector<std::string> ScratchDirectory::FilesStartingWith(const std::string& prefix) const
+std::vector<std::string> ScratchDirectory::FilesIn(const std::string& folder, const std::string& prefix)
 {
     std::vector<std::string> names;
-    DIR* directory = opendir(path.c_str());
+    DIR* directory = opendir(folder.c_str());
     if (directory == nullptr)
         return names;
     while (dirent* entry = readdir(directory)) {
@@ -38,6 +49,66 @@ std::vector<std::string> ScratchDirectory::FilesStartingWith(const std::string& 
     }
     closedir(directory);
     return names;
+}
+
+int InChild(const std::function<int()>& body, std::string& errorOutput)
+{
+    errorOutput.clear();
+    int ends[2];
+    if (pipe(ends) != 0)
+        return -1;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return -1;
+    }
+    if (child == 0) {
+        close(ends[0]);
+        dup2(ends[1], 2);
+        const int result = body();
+        std::fflush(nullptr);
+        _exit(result & 0xFF);
+    }
+    close(ends[1]);
+    char chunk[4096];
+    ssize_t got;
+    while ((got = read(ends[0], chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
+        errorOutput.append(chunk, got > 0 ? static_cast<size_t>(got) : 0);
+    close(ends[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+bool RefuseMemoryFiles()
+{
+#if defined(__x86_64__)
+    constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_memfd_create, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program = {static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+bool MountNoExec(const std::string& folder)
+{
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("tmpfs", folder.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "mode=0700") == 0;
 }
 
 ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name(name)

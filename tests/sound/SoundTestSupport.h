@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@ public:
     ~ScratchDirectory();
     const std::string& Path() const { return path; }
     // Names of the files in it that start with prefix.
-    std::vector<std::string> FilesStartingWith(const std::string& prefix) const;
+    std::vector<std::string> FilesStartingWith(const std::string& prefix) const { return FilesIn(path, prefix); }
+    // Names of the files in any folder that start with prefix.
+    static std::vector<std::string> FilesIn(const std::string& folder, const std::string& prefix = "");
 
 private:
     std::string path;
@@ -31,6 +34,18 @@ private:
 };
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
+
+// Runs body in a child process and returns its result (-1 when the child did not end normally);
+// what the child wrote to stderr lands in errorOutput. For changes that must not touch this process.
+int InChild(const std::function<int()>& body, std::string& errorOutput);
+
+// In the calling process, for good: memfd_create fails with ENOSYS, as on a system that offers no
+// memory files. False when the filter cannot be installed.
+bool RefuseMemoryFiles();
+
+// In the calling process: a mount namespace of its own with an empty tmpfs mounted noexec on
+// folder, as a temporary folder where programs may not run. False without the right to mount.
+bool MountNoExec(const std::string& folder);
 
 // A sine tone as LAME encodes it (with the LAME tag, so the decoder drops the encoder's padding).
 struct ToneSegment {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "storage/AllocationCount.h"
 #include "storage/ArchiveFixtures.h"
 #include "storage/PackArchive.h"
 #include "storage/PackWriter.h"
@@ -127,11 +128,15 @@ TEST_F(PackArchiveTest, OpenFailuresAndReopening)
     EXPECT_EQ(archive.FindEntry("one"), -1);
     EXPECT_EQ(archive.FindEntry("two"), 0);
 
-    if (geteuid() != 0) {   // root writes anything: the refusal cannot be seen there
-        chmod(second.c_str(), 0444);
-        EXPECT_EQ(archive.Open(second.c_str()), PackResult::OpenFailed);
-        EXPECT_EQ(archive.Open(second.c_str(), FileMode::Read), PackResult::Ok);
-    }
+    // Read only: a write-protected archive opens for a user who may not write it.
+    chmod(dir.path.c_str(), 0755);
+    chmod(second.c_str(), 0444);
+    EXPECT_EQ(testfiles::AsNormalUser([&] {
+                  PackArchive readOnly;
+                  uint32_t bytes = 0;
+                  return readOnly.Open(second.c_str()) == PackResult::Ok && readOnly.ReadFile("two", bytes) ? 0 : 1;
+              }),
+              0);
 }
 
 TEST_F(PackArchiveTest, DirectoriesThatDoNotFitTheFileAreRefused)
@@ -165,6 +170,7 @@ TEST_F(PackArchiveTest, DirectoriesThatDoNotFitTheFileAreRefused)
     RawEntry huge = Entry("huge", Text("x"));
     huge.unpackedSize = 0xFFFFFFFFu;
     cases.push_back({"unpacked size no stream of that length can give", RawArchive({huge})});
+    cases.push_back({"a name that is empty", RawArchive({Entry("a", Text("alpha")), Entry("", Text("beta"))})});
 
     for (const Case& c : cases) {
         PackArchive archive;
@@ -173,6 +179,72 @@ TEST_F(PackArchiveTest, DirectoriesThatDoNotFitTheFileAreRefused)
         uint32_t size = 0;
         EXPECT_FALSE(archive.ReadEntry("a", size)) << c.what;
     }
+}
+
+// The directory costs memory in proportion to the bytes read from the file, whatever its count claims.
+TEST_F(PackArchiveTest, DirectoryMemoryFollowsTheBytesRead)
+{
+    // A sparse 4 GiB file claiming as many 14-byte all-zero records as fit: refused at the first one,
+    // its name being empty, without taking memory for the claim.
+    const uint64_t sparseSize = uint64_t{4} << 30;
+    std::vector<uint8_t> head = {'T', 'P', 'K', '2', 0};
+    fixtures::PutUInt32(head, static_cast<uint32_t>((sparseSize - 13) / 14));
+    std::vector<uint8_t> tail;
+    fixtures::PutUInt32(tail, 5);
+    ASSERT_TRUE(testfiles::WriteSparse(dir / "sparse.pak", sparseSize, head, tail));
+    {
+        allocations::PeakSince peak;
+        PackArchive archive;
+        EXPECT_EQ(archive.Open((dir / "sparse.pak").c_str()), PackResult::BadDirectory);
+        EXPECT_NE(std::string(archive.GetErrorText()).find("does not fit"), std::string::npos)
+            << archive.GetErrorText();
+        EXPECT_LT(peak.Bytes(), 64u << 10);
+    }
+
+    // Honest directories of short names: a small multiple of their bytes.
+    for (const size_t count : {1000, 60000}) {
+        std::vector<RawEntry> entries;
+        for (size_t i = 0; i < count; ++i)
+            entries.push_back(Entry(std::string(1, static_cast<char>('a' + i % 26)), {}));
+        const std::vector<uint8_t> bytes = RawArchive(entries);
+        const size_t directoryBytes = bytes.size() - fixtures::GetUInt32(bytes, bytes.size() - 4);
+        const std::string path = Write(bytes);
+        allocations::PeakSince peak;
+        PackArchive archive;
+        ASSERT_EQ(archive.Open(path.c_str()), PackResult::Ok);
+        EXPECT_EQ(archive.EntryCount(), static_cast<int32_t>(count));
+        EXPECT_LE(peak.Bytes(), 4 * directoryBytes + (16u << 10)) << count << " entries";
+    }
+}
+
+// Entries and loose files beyond the size limit are refused by their claim, before any allocation.
+TEST_F(PackArchiveTest, AssetsBeyondTheSizeLimitAreRefusedBeforeAllocating)
+{
+    // 320 KB of noise claiming 300 MiB: within what deflate can expand, beyond the limit.
+    RawEntry claim = Entry("data\\huge.jpg", fixtures::Noise(320000, 11));
+    claim.unpackedSize = 300u << 20;
+    const std::string path = Write(RawArchive({claim, Entry("small", Text("fine"))}));
+    ASSERT_TRUE(testfiles::WriteSparse(dir / "loose.bin", (uint64_t{256} << 20) + 1, {1}, {2}));
+    testfiles::WorkingDir work(dir.path);
+
+    PackArchive archive;
+    ASSERT_EQ(archive.Open(path.c_str()), PackResult::Ok);
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    for (const Case& c : {Case{"data\\huge.jpg", "data\\huge.jpg claims 314572800 bytes unpacked, more than the 256 MiB"},
+                          Case{"loose.bin", "loose.bin holds 268435457 bytes, more than the 256 MiB"}}) {
+        allocations::PeakSince peak;
+        uint32_t size = 99;
+        EXPECT_FALSE(archive.ReadFile(c.name, size)) << c.name;
+        EXPECT_EQ(size, 0u) << c.name;
+        EXPECT_NE(std::string(archive.GetErrorText()).find(c.says), std::string::npos) << archive.GetErrorText();
+        EXPECT_LT(peak.Bytes(), 1u << 20) << c.name;
+    }
+    uint32_t size = 0;
+    EXPECT_TRUE(archive.ReadFile("small", size));
+    EXPECT_STREQ(archive.GetErrorText(), "");
 }
 
 TEST_F(PackArchiveTest, DamagedStreamsFailWithSizeZero)

@@ -81,6 +81,15 @@ TEST_F(PakToolTest, FailuresSayWhyAndExitNonZero)
     damaged.packed.back() ^= 0x40;
     testfiles::WriteBytes(dir / "damaged.pak",
                           fixtures::RawArchive({fixtures::Entry("good.txt", Text("fine")), damaged}));
+    fixtures::RawEntry huge = fixtures::Entry("data\\huge.jpg", fixtures::Noise(320000, 4));
+    huge.unpackedSize = 300u << 20;   // within deflate's ratio, beyond the size limit
+    testfiles::WriteBytes(dir / "huge.pak", fixtures::RawArchive({huge}));
+    // A sparse 4 GiB file whose count claims as many 14-byte all-zero records as fit.
+    std::vector<uint8_t> head = {'T', 'P', 'K', '2', 0}, tail;
+    fixtures::PutUInt32(head, static_cast<uint32_t>(((uint64_t{4} << 30) - 13) / 14));
+    fixtures::PutUInt32(tail, 5);
+    TempDir apart;   // out of the way of the case that packs the whole test folder
+    ASSERT_TRUE(testfiles::WriteSparse(apart / "sparse.pak", uint64_t{4} << 30, head, tail));
     struct Case {
         std::string arguments;
         int status;
@@ -93,11 +102,15 @@ TEST_F(PakToolTest, FailuresSayWhyAndExitNonZero)
         {"create only-one-argument", 2, "usage"},
         {"list " + Quote(dir / "missing.pak"), 1, "cannot open archive"},
         {"list " + Quote(dir / "text.txt"), 1, "not a TPK2 archive"},
-        {"verify " + Quote(dir / "damaged.pak"), 1, "bad entry data\\broken.jpg"},
+        {"verify " + Quote(dir / "damaged.pak"), 1, "bad entry: data\\broken.jpg is damaged"},
+        {"verify " + Quote(dir / "huge.pak"), 1, "data\\huge.jpg claims 314572800 bytes unpacked, more than the 256 MiB"},
+        {"extract " + Quote(dir / "huge.pak") + " " + Quote(dir / "out"), 1, "more than the 256 MiB"},
+        {"list " + Quote(apart / "sparse.pak"), 1, "its directory does not fit the file"},
         {"create " + Quote(dir / "x.pak") + " " + Quote(dir / "no-folder"), 1, "is not a folder"},
         {"create " + Quote(dir / "no-folder/x.pak") + " " + Quote(dir.path), 1, "cannot create"},
         {"decode " + Quote(dir / "damaged.pak") + " nothing.jpg " + Quote(dir / "o.png"), 1, "no entry nothing.jpg"},
         {"decode " + Quote(dir / "damaged.pak") + " data\\\\broken.jpg " + Quote(dir / "o.png"), 1, "is damaged"},
+        {"decode " + Quote(dir / "huge.pak") + " data\\\\huge.jpg " + Quote(dir / "o.png"), 1, "more than the 256 MiB"},
     };
     for (const Case& c : cases) {
         const auto result = Pak(c.arguments);
@@ -107,7 +120,8 @@ TEST_F(PakToolTest, FailuresSayWhyAndExitNonZero)
     const auto verified = Pak("verify " + Quote(dir / "damaged.pak"));
     EXPECT_NE(verified.output.find("2 entries, 1 bad"), std::string::npos) << verified.output;
     // Nothing half-written stays behind.
-    EXPECT_EQ(Tree(dir.path).size(), 2u);
+    EXPECT_EQ(Tree(dir.path).size(), 3u);
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
 }
 
 TEST_F(PakToolTest, ExtractNeverWritesOutsideItsFolder)
@@ -120,17 +134,35 @@ TEST_F(PakToolTest, ExtractNeverWritesOutsideItsFolder)
                                                 fixtures::Entry("/tmp/absolute.txt", Text("no")),
                                                 fixtures::Entry("a\\..\\..\\climb.txt", Text("no")),
                                                 fixtures::Entry("up\\linked.txt", Text("no")),
+                                                fixtures::Entry("up\\made\\deeper\\linked.txt", Text("no")),
                                                 fixtures::Entry("inside\\ok.txt", Text("yes"))}));
     const auto result = Pak("extract " + Quote(dir / "evil.pak") + " " + Quote(out));
     EXPECT_EQ(result.status, 1) << result.output;
-    for (const char* name : {"..\\escaped.txt", "/tmp/absolute.txt", "a\\..\\..\\climb.txt", "up\\linked.txt"})
+    for (const char* name : {"..\\escaped.txt", "/tmp/absolute.txt", "a\\..\\..\\climb.txt", "up\\linked.txt",
+                             "up\\made\\deeper\\linked.txt"})
         EXPECT_NE(result.output.find(std::string("refusing entry \"") + name + "\""), std::string::npos)
             << name << "\n" << result.output;
-    EXPECT_NE(result.output.find("4 of 5 entries not extracted"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("5 of 6 entries not extracted"), std::string::npos) << result.output;
     EXPECT_EQ(testfiles::ReadBytes(out + "/inside/ok.txt"), Text("yes"));
     EXPECT_FALSE(fs::exists(dir / "box/escaped.txt"));
     EXPECT_FALSE(fs::exists(dir / "box/linked.txt"));
     EXPECT_FALSE(fs::exists(dir / "climb.txt"));
+    EXPECT_FALSE(fs::exists(dir / "box/made"));   // not even an empty folder outside
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "box"), {}), 1);
+}
+
+// Memory that runs out is said plainly, with a failure status, never an abort.
+TEST_F(PakToolTest, RunningOutOfMemoryIsAClearFailure)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address space limit and AddressSanitizer's shadow memory do not mix";
+#endif
+    ASSERT_TRUE(testfiles::WriteSparse(dir / "big.bmp", 200u << 20, {'B', 'M'}, {0}));
+    const auto result = testfiles::Run("ulimit -v 100000; " + Quote(std::string(VELUM_BIN_DIR) + "/velum-pak") +
+                                       " decode " + Quote(dir / "big.bmp") + " " + Quote(dir / "big.png"));
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_EQ(result.output, "velum-pak: not enough memory\n");
+    EXPECT_FALSE(fs::exists(dir / "big.png"));
 }
 
 TEST_F(PakToolTest, DecodeWritesThePictureAsPngOrSaysWhyNot)

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -88,6 +90,42 @@ inline CommandResult Run(const std::string& command)
     const int raw = pclose(pipe);
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return result;
+}
+
+// Runs body as a normal user: in a child dropped to uid and gid 65534 when the tests run as root
+// (who reads and writes anything), in this process otherwise. body's result, or -1 when the child
+// could not drop its rights or did not end normally.
+inline int AsNormalUser(const std::function<int()>& body)
+{
+    if (geteuid() != 0)
+        return body();
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(255);
+        _exit(body() & 0xFF);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Creates path as a sparse file of `size` bytes (holes read as zero bytes) with `head` at its start
+// and `tail` at its end.
+inline bool WriteSparse(const std::string& path, uint64_t size, const std::vector<uint8_t>& head,
+                        const std::vector<uint8_t>& tail)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
+              ftruncate(fileno(file), static_cast<off_t>(size)) == 0 &&
+              fseeko(file, static_cast<off_t>(size - tail.size()), SEEK_SET) == 0 &&
+              std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
+    return std::fclose(file) == 0 && ok;
 }
 
 }  // namespace testfiles

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ const char* ResultText(PackResult result)
     case PackResult::OpenFailed: return "the file cannot be opened";
     case PackResult::BadSignature: return "not a TPK2 archive";
     case PackResult::BadDirectory: return "its directory does not fit the file (damaged or cut short)";
+    case PackResult::NoMemory: return "not enough memory for its directory";
     default: return "unexpected failure";
     }
 }
@@ -86,6 +88,31 @@ bool IsInside(const fs::path& path, const fs::path& folder)
     return mismatch.first == outer.end();
 }
 
+// Makes the folders of `relative` (a path with '/') under `folder`, one at a time, each checked to lie
+// inside `folder` before the next is made in it, so a link never leads a new folder outside.
+bool MakeFoldersInside(const fs::path& folder, const std::string& relative, std::string& error)
+{
+    fs::path current = folder;
+    const fs::path parent = fs::path(relative).parent_path();
+    for (const fs::path& part : parent) {
+        current /= part;
+        std::error_code code;
+        if (fs::symlink_status(current, code).type() == fs::file_type::not_found) {
+            if (!fs::create_directory(current, code) && code) {
+                error = "cannot create folder " + current.string() + ": " + code.message();
+                return false;
+            }
+        } else if (!IsInside(current, folder)) {
+            error = "a link in " + folder.string() + " leads out of it";
+            return false;
+        } else if (!fs::is_directory(current, code)) {
+            error = current.string() + " is not a folder";
+            return false;
+        }
+    }
+    return true;
+}
+
 int List(const std::string& path)
 {
     PackArchive archive;
@@ -113,8 +140,7 @@ int Verify(const std::string& path)
         archive.GetEntryInfo(i, info);
         uint32_t size = 0;
         if (!archive.ReadEntryAt(i, size)) {
-            std::fprintf(stderr, "velum-pak: bad entry %s (does not inflate to %u bytes)\n", info.name,
-                         info.unpackedSize);
+            std::fprintf(stderr, "velum-pak: bad entry: %s\n", archive.GetErrorText());
             ++bad;
         }
     }
@@ -128,6 +154,10 @@ int Extract(const std::string& path, const std::string& folder)
     std::string error;
     if (!OpenArchive(archive, path, error))
         return Fail(error);
+    std::error_code code;
+    fs::create_directories(folder, code);
+    if (code)
+        return Fail("cannot create folder " + folder + ": " + code.message());
     int32_t failures = 0;
     for (int32_t i = 0; i < archive.EntryCount(); ++i) {
         PackEntryInfo info;
@@ -141,22 +171,20 @@ int Extract(const std::string& path, const std::string& folder)
         uint32_t size = 0;
         const std::unique_ptr<uint8_t[]> data = archive.ReadEntryAt(i, size);
         if (!data) {
-            Fail(std::string("entry ") + info.name + " is damaged: not extracted");
+            Fail(std::string("not extracted: ") + archive.GetErrorText());
+            ++failures;
+            continue;
+        }
+        if (!MakeFoldersInside(folder, relative, error)) {
+            Fail(std::string("refusing entry \"") + info.name + "\": " + error);
             ++failures;
             continue;
         }
         const fs::path target = fs::path(folder) / relative;
-        std::error_code code;
-        fs::create_directories(target.parent_path(), code);
-        if (!code && !IsInside(target.parent_path(), folder)) {
-            Fail(std::string("refusing entry \"") + info.name + "\": a link in " + folder + " leads out of it");
-            ++failures;
-            continue;
-        }
-        if (code || !WriteFileReplacing(target.string(), [&](FILE* file) {
+        if (!WriteFileReplacing(target.string(), [&](FILE* file) {
                 return std::fwrite(data.get(), 1, size, file) == size;
             }, error)) {
-            Fail(code ? "cannot create folder " + target.parent_path().string() + ": " + code.message() : error);
+            Fail(error);
             ++failures;
         }
     }
@@ -211,7 +239,7 @@ int Decode(const std::string& source, const std::string* entry, const std::strin
             return Fail("no entry " + *entry + " in " + source);
         const std::unique_ptr<uint8_t[]> data = archive.ReadEntryAt(index, size);
         if (!data)
-            return Fail("entry " + *entry + " is damaged");
+            return Fail(archive.GetErrorText());
         bytes.assign(data.get(), data.get() + size);
     } else if (!ReadWholeFile(source, bytes, error)) {
         return Fail(error);
@@ -268,7 +296,10 @@ int main(int argc, char** argv)
 {
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::exception& failure) {   // a folder that cannot be walked, memory
+    } catch (const std::bad_alloc&) {   // said without allocating anything more
+        std::fputs("velum-pak: not enough memory\n", stderr);
+        return kFailure;
+    } catch (const std::exception& failure) {   // a folder that cannot be walked
         return Fail(failure.what());
     }
 }
