@@ -5,7 +5,7 @@ JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: deps build test bench run fuzz clean
+.PHONY: deps build test bench run fuzz fresh-test clean
 
 deps:
 	@scripts/install-deps
@@ -33,6 +33,10 @@ fuzz: deps
 	@if [ ! -f $(FUZZ_BUILD)/CMakeCache.txt ]; then CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUM_FUZZ=ON; fi
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
 	@scripts/run-fuzzers $(FUZZ_BUILD)/bin $(FUZZ_SECONDS)
+
+# The README's `make test` in a bare Debian 12 root (debootstrap) holding a clone of the committed HEAD.
+fresh-test:
+	@scripts/fresh-test
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -12,11 +12,13 @@ target_link_libraries(velum_content_lib PUBLIC velum_core velum_music velum_scen
 add_executable(velum-content ${CMAKE_SOURCE_DIR}/tools/content/main.cpp)
 target_link_libraries(velum-content PRIVATE velum_content_lib)
 
-# The archive is made again only when the tool changes (the soundtrack's synthesizer is part of it).
+# The archive is drawn again when the tool changes; the soundtrack comes ready from its own step
+# (music.cmake), so a change to a picture does not render the music again.
+set(VELUM_SOUNDTRACK ${CMAKE_BINARY_DIR}/content/velum.mp3)
 add_custom_command(
   OUTPUT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak
-  COMMAND velum-content ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak
-  DEPENDS velum-content
+  COMMAND velum-content --soundtrack ${VELUM_SOUNDTRACK} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak
+  DEPENDS velum-content ${VELUM_SOUNDTRACK}
   COMMENT "Drawing the show's pictures into datas.pak"
   VERBATIM)
 add_custom_target(velum_datas ALL DEPENDS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak)

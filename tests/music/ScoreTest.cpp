@@ -2,11 +2,16 @@
 #include "Mixer.h"
 #include "Score.h"
 
+#include "effects/TuttiPart.h"
+#include "shell/DemoSettings.h"
+#include "shell/Timeline.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 using namespace music;
 
@@ -60,29 +65,70 @@ TEST(Notation, MelodiesAndChords)
         EXPECT_FALSE(ParseChords(bad, chords, error)) << bad;
 }
 
-// The music changes section exactly where the show changes part.
-TEST(Score, SectionsFollowTheShow)
+// The show's own times: the boundaries of its schedule's segments (in seconds), and the tutti part's
+// flash onsets in show time, read from the part itself.
+std::vector<double> ScheduleBoundaries()
+{
+    uint32_t count = 0;
+    const Segment* segments = ScheduleSegments(count);
+    std::vector<double> times;
+    for (uint32_t i = 0; i < count; ++i)
+        times.insert(times.end(), {segments[i].from / 1000.0, segments[i].to / 1000.0});
+    return times;
+}
+
+double SectionStart(const char* name)
+{
+    for (const SectionTime& s : ScoreSections())
+        if (std::string(s.name) == name)
+            return s.start;
+    ADD_FAILURE() << "no section " << name;
+    return 0.0;
+}
+
+// The music changes section exactly where the show's schedule changes segment, and its closing
+// section begins with the closing text.
+TEST(Score, SectionsFollowTheSchedule)
 {
     const std::vector<SectionTime>& sections = ScoreSections();
     ASSERT_FALSE(sections.empty());
     EXPECT_EQ(sections.front().start, 0.0);
-    EXPECT_GE(sections.back().end, 366.5);
-    std::vector<double> changes;
+    const std::vector<double> boundaries = ScheduleBoundaries();
     for (size_t i = 1; i < sections.size(); ++i) {
         EXPECT_EQ(sections[i].start, sections[i - 1].end);
-        changes.push_back(sections[i].start);
+        EXPECT_NE(std::find(boundaries.begin(), boundaries.end(), sections[i].start), boundaries.end())
+            << sections[i].name << " begins at " << sections[i].start << " s, where the schedule changes nothing";
     }
-    const std::vector<double> show = {10, 62, 91, 98, 114, 140, 148, 165, 190, 217, 260, 267, 290, 308.5, 356.5};
-    EXPECT_EQ(changes, show);
-    EXPECT_GE(static_cast<double>(kScoreFrames) / kSampleRate, 366.5);
+    EXPECT_EQ(sections.back().start, DemoSettings::closingTextStart / 1000.0);
+    EXPECT_GE(sections.back().end, DemoSettings::showEnd / 1000.0);
+    EXPECT_GE(static_cast<double>(kScoreFrames) / kSampleRate, DemoSettings::showEnd / 1000.0);
+}
+
+// Each accent falls on a flash of the tutti part (whose time starts with its section), on the step
+// of the flash's first visible level, and every flash has its accent.
+TEST(Score, AccentsFallOnTheTuttiFlashes)
+{
+    const double tuttiStart = SectionStart("tutti");
+    const double tuttiEnd = SectionStart("city");
+    std::vector<double> onsets;   // the part's local time where a flash becomes visible, in seconds
+    for (uint32_t t = 1; t < uint32_t((tuttiEnd - tuttiStart) * 1000.0); ++t)
+        if (TuttiPart::FlashLevel(t) != 0 && TuttiPart::FlashLevel(t - 1) == 0)
+            onsets.push_back(tuttiStart + t / 1000.0);
+    const std::vector<double>& accents = ScoreAccents();
+    ASSERT_EQ(accents.size(), onsets.size());
+    for (size_t i = 0; i < accents.size(); ++i) {
+        // A flash's level changes in 64 steps of its one second: the first visible one comes 1/64 s in.
+        EXPECT_GE(onsets[i] - accents[i], 0.0) << accents[i];
+        EXPECT_LT(onsets[i] - accents[i], 1.0 / 64 + 0.001) << accents[i];
+    }
 }
 
 TEST(Score, AccentsCarryACrashAndAHitOnTheirExactFrame)
 {
-    EXPECT_EQ(ScoreAccents(), (std::vector<double>{191.6, 193.2, 195.2, 197.6}));
     std::vector<Note> notes;
     std::string error;
     ASSERT_TRUE(ComposeScore(notes, error)) << error;
+    ASSERT_FALSE(ScoreAccents().empty());
     for (double t : ScoreAccents()) {
         const int64_t frame = std::llround(t * kSampleRate);
         bool crash = false, hit = false;

@@ -45,7 +45,7 @@ std::string Numbered(const char* format, int n)
 void AddSoundtrack(std::vector<Asset>& list)
 {
     Asset asset;
-    asset.name = "velum.mp3";
+    asset.name = kSoundtrackEntry;
     asset.make = ComposeSoundtrackMp3;
     list.push_back(std::move(asset));
 }

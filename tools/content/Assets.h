@@ -19,6 +19,9 @@ struct Asset {
     bool IsPicture() const { return bool(draw); }
 };
 
+// The soundtrack's entry, composed by the synthesizer of tools/content/music/.
+constexpr const char* kSoundtrackEntry = "velum.mp3";
+
 // Every entry of datas.pak, in archive order.
 std::vector<Asset> ShowAssets();
 

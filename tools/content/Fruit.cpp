@@ -10,6 +10,13 @@
 
 namespace {
 
+// Random seeds, one per use: the same seed gives the same picture on every run.
+constexpr uint32_t kLemonPeelSeed = 5;
+constexpr uint32_t kTuttiLayoutSeed = 301;        // where each fruit lies
+constexpr uint32_t kBarLightsSeed = 401;          // Bloody Mary: the lights behind the bar
+constexpr uint32_t kCounterGrainSeed = 402;       // the counter's wood
+constexpr uint32_t kJuicePulpSeed = 403;          // the drink's pulp
+
 constexpr float kTau = 6.2831853f;
 
 // Lit like a ball from the upper left: a base colour with a soft shadow side and a highlight.
@@ -167,7 +174,7 @@ void Lemon(Canvas& canvas, float cx, float cy, float r, float angle)
     canvas.PaintWith(body, 0, 0, [&](int x, int y) {
         const float u = ((x - cx) * c + (y - cy) * s) / (r * 1.05f), v = (-(x - cx) * s + (y - cy) * c) / (r * 0.78f);
         const float nx = u * c - v * s, ny = u * s + v * c;
-        return BallShade(MakeRgb(0xF4E040) * (1.0f - 0.12f * LatticeNoise(x * 0.8f, y * 0.8f, 5)), std::clamp(nx, -1.0f, 1.0f),
+        return BallShade(MakeRgb(0xF4E040) * (1.0f - 0.12f * LatticeNoise(x * 0.8f, y * 0.8f, kLemonPeelSeed)), std::clamp(nx, -1.0f, 1.0f),
                          std::clamp(ny, -1.0f, 1.0f), 0.6f);
     });
 }
@@ -229,7 +236,7 @@ void DrawTutti(Image& image)
             const float stripe = 0.5f + 0.5f * std::sin((x + y) * 0.06f);
             canvas.At(x, y) = c * (0.9f + 0.1f * stripe);
         }
-    Prng rng(301);
+    Prng rng(kTuttiLayoutSeed);
     struct Placed {
         float x, y, r;
         int kind;
@@ -262,7 +269,7 @@ void DrawBloodyMary(Image& image)
     Canvas canvas(kW, kH);
     // A dark bar with blurred lights behind, a wooden counter in front.
     canvas.VerticalGradient(MakeRgb(0x140C10), MakeRgb(0x2A1810));
-    Prng rng(401);
+    Prng rng(kBarLightsSeed);
     for (int i = 0; i < 26; ++i) {
         Coverage light(kW, kH);
         const float x = rng.Range(0, kW), y = rng.Range(0, 330), r = rng.Range(6, 20);
@@ -274,7 +281,7 @@ void DrawBloodyMary(Image& image)
     constexpr int kCounter = 372;
     for (int y = kCounter; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
-            const float grain = 0.5f + 0.5f * std::sin(y * 0.9f + 6.0f * FractalNoise(x / 40.0f, y / 4.0f, 3, 402));
+            const float grain = 0.5f + 0.5f * std::sin(y * 0.9f + 6.0f * FractalNoise(x / 40.0f, y / 4.0f, 3, kCounterGrainSeed));
             canvas.At(x, y) = Mix(MakeRgb(0x4A2814), MakeRgb(0x6A3C1C), grain) * (y == kCounter ? 1.4f : 1.0f);
         }
     // The glass: slightly tapered, rim at 70, base resting on the counter.
@@ -302,7 +309,7 @@ void DrawBloodyMary(Image& image)
             Rgb& c = canvas.At(x, y);
             const float curve = std::sqrt(1.0f - u * u);
             if (y >= liquidTop && y < bottom - 14) {
-                const float pulp = FractalNoise(x / 9.0f, y / 9.0f, 3, 403);
+                const float pulp = FractalNoise(x / 9.0f, y / 9.0f, 3, kJuicePulpSeed);
                 Rgb juice = Mix(MakeRgb(0x580610), MakeRgb(0xC81C24), curve * (0.7f + 0.3f * pulp));
                 juice = juice + MakeRgb(0xFF8060) * (std::pow(Clamp01(1.0f - std::fabs(u + 0.45f) * 6.0f), 2.0f) * 0.35f);
                 c = juice;

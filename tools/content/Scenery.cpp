@@ -11,6 +11,22 @@
 
 namespace {
 
+// Random seeds, one per use: the same seed gives the same picture on every run.
+constexpr uint32_t kLoadingSparklesSeed = 7;
+constexpr uint32_t kFlowerBackdropCloudSeed = 11;
+constexpr uint32_t kFlowerBackdropLayoutSeed = 23;     // where each flower lies
+constexpr uint32_t kFlowerBackdropFlowerSeed = 100;    // the first flower's; the others follow
+constexpr uint32_t kOuterFlowerSeed = 5;               // the flower on white: its outer petals
+constexpr uint32_t kInnerFlowerSeed = 6;               // its inner petals
+constexpr uint32_t kStamenSeed = 9;                    // its stamens
+constexpr uint32_t kTitleCloudSeed = 31;
+constexpr uint32_t kTitleSparklesSeed = 41;
+constexpr uint32_t kGroupLogoGrainSeed = 57;
+constexpr uint32_t kGreetzGrainSeed = 71;
+constexpr uint32_t kZenSandSeed = 83;
+constexpr uint32_t kZenSandSwellSeed = 84;
+constexpr uint32_t kZenWoodSeed = 97;
+
 constexpr float kTau = 6.2831853f;
 
 // A glowing line of text: a blurred halo in one colour, the letters in a vertical gradient.
@@ -109,7 +125,7 @@ void DrawLoading(Image& image)
             const Rgb light = Mix(MakeRgb(0x503070), MakeRgb(0xC06090), float(y) / 240.0f);
             canvas.At(x, y) = canvas.At(x, y) + light * (fold * fold * 0.55f * (0.35f + 0.65f * beam));
         }
-    Sparkles(canvas, 90, 7, MakeRgb(0xFFF0FF), 240.0f);
+    Sparkles(canvas, 90, kLoadingSparklesSeed, MakeRgb(0xFFF0FF), 240.0f);
     canvas.Vignette(0.6f);
     GlowText(canvas, {{"VELUM", FontFace::SerifBold, 58, 0, 12.0f}}, 58, MakeRgb(0xC050FF), MakeRgb(0xFFFFF0),
              MakeRgb(0xF0C070), 1.0f);
@@ -127,17 +143,17 @@ void DrawFlowerBackdrop(Image& image)
     Canvas canvas(320, 200);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
-            const float n = FractalNoise(x / 60.0f, y / 60.0f, 4, 11);
+            const float n = FractalNoise(x / 60.0f, y / 60.0f, 4, kFlowerBackdropCloudSeed);
             canvas.At(x, y) = Mix(Mix(MakeRgb(0xF2C8D8), MakeRgb(0xF8E0C8), float(x) / 320.0f), MakeRgb(0xC8A0D8),
                                   Clamp01(n * 1.2f - 0.2f));
         }
     const FlowerStyle styles[3] = {{MakeRgb(0xB03070), MakeRgb(0xFFD0E8), MakeRgb(0xF0C040), 6, 0.32f},
                                    {MakeRgb(0x7040A0), MakeRgb(0xF0E0FF), MakeRgb(0xF8D060), 8, 0.26f},
                                    {MakeRgb(0xD07080), MakeRgb(0xFFF4F0), MakeRgb(0xE8A030), 5, 0.38f}};
-    Prng rng(23);
+    Prng rng(kFlowerBackdropLayoutSeed);
     for (int i = 0; i < 11; ++i) {
         const float x = rng.Range(-20, 340), y = rng.Range(-20, 220), r = rng.Range(28, 70);
-        PaintFlower(canvas, x, y, r, rng.Range(0, kTau), styles[i % 3], 100 + uint32_t(i));
+        PaintFlower(canvas, x, y, r, rng.Range(0, kTau), styles[i % 3], kFlowerBackdropFlowerSeed + uint32_t(i));
     }
     canvas.Blur(2, 2);
     for (Rgb& c : canvas.pixel)   // a milky haze keeps it soft behind the words
@@ -161,11 +177,11 @@ void DrawFlowerOnWhite(Image& image)
         });
     }
     const FlowerStyle outer = {MakeRgb(0x901050), MakeRgb(0xE070B0), MakeRgb(0xE6B020), 9, 0.30f};
-    PaintFlower(canvas, 100, 78, 68, 0.2f, outer, 5);
+    PaintFlower(canvas, 100, 78, 68, 0.2f, outer, kOuterFlowerSeed);
     const FlowerStyle inner = {MakeRgb(0xA01860), MakeRgb(0xE8A0CC), MakeRgb(0xE6B020), 7, 0.34f};
-    PaintFlower(canvas, 100, 78, 36, 0.6f, inner, 6);
+    PaintFlower(canvas, 100, 78, 36, 0.6f, inner, kInnerFlowerSeed);
     // Stamens around the heart.
-    Prng rng(9);
+    Prng rng(kStamenSeed);
     for (int i = 0; i < 18; ++i) {
         const float a = kTau * float(i) / 18.0f, r = rng.Range(9, 14);
         Coverage dot(200, 160);
@@ -195,13 +211,13 @@ void DrawTitleBackdrop(Image& image)
         for (int x = 0; x < 320; ++x) {
             const float fold = VeilFold(x * 1.1f + 40.0f, y * 1.3f, 1.1f);
             const float ray = 0.5f + 0.5f * std::sin((std::atan2(y + 60.0f, x - 250.0f)) * 22.0f);
-            const float cloud = FractalNoise(x / 80.0f, y / 50.0f, 5, 31);
+            const float cloud = FractalNoise(x / 80.0f, y / 50.0f, 5, kTitleCloudSeed);
             Rgb c = canvas.At(x, y);
             c = c + Mix(MakeRgb(0x283878), MakeRgb(0x7A3C80), cloud) * (fold * fold * 0.6f);
             c = c + MakeRgb(0x302848) * (ray * 0.25f * (1.0f - float(y) / 200.0f));
             canvas.At(x, y) = c;
         }
-    Sparkles(canvas, 70, 41, MakeRgb(0xE0E8FF) * 0.8f, 150.0f);
+    Sparkles(canvas, 70, kTitleSparklesSeed, MakeRgb(0xE0E8FF) * 0.8f, 150.0f);
     // The foot stays darker, under the name.
     for (int y = 150; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
@@ -216,7 +232,7 @@ void DrawGroupLogo(Image& image)
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
             const float d = std::sqrt((x - 160.0f) * (x - 160.0f) + (y - 84.0f) * (y - 84.0f)) / 190.0f;
-            const float grain = FractalNoise(x / 14.0f, y / 14.0f, 3, 57);
+            const float grain = FractalNoise(x / 14.0f, y / 14.0f, 3, kGroupLogoGrainSeed);
             canvas.At(x, y) = Mix(MakeRgb(0x1C4A60), MakeRgb(0x06101C), Clamp01(d)) * (0.9f + 0.2f * grain);
         }
     // Emblem: a ring with a V of two strokes under an arc of veil.
@@ -271,7 +287,7 @@ void DrawGreetzBackdrop(Image& image)
             const bool grout = gx == 0 || gy == 0;
             const float bevel = (gx == 1 || gy == 1) ? 1.15f : (gx == kTile - 1 || gy == kTile - 1) ? 0.8f : 1.0f;
             Rgb c = grout ? MakeRgb(0xE8F0F0) : tile * bevel;
-            const float grain = FractalNoise(x / 3.0f, y / 3.0f, 2, 71);
+            const float grain = FractalNoise(x / 3.0f, y / 3.0f, 2, kGreetzGrainSeed);
             c = c * (0.9f + 0.2f * grain);
             // Caustics: bright threads where two wave patterns meet.
             const float u = std::sin(x * 0.09f + 2.2f * std::sin(y * 0.05f)) + std::sin(y * 0.11f + 2.0f * std::sin(x * 0.04f + 1.0f));
@@ -308,7 +324,7 @@ void DrawZenGarden(Image& image)
             const float h = height[size_t(y) * 320 + x];
             const float hl = height[size_t(y) * 320 + std::max(0, x - 1)], hu = height[size_t(std::max(0, y - 1)) * 320 + x];
             const float light = 0.86f + 0.1f * h + 0.12f * ((h - hl) + (h - hu));
-            const float grain = LatticeNoise(x * 0.9f, y * 0.9f, 83) * 0.08f + FractalNoise(x / 40.0f, y / 40.0f, 3, 84) * 0.08f;
+            const float grain = LatticeNoise(x * 0.9f, y * 0.9f, kZenSandSeed) * 0.08f + FractalNoise(x / 40.0f, y / 40.0f, 3, kZenSandSwellSeed) * 0.08f;
             canvas.At(x, y) = MakeRgb(0xD8CCB0) * (light + grain - 0.08f);
         }
     // Soft shadows down and to the right of the rocks, then the rocks themselves.
@@ -337,7 +353,7 @@ void DrawZenGarden(Image& image)
     // A dark wooden edge along the top.
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 320; ++x) {
-            const float wood = 0.5f + 0.5f * std::sin(x * 0.08f + 4.0f * FractalNoise(x / 30.0f, y / 3.0f, 3, 97));
+            const float wood = 0.5f + 0.5f * std::sin(x * 0.08f + 4.0f * FractalNoise(x / 30.0f, y / 3.0f, 3, kZenWoodSeed));
             canvas.At(x, y) = Mix(MakeRgb(0x3A2414), MakeRgb(0x5C3A20), wood) * (y == 9 ? 0.6f : 1.0f);
         }
     canvas.Vignette(0.3f);

@@ -10,6 +10,13 @@
 
 namespace {
 
+// Random seeds, one per layer of each picture (2NM: picture N, layer M).
+constexpr uint32_t kRuinsSkySeed = 201, kRuinsSeed = 202, kRuinsGroundSeed = 203, kRuinsToneSeed = 204;
+constexpr uint32_t kWireSkySeed = 211, kWireGroundSeed = 212, kWireSeed = 213, kWireToneSeed = 214;
+constexpr uint32_t kSearchlightHazeSeed = 221, kSearchlightGroundSeed = 222, kSearchlightSeed = 223,
+                   kSearchlightToneSeed = 224;
+constexpr uint32_t kPoppyCloudSeed = 231, kPoppyGroundSeed = 232, kPoppyToneSeed = 233, kPoppySeed = 234;
+
 constexpr int kW = 320, kH = 200;
 
 float Luma(const Rgb& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
@@ -64,8 +71,8 @@ void GroundBelow(Canvas& canvas, int horizon, Rgb near, Rgb far, uint32_t seed)
 void RuinedCity(Canvas& canvas)
 {
     const int horizon = 150;
-    SmokySky(canvas, horizon, MakeRgb(0x24242C), MakeRgb(0xFFB868), 201);
-    Prng rng(202);
+    SmokySky(canvas, horizon, MakeRgb(0x24242C), MakeRgb(0xFFB868), kRuinsSkySeed);
+    Prng rng(kRuinsSeed);
     for (int layer = 0; layer < 2; ++layer) {
         const float shade = layer == 0 ? 0.6f : 0.3f;
         float x = rng.Range(-20, 0);
@@ -101,17 +108,17 @@ void RuinedCity(Canvas& canvas)
             x += w + rng.Range(-6, 10);
         }
     }
-    GroundBelow(canvas, horizon + 12, MakeRgb(0x2A2420), MakeRgb(0x5A4C40), 203);
-    Tone(canvas, 0.35f, 204);
+    GroundBelow(canvas, horizon + 12, MakeRgb(0x2A2420), MakeRgb(0x5A4C40), kRuinsGroundSeed);
+    Tone(canvas, 0.35f, kRuinsToneSeed);
 }
 
 void WireField(Canvas& canvas)
 {
     const int horizon = 96;
-    SmokySky(canvas, horizon, MakeRgb(0x303438), MakeRgb(0xC8C4B8), 211);
-    GroundBelow(canvas, horizon, MakeRgb(0x3A3026), MakeRgb(0x8A8070), 212);
+    SmokySky(canvas, horizon, MakeRgb(0x303438), MakeRgb(0xC8C4B8), kWireSkySeed);
+    GroundBelow(canvas, horizon, MakeRgb(0x3A3026), MakeRgb(0x8A8070), kWireGroundSeed);
     // Puddles mirror the pale sky.
-    Prng rng(213);
+    Prng rng(kWireSeed);
     for (int i = 0; i < 7; ++i) {
         const float y = rng.Range(horizon + 10.0f, 190.0f), t = (y - horizon) / (kH - horizon);
         Coverage puddle(kW, kH);
@@ -147,7 +154,7 @@ void WireField(Canvas& canvas)
         }
     }
     canvas.Paint(wire, 0, 0, MakeRgb(0x141210));
-    Tone(canvas, 0.15f, 214);
+    Tone(canvas, 0.15f, kWireToneSeed);
 }
 
 void Searchlights(Canvas& canvas)
@@ -156,7 +163,7 @@ void Searchlights(Canvas& canvas)
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
             canvas.At(x, y) = Mix(MakeRgb(0x06080E), MakeRgb(0x303848), Clamp01(float(y) / horizon)) *
-                              (0.7f + 0.6f * FractalNoise(x / 90.0f, y / 40.0f, 4, 221));
+                              (0.7f + 0.6f * FractalNoise(x / 90.0f, y / 40.0f, 4, kSearchlightHazeSeed));
     // Beams from below the horizon, brightest at their source.
     const float beams[3][2] = {{40, -0.35f}, {190, 0.22f}, {290, -0.12f}};
     for (const auto& beam : beams)
@@ -168,8 +175,8 @@ void Searchlights(Canvas& canvas)
                 const float a = std::exp(-std::pow((x - axisX) / spread, 2.0f)) * (0.35f + 0.65f * std::exp(-dy / 160.0f));
                 canvas.At(x, y) = canvas.At(x, y) + MakeRgb(0xC8D0D8) * (a * 0.75f);
             }
-    GroundBelow(canvas, horizon, MakeRgb(0x2C2A26), MakeRgb(0x4C4840), 222);
-    Prng rng(223);
+    GroundBelow(canvas, horizon, MakeRgb(0x2C2A26), MakeRgb(0x4C4840), kSearchlightGroundSeed);
+    Prng rng(kSearchlightSeed);
     for (int i = 0; i < 9; ++i) {   // craters: a lit rim around a dark hollow
         const float y = rng.Range(horizon + 8.0f, 196.0f), t = (y - horizon) / (kH - horizon);
         const float x = rng.Range(0, kW), rx = 10 + 34 * t, ry = 3 + 10 * t;
@@ -189,7 +196,7 @@ void Searchlights(Canvas& canvas)
     FillStroke(tree, {118, 120}, {138, 104}, 3);
     FillPolygon(tree, {{104, 182}, {128, 182}, {118, 160}, {110, 160}});
     canvas.Paint(tree, 0, 0, MakeRgb(0x0A0908));
-    Tone(canvas, 0.25f, 224);
+    Tone(canvas, 0.25f, kSearchlightToneSeed);
 }
 
 void Poppies(Canvas& canvas)
@@ -198,14 +205,14 @@ void Poppies(Canvas& canvas)
     for (int y = 0; y < horizon; ++y)
         for (int x = 0; x < kW; ++x) {
             const float sun = std::exp(-(std::pow((x - 228.0f) / 26.0f, 2.0f) + std::pow((y - 100.0f) / 22.0f, 2.0f)));
-            const float cloud = FractalNoise(x / 60.0f, y / 18.0f, 5, 231);
+            const float cloud = FractalNoise(x / 60.0f, y / 18.0f, 5, kPoppyCloudSeed);
             Rgb c = Mix(MakeRgb(0x1A1C22), MakeRgb(0x8A8478), Clamp01(float(y) / horizon)) * (0.5f + 0.8f * cloud);
             canvas.At(x, y) = c + MakeRgb(0xF0E0C0) * (sun * 0.9f);
         }
-    GroundBelow(canvas, horizon, MakeRgb(0x283020), MakeRgb(0x5A5C48), 232);
-    Tone(canvas, 0.2f, 233);
+    GroundBelow(canvas, horizon, MakeRgb(0x283020), MakeRgb(0x5A5C48), kPoppyGroundSeed);
+    Tone(canvas, 0.2f, kPoppyToneSeed);
     // The poppies keep their red: painted after the toning, far ones first.
-    Prng rng(234);
+    Prng rng(kPoppySeed);
     std::vector<Point> flowers;
     for (int i = 0; i < 140; ++i) {
         const float t = rng.Unit();

@@ -1,135 +1,307 @@
 // velum-content: draws every asset of the show from its own sources and writes datas.pak.
 #include "Assets.h"
 #include "Packing.h"
+#include "Soundtrack.h"
 #include "TextSetter.h"
 
 #include "imaging/Image.h"
+#include "storage/PackArchive.h"
+#include "storage/ReplaceFile.h"
 
-#include <cstdio>
-#include <cstring>
-#include <string>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fnmatch.h>
+#include <future>
+#include <map>
+#include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: velum-content OUTPUT.pak        draw every asset and write the archive\n"
-                 "       velum-content --preview FOLDER  draw every picture as a PPM file (and the texts)\n");
+                 "usage: velum-content [--soundtrack FILE.mp3] [--only PATTERN] OUTPUT.pak\n"
+                 "       velum-content --preview FOLDER [--only PATTERN] [--no-soundtrack]\n"
+                 "  OUTPUT.pak          draw every asset and write the archive\n"
+                 "  --only PATTERN      only the entries matching PATTERN (a shell pattern on the entry's\n"
+                 "                      name or its last part, '/' or '\\' between folders, any letter case);\n"
+                 "                      the other entries are kept from the existing OUTPUT.pak\n"
+                 "  --soundtrack FILE   pack this MP3 (from velum-music) instead of rendering the music\n"
+                 "  --preview FOLDER    every picture as a PPM file in FOLDER, the other entries as they are\n"
+                 "  --no-soundtrack     a preview without the music\n");
     return 2;
 }
 
-// Writes a picture as binary PPM, for looking at the drawings without the archive.
-bool WritePpm(const std::string& path, const Image& image)
+struct Options {
+    std::string output;       // the archive, or the preview folder
+    bool preview = false;
+    std::string only;         // empty: every entry
+    std::string soundtrack;   // a ready MP3 to pack instead of rendering one
+    bool withSoundtrack = true;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
-    for (int i = 0; i < image.width * image.height; ++i) {
-        const uint32_t p = image.pixels[i];
-        const unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
-        std::fwrite(rgb, 1, 3, file);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--preview" && hasValue && options.output.empty()) {
+            options.preview = true;
+            options.output = argv[++i];
+        } else if (arg == "--only" && hasValue && options.only.empty()) {
+            options.only = argv[++i];
+        } else if (arg == "--soundtrack" && hasValue && options.soundtrack.empty()) {
+            options.soundtrack = argv[++i];
+        } else if (arg == "--no-soundtrack") {
+            options.withSoundtrack = false;
+        } else if (!arg.empty() && arg[0] != '-' && options.output.empty()) {
+            options.output = arg;
+        } else {
+            return false;
+        }
     }
-    return std::fclose(file) == 0;
+    if (options.output.empty())
+        return false;
+    // The archive always holds the music; a preview reads no ready soundtrack.
+    return options.preview ? options.soundtrack.empty() : options.withSoundtrack;
+}
+
+std::string Slashed(std::string name)
+{
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';
+    return name;
+}
+
+// The whole entry name, or its last part, matches the pattern (any letter case).
+bool Matches(const std::string& pattern, const std::string& entry)
+{
+    if (pattern.empty())
+        return true;
+    const std::string p = Slashed(pattern), name = Slashed(entry);
+    const std::string last = name.substr(name.find_last_of('/') + 1);
+    return fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) == 0 ||
+           fnmatch(p.c_str(), last.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) == 0;
 }
 
 std::string FlatName(const std::string& entry)
 {
-    std::string flat = entry;
+    std::string flat = Slashed(entry);
     for (char& c : flat)
-        if (c == '\\' || c == '/')
+        if (c == '/')
             c = '_';
     return flat;
 }
 
-int Preview(const std::string& folder)
+// A picture as binary PPM, for looking at the drawings without the archive.
+std::vector<uint8_t> PpmBytes(const Image& image)
 {
-    mkdir(folder.c_str(), 0755);
-    for (const Asset& asset : ShowAssets()) {
-        std::string error;
-        if (asset.IsPicture()) {
-            Image image;
-            if (!DrawAsset(asset, image, error) || !WritePpm(folder + "/" + FlatName(asset.name) + ".ppm", image)) {
-                std::fprintf(stderr, "velum-content: %s\n", error.empty() ? asset.name.c_str() : error.c_str());
-                return 1;
-            }
-            std::printf("%-44s %dx%d\n", asset.name.c_str(), image.width, image.height);
-        } else {
-            std::vector<uint8_t> data;
-            if (!asset.make(data, error)) {
-                std::fprintf(stderr, "velum-content: %s: %s\n", asset.name.c_str(), error.c_str());
-                return 1;
-            }
-            FILE* file = std::fopen((folder + "/" + FlatName(asset.name)).c_str(), "wb");
-            if (file) {
-                std::fwrite(data.data(), 1, data.size(), file);
-                std::fclose(file);
-            }
-            std::printf("%-44s %zu bytes\n", asset.name.c_str(), data.size());
-        }
-        std::fflush(stdout);
+    const std::string header = "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    const size_t count = size_t(image.width) * size_t(image.height);
+    bytes.reserve(bytes.size() + count * 3);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = image.pixels[i];
+        bytes.insert(bytes.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
     }
-    return 0;
+    return bytes;
 }
 
-// The folder the archive goes into must be writable before any asset is made.
-bool CanWriteInto(const std::string& output, std::string& error)
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string& error)
 {
-    const size_t slash = output.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : output.substr(0, slash));
-    if (access(folder.c_str(), W_OK) != 0) {
-        error = "cannot write into " + folder + ": " + std::strerror(errno);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
-    return true;
+    data.clear();
+    uint8_t buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        data.insert(data.end(), buffer, buffer + got);
+    const bool ok = !std::ferror(file);
+    if (!ok)
+        error = "cannot read " + path + ": " + std::strerror(errno);
+    std::fclose(file);
+    return ok;
 }
 
-int Build(const std::string& output)
-{
-    std::string writable;
-    if (!CanWriteInto(output, writable)) {
-        std::fprintf(stderr, "velum-content: %s\n", writable.c_str());
-        return 1;
-    }
-    const std::vector<Asset> assets = ShowAssets();
-    std::vector<ContentEntry> entries;
-    entries.reserve(assets.size());
-    int index = 0;
-    for (const Asset& asset : assets) {
-        ++index;
-        ContentEntry entry{asset.name, {}};
-        std::string error;
-        if (!ProduceAsset(asset, entry.data, error)) {
-            std::fprintf(stderr, "velum-content: %s: %s\n", asset.name.c_str(), error.c_str());
-            return 1;
-        }
-        std::printf("[%2d/%2zu] %-44s %8zu bytes\n", index, assets.size(), asset.name.c_str(), entry.data.size());
-        std::fflush(stdout);
-        entries.push_back(std::move(entry));
-    }
+// The soundtrack, rendered on a thread of its own while the pictures are drawn.
+struct MusicResult {
+    bool ok = false;
+    std::vector<uint8_t> mp3;
     std::string error;
-    if (!WriteArchive(output, entries, error)) {
-        std::fprintf(stderr, "velum-content: %s: %s\n", output.c_str(), error.c_str());
+};
+
+class ContentRun {
+public:
+    explicit ContentRun(const Options& o) : options(o) {}
+
+    int Run()
+    {
+        if (!TextSetter::Shared().Error().empty())
+            return Fail(TextSetter::Shared().Error());
+        std::string error;
+        if (options.preview && mkdir(options.output.c_str(), 0755) != 0 && errno != EEXIST)
+            return Fail("cannot create the folder " + options.output + ": " + std::strerror(errno));
+        if (!CheckReplaceable(options.preview ? options.output + "/file" : options.output, error))
+            return Fail(error);
+        if (!SelectAssets(error) || !LoadKeptEntries(error))
+            return Fail(error);
+        if (!options.soundtrack.empty() && !ReadWholeFile(options.soundtrack, readySoundtrack, error))
+            return Fail(error);
+        StartSoundtrack();
+
+        std::vector<ContentEntry> entries;
+        int index = 0;
+        for (const Selected& selected : assets) {
+            ContentEntry entry{selected.asset.name, {}};
+            if (!selected.drawn) {
+                entry.data = std::move(kept[selected.asset.name]);
+                entries.push_back(std::move(entry));
+                continue;
+            }
+            ++index;
+            if (!Produce(selected.asset, entry.data, error))   // the message names the entry once
+                return Fail(error.compare(0, entry.name.size(), entry.name) == 0 ? error : entry.name + ": " + error);
+            std::printf("[%2d/%2d] %-44s %8zu bytes\n", index, drawnCount, entry.name.c_str(), entry.data.size());
+            std::fflush(stdout);
+            if (options.preview)
+                continue;
+            entries.push_back(std::move(entry));
+        }
+        if (options.preview)
+            return 0;
+        if (!WriteArchive(options.output, entries, error))
+            return Fail(error);
+        std::printf("velum-content: wrote %s with %zu entries (%d drawn)\n", options.output.c_str(), entries.size(),
+                    drawnCount);
+        return 0;
+    }
+
+private:
+    struct Selected {
+        Asset asset;
+        bool drawn;   // false: kept from the existing archive
+    };
+
+    // Says why and ends; a soundtrack still rendering is not waited for.
+    int Fail(const std::string& message)
+    {
+        std::fprintf(stderr, "velum-content: %s\n", message.c_str());
+        if (music.valid()) {
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
         return 1;
     }
-    std::printf("velum-content: wrote %s with %zu entries\n", output.c_str(), entries.size());
-    return 0;
-}
+
+    bool SelectAssets(std::string& error)
+    {
+        for (Asset& asset : ShowAssets()) {
+            if (options.preview && !options.withSoundtrack && asset.name == kSoundtrackEntry)
+                continue;
+            const bool drawn = Matches(options.only, asset.name);
+            if (options.preview && !drawn)
+                continue;
+            drawnCount += drawn;
+            assets.push_back({std::move(asset), drawn});
+        }
+        if (drawnCount == 0) {
+            error = "no entry matches " + options.only;
+            return false;
+        }
+        return true;
+    }
+
+    // With --only, every entry not drawn comes from the existing archive: all of them are read first.
+    bool LoadKeptEntries(std::string& error)
+    {
+        if (options.preview || options.only.empty())
+            return true;
+        PackArchive archive;
+        const PackResult opened = archive.Open(options.output.c_str(), FileMode::Read);
+        if (opened != PackResult::Ok) {
+            error = "cannot read " + options.output + " to update it (code " + std::to_string(int(opened)) +
+                    "); write the whole archive first";
+            return false;
+        }
+        for (const Selected& selected : assets) {
+            if (selected.drawn)
+                continue;
+            uint32_t size = 0;
+            const char* name = selected.asset.name.c_str();
+            std::unique_ptr<uint8_t[]> data = archive.FindEntry(name) >= 0 ? archive.ReadEntry(name, size) : nullptr;
+            if (!data) {
+                error = options.output + " holds no readable entry " + selected.asset.name +
+                        "; write the whole archive first";
+                return false;
+            }
+            kept[selected.asset.name].assign(data.get(), data.get() + size);
+        }
+        return true;
+    }
+
+    void StartSoundtrack()
+    {
+        if (!options.soundtrack.empty())
+            return;
+        for (const Selected& selected : assets)
+            if (selected.drawn && selected.asset.name == kSoundtrackEntry) {
+                music = std::async(std::launch::async, [] {
+                    MusicResult result;
+                    result.ok = ComposeSoundtrackMp3(result.mp3, result.error);
+                    return result;
+                });
+            }
+    }
+
+    // The entry's bytes; a preview also writes its file.
+    bool Produce(const Asset& asset, std::vector<uint8_t>& data, std::string& error)
+    {
+        if (asset.name == kSoundtrackEntry) {
+            if (!options.soundtrack.empty()) {
+                data = std::move(readySoundtrack);
+            } else {
+                MusicResult result = music.get();
+                if (!result.ok) {
+                    error = result.error;
+                    return false;
+                }
+                data = std::move(result.mp3);
+            }
+        } else if (options.preview && asset.IsPicture()) {
+            Image image;
+            if (!DrawAsset(asset, image, error))
+                return false;
+            data = PpmBytes(image);
+        } else if (!ProduceAsset(asset, data, error)) {
+            return false;
+        }
+        if (!options.preview)
+            return true;
+        const std::string path = options.output + "/" + FlatName(asset.name) + (asset.IsPicture() ? ".ppm" : "");
+        return WriteBytesReplacing(path, data, error);
+    }
+
+    const Options& options;
+    std::vector<Selected> assets;
+    int drawnCount = 0;
+    std::map<std::string, std::vector<uint8_t>> kept;
+    std::vector<uint8_t> readySoundtrack;
+    std::future<MusicResult> music;
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const bool preview = argc == 3 && std::strcmp(argv[1], "--preview") == 0;
-    if (!preview && (argc != 2 || argv[1][0] == '-'))
+    Options options;
+    if (!ParseOptions(argc, argv, options))
         return Usage();
-    if (!TextSetter::Shared().Error().empty()) {
-        std::fprintf(stderr, "velum-content: %s\n", TextSetter::Shared().Error().c_str());
-        return 1;
-    }
-    return preview ? Preview(argv[2]) : Build(argv[1]);
+    return ContentRun(options).Run();
 }

@@ -5,6 +5,7 @@
 #include "TextSetter.h"
 
 #include "imaging/Image.h"
+#include "storage/ReplaceFile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,7 @@ constexpr int W = 512, H = 300;
 const Rgb gold = MakeRgb(0xD8B878), paleGold = MakeRgb(0xF4E2B0), dimGold = MakeRgb(0x6E5E3E);
 const Rgb ink = MakeRgb(0x0C0E16), plum = MakeRgb(0x22182A), slate = MakeRgb(0x141A26);
 const uint32_t keyColour = 0xFF00FF;
+constexpr uint32_t kBackgroundGrainSeed = 7;   // the background's mottling
 
 // Signed distance from a pixel centre to a rounded rectangle (negative inside).
 float RoundBoxDistance(float x, float y, float left, float top, float right, float bottom, float radius) {
@@ -71,15 +73,9 @@ bool Save(const Canvas& canvas, const std::string& folder, int number) {
     for (uint32_t& p : rgb) p &= 0xFFFFFF;
     const std::vector<uint8_t> bytes = EncodeBmp24(rgb.data(), canvas.width, canvas.height);
     const std::string path = folder + "/setup_" + std::to_string(number) + ".bmp";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "velum-setupart: cannot write %s\n", path.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !written) {
-        std::fprintf(stderr, "velum-setupart: cannot write %s\n", path.c_str());
-        std::remove(path.c_str());
+    std::string error;
+    if (!WriteBytesReplacing(path, bytes, error)) {
+        std::fprintf(stderr, "velum-setupart: %s\n", error.c_str());
         return false;
     }
     return true;
@@ -89,7 +85,7 @@ Canvas Background() {
     Canvas c(W, H);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            const float t = y / float(H), n = FractalNoise(x / 48.0f, y / 48.0f, 4, 7);
+            const float t = y / float(H), n = FractalNoise(x / 48.0f, y / 48.0f, 4, kBackgroundGrainSeed);
             Rgb base = Mix(Mix(slate, plum, t), ink, 0.35f + 0.3f * std::fabs(x / float(W) - 0.45f));
             c.At(x, y) = base * (0.82f + 0.36f * n);
         }
@@ -213,6 +209,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string out = argv[1];
+    std::string error;
+    if (!CheckReplaceable(out + "/setup_128.bmp", error)) {   // the folder takes files before anything is drawn
+        std::fprintf(stderr, "velum-setupart: %s\n", error.c_str());
+        return 1;
+    }
     const Canvas background = Background();
     bool ok = Save(background, out, 132);
     for (int lit = 0; lit < 2; ++lit) {

@@ -40,7 +40,14 @@ constexpr float kDuckDepth = 0.45f;       // gain taken from ducked voices at a 
 constexpr float kDuckAttack = 0.004f;     // seconds to full depth
 constexpr float kDuckRelease = 0.18f;     // seconds to recover 60 dB (a quick exponential)
 constexpr int32_t kEchoFrames = 13230;    // a dotted eighth at 150 beats a minute
+constexpr float kEchoFeedback = 0.38f;    // share of each repeat fed back into the next
+constexpr float kEchoDampingHz = 3200.0f; // the repeats grow darker above this
+constexpr float kEchoIntoRoom = 0.3f;     // share of the echo sent on into the room
+constexpr float kRoomSize = 0.8f;         // the reverb's feedback: how long the room rings
+constexpr float kRoomDamping = 0.4f;      // how fast its highs die away
 constexpr float kLimitThreshold = 0.72f;  // mix level above which the limiter engages
+constexpr float kLimitAttack = 0.003f;    // seconds for the limiter to reach its gain
+constexpr float kLimitRelease = 0.3f;     // seconds for it to let go again
 constexpr float kLowestHz = 12.0f;        // cut-off of the master's high-pass
 
 uint32_t VoiceSeed(size_t index)
@@ -121,7 +128,7 @@ void Master(std::vector<float>& left, std::vector<float>& right, const MixSettin
             right[i] *= g;
         }
     }
-    LimitPeaks(left.data(), right.data(), frames, kLimitThreshold, 0.003f, 0.3f);
+    LimitPeaks(left.data(), right.data(), frames, kLimitThreshold, kLimitAttack, kLimitRelease);
     float peak = 0.0f;
     for (size_t i = 0; i < frames; ++i)
         peak = std::max(peak, std::max(std::fabs(left[i]), std::fabs(right[i])));
@@ -155,8 +162,8 @@ bool MixNotes(const std::vector<Note>& notes, const MixSettings& settings, std::
     std::vector<float> left(frames, 0.0f), right(frames, 0.0f);
     float voiceL[kBlock], voiceR[kBlock], duck[kBlock];
     float echoL[kBlock], echoR[kBlock], roomL[kBlock], roomR[kBlock];
-    StereoDelay echo(kEchoFrames, 0.38f, 3200.0f);
-    Reverb room(0.8f, 0.4f);
+    StereoDelay echo(kEchoFrames, kEchoFeedback, kEchoDampingHz);
+    Reverb room(kRoomSize, kRoomDamping);
     Ducker ducker(notes);
     std::vector<Playing> playing;
     size_t next = 0;
@@ -197,8 +204,8 @@ bool MixNotes(const std::vector<Note>& notes, const MixSettings& settings, std::
         for (int32_t i = 0; i < n; ++i) {
             outL[i] += echoL[i];
             outR[i] += echoR[i];
-            roomL[i] += 0.3f * echoL[i];
-            roomR[i] += 0.3f * echoR[i];
+            roomL[i] += kEchoIntoRoom * echoL[i];
+            roomR[i] += kEchoIntoRoom * echoR[i];
         }
         room.Process(roomL, roomR, static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) {

@@ -2,6 +2,8 @@
 #include "Score.h"
 #include "Soundtrack.h"
 
+#include "storage/ReplaceFile.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -52,6 +54,13 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string error;
+    // Both files must be writable, with room for them, before the music is rendered.
+    const uint64_t mp3Bytes = uint64_t(kScoreFrames) * kSoundtrackKbps * 1000 / 8 / kSoundtrackRate;
+    if (!CheckReplaceable(argv[1], error, mp3Bytes) ||
+        (argc == 3 && !CheckReplaceable(argv[2], error, WavFileBytes(uint64_t(kScoreFrames))))) {
+        std::fprintf(stderr, "velum-music: %s\n", error.c_str());
+        return 1;
+    }
     std::vector<int16_t> pcm;
     const std::clock_t cpuStart = std::clock();
     const auto start = std::chrono::steady_clock::now();
@@ -69,7 +78,7 @@ int main(int argc, char** argv)
     }
     const double encodeTime = Seconds(encodeStart);
     const double cpuEncoding = static_cast<double>(std::clock() - cpuEncode) / CLOCKS_PER_SEC;
-    if (!WriteFileBytes(argv[1], mp3, error) || (argc == 3 && !WriteWavFile(argv[2], pcm, error))) {
+    if (!WriteBytesReplacing(argv[1], mp3, error) || (argc == 3 && !WriteWavFile(argv[2], pcm, error))) {
         std::fprintf(stderr, "velum-music: %s\n", error.c_str());
         return 1;
     }

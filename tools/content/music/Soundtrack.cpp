@@ -4,6 +4,8 @@
 #include "Mixer.h"
 #include "Score.h"
 
+#include "storage/ReplaceFile.h"
+
 #include <lame/lame.h>
 
 #include <algorithm>
@@ -127,23 +129,7 @@ bool WriteWavFile(const std::string& path, const std::vector<int16_t>& pcm, std:
     bytes.reserve(header.size() + static_cast<size_t>(dataBytes));
     for (int16_t s : pcm)
         PutLe(bytes, static_cast<uint16_t>(s), 2);
-    return WriteFileBytes(path, bytes, error);
-}
-
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        error = "cannot create " + path;
-        return false;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !ok) {
-        std::remove(path.c_str());
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WriteBytesReplacing(path, bytes, error);
 }
 
 }  // namespace music

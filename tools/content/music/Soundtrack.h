@@ -22,10 +22,9 @@ bool RenderSoundtrackPcm(std::vector<int16_t>& pcm, std::string& error);
 // that tells gapless decoders the encoder delay and padding, and no ID3 tag.
 bool EncodeMp3(const std::vector<int16_t>& pcm, int32_t kbps, std::vector<uint8_t>& mp3, std::string& error);
 
-// A 16-bit stereo PCM WAV file at kSoundtrackRate, for listening. On failure nothing is left behind.
+// A 16-bit stereo PCM WAV file at kSoundtrackRate, for listening. Replaces the file only when complete;
+// on failure nothing is left behind.
 bool WriteWavFile(const std::string& path, const std::vector<int16_t>& pcm, std::string& error);
-
-// Writes bytes to a new file. On failure nothing is left behind.
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+constexpr uint64_t WavFileBytes(uint64_t frames) { return 44 + frames * 4; }
 
 }  // namespace music

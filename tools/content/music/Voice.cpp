@@ -39,6 +39,11 @@ const Shape& ShapeOf(Instrument instrument)
     return kShapes[static_cast<int>(instrument)];
 }
 
+// The drums with a body: kick, snare and the distant boom.
+constexpr ThumpSound kKick = {44.0f, 120.0f, 1.5f, 0.4f, 1.0f, NoiseBand::Low, 2500.0f, 0.7f};
+constexpr ThumpSound kSnare = {175.0f, 70.0f, 0.55f, 0.75f, 22.0f, NoiseBand::High, 1800.0f, 0.8f};
+constexpr ThumpSound kBoom = {34.0f, 32.0f, 0.9f, 0.6f, 220.0f, NoiseBand::Low, 180.0f, 0.7f};
+
 // The six square oscillators of an analogue cymbal, tuned to inharmonic ratios.
 const float kMetalHz[6] = {349.0f, 517.5f, 628.3f, 888.6f, 918.0f, 1360.0f};
 
@@ -78,15 +83,15 @@ Voice::Voice(const Note& n, uint32_t seed)
         o = Oscillator(prng.Unit());
     switch (note.instrument) {
     case Instrument::Kick:
-    case Instrument::Hit:
+    case Instrument::Hit:   // the kick's noise under its burst
     case Instrument::Boom:
+    case Instrument::Snare: {
+        const ThumpSound& sound =
+            note.instrument == Instrument::Boom ? kBoom : note.instrument == Instrument::Snare ? kSnare : kKick;
         osc[0] = Oscillator(0.0f);  // sine bodies start at a zero crossing
-        filterA.Set(note.instrument == Instrument::Boom ? 180.0f : 2500.0f, 0.7f);
+        filterA.Set(sound.noiseHz, sound.noiseQ);
         break;
-    case Instrument::Snare:
-        osc[0] = Oscillator(0.0f);
-        filterA.Set(1800.0f, 0.8f);
-        break;
+    }
     case Instrument::ClosedHat:
     case Instrument::OpenHat:
     case Instrument::Crash:
@@ -169,13 +174,13 @@ float Voice::Metal()
     return filterA.Process(sum * (1.0f / 6.0f)).band;
 }
 
-float Voice::Thump(float baseHz, float sweepHz, float bodyMix, float noiseMix, float onsetFrames, NoiseBand band)
+float Voice::Thump(const ThumpSound& s)
 {
-    osc[0].SetFrequency(baseHz + sweepHz * decayA.Next());
+    osc[0].SetFrequency(s.baseHz + s.sweepHz * decayA.Next());
     const float body = osc[0].Next(Wave::Sine) * decayB.Next();
     const Svf::Outputs noise = filterA.Process(prng.Bipolar());
-    const float onset = std::min(1.0f, static_cast<float>(age) / onsetFrames);
-    return onset * (bodyMix * body + noiseMix * (band == NoiseBand::High ? noise.high : noise.low) * decayC.Next());
+    const float onset = std::min(1.0f, static_cast<float>(age) / s.onsetFrames);
+    return onset * (s.bodyMix * body + s.noiseMix * (s.band == NoiseBand::High ? noise.high : noise.low) * decayC.Next());
 }
 
 void Voice::Render(float* left, float* right, int32_t frames)
@@ -183,11 +188,11 @@ void Voice::Render(float* left, float* right, int32_t frames)
     switch (note.instrument) {
     case Instrument::Kick:
         RunMono(left, right, frames, [&](float) {
-            return Saturate(Thump(44.0f, 120.0f, 1.5f, 0.4f, 1.0f, NoiseBand::Low));
+            return Saturate(Thump(kKick));
         });
         break;
     case Instrument::Snare:
-        RunMono(left, right, frames, [&](float) { return Thump(175.0f, 70.0f, 0.55f, 0.75f, 22.0f, NoiseBand::High); });
+        RunMono(left, right, frames, [&](float) { return Thump(kSnare); });
         break;
     case Instrument::ClosedHat:
     case Instrument::OpenHat:
@@ -229,7 +234,7 @@ void Voice::Render(float* left, float* right, int32_t frames)
         });
         break;
     case Instrument::Boom:
-        RunMono(left, right, frames, [&](float) { return Thump(34.0f, 32.0f, 0.9f, 0.6f, 220.0f, NoiseBand::Low); });
+        RunMono(left, right, frames, [&](float) { return Thump(kBoom); });
         break;
     case Instrument::Riser:
         Run(left, right, frames, [&](float, float& l, float& r) {

@@ -39,6 +39,18 @@ struct Note {
 // Frames a note keeps sounding after its length (its release or decay).
 int32_t NoteTail(Instrument instrument);
 
+// The noise filter's output a drum uses.
+enum class NoiseBand : uint8_t { Low, High };
+
+// A drum made of a sine body falling from base + sweep to base, with filtered noise and a soft onset.
+struct ThumpSound {
+    float baseHz, sweepHz;      // the body's pitch: base, plus the sweep at the start
+    float bodyMix, noiseMix;    // levels of the body and of the noise
+    float onsetFrames;          // frames over which the sound fades in
+    NoiseBand band;             // the noise filter's output used
+    float noiseHz, noiseQ;      // the noise filter
+};
+
 // A sounding note. Render adds the next frames of the note to the two channels; the voice is done
 // once it has produced length + tail frames.
 class Voice {
@@ -49,14 +61,12 @@ public:
     const Note& GetNote() const { return note; }
 
 private:
-    enum class NoiseBand : uint8_t { Low, High };
     template <typename SampleFn>
     void Run(float* left, float* right, int32_t frames, SampleFn sample);      // sample(t, l, r)
     template <typename SampleFn>
     void RunMono(float* left, float* right, int32_t frames, SampleFn sample);  // sample(t), panned
     float Metal();  // the six detuned squares through the ring filter
-    // A sine body falling from base + sweep to base, with filtered noise and a soft onset.
-    float Thump(float baseHz, float sweepHz, float bodyMix, float noiseMix, float onsetFrames, NoiseBand band);
+    float Thump(const ThumpSound& sound);
     float PanLeft() const;
     float PanRight() const;
 
