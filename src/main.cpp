@@ -7,6 +7,7 @@
 #include "shell/CommandLine.h"
 #include "shell/DemoSettings.h"
 #include "shell/Runner.h"
+#include "shell/Show.h"
 #include "shell/Timeline.h"
 #include "shell/setup/DemoApp.h"
 #include "sound/SoundtrackWav.h"
@@ -29,9 +30,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The program's one run of the show: built by static construction, living until the process ends.
+Show TheShow;
+
 // A fatal error is a failure; an interrupted run ends as the signal asked, after cleaning up.
 int ExitStatus() {
-    if (ShowRecord.fatalErrors) return 1;
+    if (TheShow.record.fatalErrors) return 1;
     return platform::InterruptRequested() ? 128 + platform::InterruptSignal() : 0;
 }
 
@@ -44,9 +48,9 @@ int RunShow(const CommandLine& line) {
         return 1;
     }
     platform::UseBackend(std::move(backend));
-    ShowOptions.startAt = line.start;
-    RunDemo(line.fullScreen, line.sound);
-    FinishRun();
+    TheShow.options.startAt = line.start;
+    RunDemo(TheShow, line.fullScreen, line.sound);
+    FinishRun(TheShow);
     return ExitStatus();
 }
 
@@ -124,13 +128,13 @@ int CaptureFrames(const CommandLine& line, const std::string& folder, uint64_t& 
     auto backend = std::make_unique<platform::CaptureBackend>(fps, sink);
     platform::CaptureBackend& capture = *backend;
     platform::UseBackend(std::move(backend));
-    ShowOptions.audioEnabled = false;
-    ShowOptions.startAt = line.start;
-    ShowOptions.stopAt = stop;
-    RunDemo(0, 0);
+    TheShow.options.audioEnabled = false;
+    TheShow.options.startAt = line.start;
+    TheShow.options.stopAt = stop;
+    RunDemo(TheShow, 0, 0);
     written = capture.FramesWritten();
     const bool sinkFailed = capture.SinkFailed();
-    FinishRun();
+    FinishRun(TheShow);
     if (sinkFailed) {
         std::fprintf(stderr, "\nvelum: %s\n", failure.c_str());
         return 1;
@@ -249,10 +253,10 @@ int RunBenchmark(const CommandLine& line) {
         startUpSeconds = std::chrono::duration<double>(last - began).count();
     };
     platform::UseBackend(std::move(backend));
-    ShowOptions.audioEnabled = false;
-    ShowOptions.startAt = line.start;
-    RunDemo(0, 0);
-    FinishRun();
+    TheShow.options.audioEnabled = false;
+    TheShow.options.startAt = line.start;
+    RunDemo(TheShow, 0, 0);
+    FinishRun(TheShow);
     if (ExitStatus() != 0) return ExitStatus();
 
     std::printf("start-up: %.3f s (the final pause not counted)\n", startUpSeconds);

@@ -30,10 +30,11 @@ Backend& CurrentBackend() {
     return *Slot();
 }
 
-Handle CreateAppWindow(const char* title, int32_t outerWidth, int32_t outerHeight, WindowProc proc,
+Handle CreateAppWindow(const char* title, int32_t outerWidth, int32_t outerHeight, WindowProc proc, void* context,
                        const IconPixels* icon) {
-    return CurrentBackend().CreateWindow(title, outerWidth, outerHeight, proc, icon);
+    return CurrentBackend().CreateWindow(title, outerWidth, outerHeight, proc, context, icon);
 }
+bool IsAppWindow(Handle window) { return CurrentBackend().FindWindow(window) != nullptr; }
 bool MoveAppWindow(Handle window, int32_t x, int32_t y, int32_t width, int32_t height) {
     return CurrentBackend().MoveWindow(window, x, y, width, height);
 }

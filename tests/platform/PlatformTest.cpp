@@ -16,7 +16,7 @@ using platform::MessageKind;
 
 std::vector<std::pair<MessageKind, bool>> seen;   // kind, window still listed when it arrived
 
-intptr_t RecordingProc(platform::Handle w, MessageKind k, uintptr_t wp, intptr_t lp) {
+intptr_t RecordingProc(void*, platform::Handle w, MessageKind k, uintptr_t wp, intptr_t lp) {
     platform::Rect r;
     seen.push_back({k, platform::GetAppWindowRect(w, r)});
     return platform::DefaultWindowProc(w, k, wp, lp);
@@ -27,7 +27,7 @@ TEST(Platform, QueueDeliversScriptedAndPostedMessagesAndCloseDestroys) {
     platform::HeadlessBackend& headless = *owned;
     platform::UseBackend(std::move(owned));
     seen.clear();
-    const platform::Handle w = platform::CreateAppWindow("t", 320, 240, RecordingProc, nullptr);
+    const platform::Handle w = platform::CreateAppWindow("t", 320, 240, RecordingProc, nullptr, nullptr);
     ASSERT_NE(w, 0u);
     headless.Script({100, 0, MessageKind::KeyDown, platform::KeySpace});
     platform::Message m;
