@@ -2,6 +2,7 @@
 #include "hosts/CaptureDriver.h"
 
 #include "hosts/DesktopHost.h"
+#include "imaging/PngWriter.h"
 #include "platform/CaptureBackend.h"
 #include "platform/Folders.h"
 #include "platform/Platform.h"
@@ -12,6 +13,7 @@
 #include "shell/Show.h"
 #include "sound/SoundtrackWav.h"
 #include "storage/PackArchive.h"
+#include "storage/ReplaceFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -66,7 +68,10 @@ int CaptureFrames(Show& show, const CommandLine& line, const std::string& folder
     auto sink = [&](const std::vector<uint32_t>& rgb, int32_t width, int32_t height, uint64_t index) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(index));
-        if (!platform::WritePng(folder + name, rgb.data(), width, height, failure)) return false;
+        if (!WriteFileReplacing(folder + name, [&](FILE* file) {
+                return WritePng(file, rgb.data(), width, height, PngCompression::Fast);
+            }, failure))
+            return false;
         progress.Draw(index + 1);
         return true;
     };

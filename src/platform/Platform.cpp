@@ -2,9 +2,10 @@
 #include "platform/Platform.h"
 
 #include "platform/Backend.h"
-#include "platform/HeadlessBackend.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -25,8 +26,12 @@ void ReleaseBackend() { Slot().reset(); }
 
 bool HasBackend() { return Slot() != nullptr; }
 
+// A call before any backend was chosen is a fault of the program, never a silent headless run.
 Backend& CurrentBackend() {
-    if (!Slot()) Slot() = std::make_unique<HeadlessBackend>();
+    if (!Slot()) {
+        std::fputs("velum: a platform service was used before a backend was chosen\n", stderr);
+        std::abort();
+    }
     return *Slot();
 }
 

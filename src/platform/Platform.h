@@ -65,7 +65,7 @@ enum class MemoryKind { Video, System };
 // Chooses the backend every call below goes to; the previous one is destroyed.
 void UseBackend(std::unique_ptr<Backend> backend);
 void ReleaseBackend();   // closes what the backend opened (windows, the video system)
-Backend& CurrentBackend();
+Backend& CurrentBackend();   // ends the program when none was chosen
 bool HasBackend();
 
 // Window and message queue.

@@ -6,9 +6,11 @@
 #include "shell/DemoSettings.h"
 #include "shell/Runner.h"
 #include "shell/Show.h"
+#include "storage/ReplaceFile.h"
 
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -29,7 +31,12 @@ void TakeScreenshot(Show& show) {
     char name[256];
     std::snprintf(name, sizeof name, "shoot%d.jpg", show.screenshotCounter);
     ++show.screenshotCounter;
-    show.frameImage.SaveJpeg(name, 255);   // a failed write is not reported
+    // The picture appears whole or not at all; a failed write is not reported. The JPEG writer removes a file it
+    // could not finish, which leaves nothing to put in place.
+    std::string error;
+    WriteFileReplacingByName(name, [&show](const std::string& temporary) {
+        return show.frameImage.SaveJpeg(temporary.c_str(), 255) == 1;
+    }, error);
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include "shell/Runner.h"
 #include "shell/Show.h"
 #include "storage/PackArchive.h"
+#include "storage/ReplaceFile.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -26,15 +28,13 @@ void CopyInformationFile(Show& show, const char* path, const char* entry) {
         std::fclose(existing);
         return;
     }
-    // Created only when the archive holds the entry, and removed when it cannot be written whole:
-    // an empty or cut file would stand in the way of every later copy.
+    // Created only when the archive holds the entry, and only whole: an empty or cut file would stand in the way
+    // of every later copy. A file that cannot be written is no error.
     uint32_t size = 0;
     std::unique_ptr<uint8_t[]> data = ReadStartupEntry(show, entry, size);
     if (!data) return;
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return;
-    const bool written = std::fwrite(data.get(), 1, size, file) == size;
-    if (std::fclose(file) != 0 || !written) std::remove(path);
+    std::string error;
+    WriteFileReplacing(path, [&](FILE* file) { return std::fwrite(data.get(), 1, size, file) == size; }, error);
 }
 
 // Decodes `data` into `image`; a failure is reported with the image's own error text.

@@ -146,6 +146,7 @@ intptr_t SetupDialog::WindowProcedure(void* context, platform::Handle window, pl
     case MessageKind::SetCursor: d->SetCursor(); return 1;
     case MessageKind::Close: d->ended = true; return 0;
     case MessageKind::KeyDown:
+    case MessageKind::SysKeyDown:   // with Alt held, as without
         if (wParam == platform::KeyEscape || wParam == platform::KeyReturn) d->ended = true;
         return 0;
     case MessageKind::Destroy: return 0;
