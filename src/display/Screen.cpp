@@ -22,17 +22,6 @@ const char* const kNoAttach = "Impossible d'associer le clipper a la surface pri
 const char* const kNoBackBuffer = "Impossible de créer la surface back buffer pour le flipping";
 const char* const kNoBuffer = "Impossible de créer la surface tampon";
 
-// Screens that exist: the message pump may delete the very Screen whose operation is running.
-std::vector<const Screen*>& LiveScreens() {
-    static std::vector<const Screen*> live;
-    return live;
-}
-
-bool IsAlive(const Screen* screen) {
-    const auto& live = LiveScreens();
-    return std::find(live.begin(), live.end(), screen) != live.end();
-}
-
 int32_t BytesPerPixel(int32_t depth) {
     switch (depth) {
     case 15:
@@ -45,12 +34,8 @@ int32_t BytesPerPixel(int32_t depth) {
 
 }  // namespace
 
-Screen::Screen() { LiveScreens().push_back(this); }
-
-Screen::~Screen() {
-    auto& live = LiveScreens();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
-}
+Screen::Screen() = default;
+Screen::~Screen() = default;
 
 int32_t DepthOfFormat(const platform::PixelFormat& format) {
     if (format.bitCount == 16 && format.redMask == 0x7C00 && format.greenMask == 0x03E0 && format.blueMask == 0x001F)
@@ -102,7 +87,7 @@ int32_t Screen::Fail(const char* text) {
 }
 
 Screen& Screen::Create(const char* title, int32_t w, int32_t h, int32_t requestedDepth, int32_t full,
-                       const platform::IconPixels* icon, platform::WindowProc windowProc) {
+                       const platform::IconPixels* icon, platform::WindowProc windowProc, void* windowContext) {
     errorText[0] = '\0';
     width = static_cast<uint32_t>(w);
     height = static_cast<uint32_t>(h);
@@ -111,7 +96,7 @@ Screen& Screen::Create(const char* title, int32_t w, int32_t h, int32_t requeste
     directDraw = primarySurface = backSurface = clipper = window = 0;
     active = 1;
 
-    window = platform::CreateAppWindow(title, w, h, windowProc, icon);
+    window = platform::CreateAppWindow(title, w, h, windowProc, windowContext, icon);
     if (!window) {
         Fail(kNoWindow);
         return *this;
@@ -177,7 +162,7 @@ void Screen::Finish() {
 }
 
 int32_t Screen::Present(const Image& image, uint32_t x, uint32_t y) {
-    if (platform::IsSurfaceLost(backSurface) && (!Restore() || !IsAlive(this))) return 0;
+    if (platform::IsSurfaceLost(backSurface) && !Restore()) return 0;
     if (!platform::ClearSurface(backSurface)) return 0;
     errorText[0] = '\0';
 
@@ -189,7 +174,7 @@ int32_t Screen::Present(const Image& image, uint32_t x, uint32_t y) {
         if (y + h >= height) h = height - y;
     }
 
-    if (platform::IsSurfaceLost(backSurface) && (!Restore() || !IsAlive(this))) return 0;
+    if (platform::IsSurfaceLost(backSurface) && !Restore()) return 0;
     uint8_t* bits = nullptr;
     int32_t pitch = 0;
     if (!platform::LockSurface(backSurface, bits, pitch)) return 0;
@@ -201,15 +186,13 @@ int32_t Screen::Present(const Image& image, uint32_t x, uint32_t y) {
     }
     platform::UnlockSurface(backSurface);
 
-    if (platform::IsSurfaceLost(primarySurface) && (!Restore() || !IsAlive(this))) return 0;
+    if (platform::IsSurfaceLost(primarySurface) && !Restore()) return 0;
     if (fullScreen) {
         if (!platform::FlipSurface(primarySurface)) return 0;
     } else {
         platform::Rect client;
         platform::GetClientScreenRect(window, client);
-        if ((platform::IsSurfaceLost(primarySurface) || platform::IsSurfaceLost(backSurface)) &&
-            (!Restore() || !IsAlive(this)))
-            return 0;
+        if ((platform::IsSurfaceLost(primarySurface) || platform::IsSurfaceLost(backSurface)) && !Restore()) return 0;
         if (!platform::StretchToWindow(backSurface, primarySurface, client)) return 0;
     }
     PumpMessages();
@@ -239,7 +222,7 @@ int32_t Screen::ToggleFullScreen(uint32_t w, uint32_t h, int32_t requestedDepth)
         depth = requestedDepth;
     }
     PumpMessages();
-    if (!IsAlive(this)) return 0;   // closed while the messages were handled
+    if (!platform::IsAppWindow(window)) return 0;   // closed while the messages were handled: nothing to rebuild
     return Rebuild();
 }
 
@@ -253,7 +236,7 @@ int32_t Screen::Restore() {
     return 0;
 }
 
-// Touches no field: a message handled here may delete this Screen.
+// A close handled here is only recorded by the window procedure: the Screen outlives every pump.
 void Screen::PumpMessages() {
     platform::Message message;
     while (platform::PeekAppMessage(message)) platform::DispatchAppMessage(message);

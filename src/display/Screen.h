@@ -16,13 +16,13 @@ public:
 
     // Opens the window and the display; success leaves errorText empty.
     Screen& Create(const char* title, int32_t width, int32_t height, int32_t depth, int32_t fullScreen,
-                   const platform::IconPixels* icon, platform::WindowProc windowProc);
+                   const platform::IconPixels* icon, platform::WindowProc windowProc, void* windowContext);
     // Shows `image` with its top-left corner at (x, y); the rest of the display is black. 1 when shown.
     int32_t Present(const Image& image, uint32_t x, uint32_t y);
     int32_t ToggleFullScreen(uint32_t width, uint32_t height, int32_t depth);
     int32_t Rebuild();
     int32_t Restore();
-    static void PumpMessages();   // touches no Screen: a message handled there may delete this one
+    static void PumpMessages();
     void SetActive(int32_t value) { active = value; }
     void Release();
 

@@ -11,6 +11,8 @@ ImagingMessageHandler currentHandler = WriteToStderr;
 
 }  // namespace
 
-void SetImagingMessageHandler(ImagingMessageHandler handler) { currentHandler = handler ? handler : WriteToStderr; }
+void SetImagingMessageHandler(ImagingMessageHandler handler) {
+    currentHandler = handler ? std::move(handler) : ImagingMessageHandler(WriteToStderr);
+}
 
 void ShowImagingMessage(const char* text, const char* caption) { currentHandler(text, caption); }

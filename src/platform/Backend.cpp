@@ -61,13 +61,14 @@ bool Backend::ModeAvailable(int32_t width, int32_t height, int32_t depth) {
     return width > 0 && height > 0 && (depth == 16 || depth == 24 || depth == 32);
 }
 
-Handle Backend::CreateWindow(const char* title, int32_t width, int32_t height, WindowProc proc,
+Handle Backend::CreateWindow(const char* title, int32_t width, int32_t height, WindowProc proc, void* context,
                              const IconPixels* icon) {
     if (StepFails(Step::Window) || !proc) return 0;
     WindowState w;
     w.id = nextHandle++;
     w.title = title ? title : "";
     w.proc = proc;
+    w.context = context;
     w.rect = {0, 0, width, height};
     if (icon && icon->pixels && icon->width > 0 && icon->height > 0) {
         w.icon.assign(icon->pixels, icon->pixels + static_cast<size_t>(icon->width) * icon->height);
@@ -103,7 +104,7 @@ bool Backend::DestroyWindow(Handle window) {
     WindowState* w = FindWindow(window);
     if (!w) return false;
     const WindowProc proc = w->proc;
-    proc(window, MessageKind::Destroy, 0, 0);
+    proc(w->context, window, MessageKind::Destroy, 0, 0);
     if ((w = FindWindow(window)) != nullptr) {
         WindowDestroyed(*w);
         windows.erase(window);
@@ -125,7 +126,7 @@ intptr_t Backend::Dispatch(const Message& message) {
     if (message.kind == MessageKind::Quit) return 0;
     WindowState* w = FindWindow(message.window);
     if (!w) return 0;
-    return w->proc(message.window, message.kind, message.wParam, message.lParam);
+    return w->proc(w->context, message.window, message.kind, message.wParam, message.lParam);
 }
 
 intptr_t Backend::DefaultProc(Handle window, MessageKind kind, uintptr_t, intptr_t) {

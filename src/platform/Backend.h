@@ -21,6 +21,7 @@ struct WindowState {
     Handle id = 0;
     std::string title;
     WindowProc proc = nullptr;
+    void* context = nullptr;         // handed back to the procedure with every message
     Rect rect;                       // outer rectangle in desktop coordinates
     bool visible = false;
     bool fullScreen = false;         // shown as a desktop-sized window with the picture scaled into it
@@ -77,7 +78,8 @@ public:
     virtual void ShowStarted() {}
 
     // Shared machinery behind the free functions of Platform.h.
-    Handle CreateWindow(const char* title, int32_t width, int32_t height, WindowProc proc, const IconPixels* icon);
+    Handle CreateWindow(const char* title, int32_t width, int32_t height, WindowProc proc, void* context,
+                        const IconPixels* icon);
     bool MoveWindow(Handle window, int32_t x, int32_t y, int32_t width, int32_t height);
     void ShowWindow(Handle window, bool visible);
     bool DestroyWindow(Handle window);

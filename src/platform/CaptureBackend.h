@@ -36,7 +36,4 @@ private:
     std::vector<uint32_t> rgb;
 };
 
-// Writes 0x00RRGGBB pixels as an 8-bit RGB PNG file; false with `error` set on failure.
-bool WritePng(const std::string& path, const uint32_t* rgb, int32_t width, int32_t height, std::string& error);
-
 }  // namespace platform

@@ -2,9 +2,10 @@
 #include "platform/Platform.h"
 
 #include "platform/Backend.h"
-#include "platform/HeadlessBackend.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -25,15 +26,20 @@ void ReleaseBackend() { Slot().reset(); }
 
 bool HasBackend() { return Slot() != nullptr; }
 
+// A call before any backend was chosen is a fault of the program, never a silent headless run.
 Backend& CurrentBackend() {
-    if (!Slot()) Slot() = std::make_unique<HeadlessBackend>();
+    if (!Slot()) {
+        std::fputs("velum: a platform service was used before a backend was chosen\n", stderr);
+        std::abort();
+    }
     return *Slot();
 }
 
-Handle CreateAppWindow(const char* title, int32_t outerWidth, int32_t outerHeight, WindowProc proc,
+Handle CreateAppWindow(const char* title, int32_t outerWidth, int32_t outerHeight, WindowProc proc, void* context,
                        const IconPixels* icon) {
-    return CurrentBackend().CreateWindow(title, outerWidth, outerHeight, proc, icon);
+    return CurrentBackend().CreateWindow(title, outerWidth, outerHeight, proc, context, icon);
 }
+bool IsAppWindow(Handle window) { return CurrentBackend().FindWindow(window) != nullptr; }
 bool MoveAppWindow(Handle window, int32_t x, int32_t y, int32_t width, int32_t height) {
     return CurrentBackend().MoveWindow(window, x, y, width, height);
 }

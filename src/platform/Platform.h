@@ -38,7 +38,8 @@ struct Message {
     intptr_t lParam = 0;
 };
 
-using WindowProc = intptr_t (*)(Handle window, MessageKind kind, uintptr_t wParam, intptr_t lParam);
+// `context` is the pointer the window was created with: the procedure's own state, handed back with every message.
+using WindowProc = intptr_t (*)(void* context, Handle window, MessageKind kind, uintptr_t wParam, intptr_t lParam);
 
 struct Rect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -64,12 +65,13 @@ enum class MemoryKind { Video, System };
 // Chooses the backend every call below goes to; the previous one is destroyed.
 void UseBackend(std::unique_ptr<Backend> backend);
 void ReleaseBackend();   // closes what the backend opened (windows, the video system)
-Backend& CurrentBackend();
+Backend& CurrentBackend();   // ends the program when none was chosen
 bool HasBackend();
 
 // Window and message queue.
-Handle CreateAppWindow(const char* title, int32_t outerWidth, int32_t outerHeight, WindowProc proc,
+Handle CreateAppWindow(const char* title, int32_t outerWidth, int32_t outerHeight, WindowProc proc, void* context,
                        const IconPixels* icon);
+bool IsAppWindow(Handle window);                          // false once it was destroyed
 bool MoveAppWindow(Handle window, int32_t x, int32_t y, int32_t width, int32_t height);
 void ShowAppWindow(Handle window, bool visible);
 bool DestroyAppWindow(Handle window);   // sends Destroy to the procedure first

@@ -1,6 +1,8 @@
 // SdlBackend: windows, keyboard, clock and message boxes through SDL2; surfaces shown through a streaming texture.
 #include "platform/SdlBackend.h"
 
+#include "platform/SdlEvents.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -28,16 +30,6 @@ uint32_t SdlFormatOf(const PixelFormat& f) {
     case 24: return SDL_PIXELFORMAT_BGR24;   // bytes B, G, R in memory
     case 32: return SDL_PIXELFORMAT_ARGB8888;
     default: return SDL_PIXELFORMAT_UNKNOWN;
-    }
-}
-
-Key KeyOf(SDL_Keycode code) {
-    switch (code) {
-    case SDLK_ESCAPE: return KeyEscape;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return KeyReturn;
-    case SDLK_SPACE: return KeySpace;
-    default: return KeyOther;
     }
 }
 
@@ -180,61 +172,32 @@ public:
     }
 
     void PollEvents() override {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-            case SDL_QUIT:
-                for (auto& [id, s] : sdlWindows) Post({id, MessageKind::Close, 0, 0});
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                const Handle id = HandleOf(e.key.windowID);
-                if (!id) break;
-                const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-                MessageKind kind = e.type == SDL_KEYDOWN ? (alt ? MessageKind::SysKeyDown : MessageKind::KeyDown)
-                                                         : (alt ? MessageKind::SysKeyUp : MessageKind::KeyUp);
-                Post({id, kind, KeyOf(e.key.keysym.sym), 0});
-                break;
-            }
-            case SDL_MOUSEMOTION:
-                if (const Handle id = HandleOf(e.motion.windowID)) Post({id, MessageKind::SetCursor, 0, 0});
-                break;
-            case SDL_WINDOWEVENT: {
-                const Handle id = HandleOf(e.window.windowID);
-                if (!id) break;
-                WindowState* w = FindWindow(id);
-                SdlWindow& s = sdlWindows[id];
-                switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: Post({id, MessageKind::Close, 0, 0}); break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: Post({id, MessageKind::ActivateApp, 1, 0}); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: Post({id, MessageKind::ActivateApp, 0, 0}); break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    if (w && !w->fullScreen) {
-                        w->rect.right = w->rect.left + e.window.data1 / scale;
-                        w->rect.bottom = w->rect.top + e.window.data2 / scale;
-                        s.applied = w->rect;
-                    }
-                    Post({id, MessageKind::Size, 0, 0});
-                    break;
-                case SDL_WINDOWEVENT_MOVED:
-                    if (w && !w->fullScreen) {
-                        const int32_t width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
-                        w->rect = {e.window.data1 / scale, e.window.data2 / scale, 0, 0};
-                        w->rect.right = w->rect.left + width;
-                        w->rect.bottom = w->rect.top + height;
-                        s.applied = w->rect;
-                    }
-                    break;
-                default: break;
-                }
-                break;
-            }
-            default: break;
-            }
-        }
+        std::vector<Handle> ours;
+        for (const auto& entry : sdlWindows) ours.push_back(entry.first);
+        PostSdlEvents(
+            *this, [this](uint32_t sdlWindow) { return HandleOf(sdlWindow); }, ours,
+            [this](Handle id, const SDL_WindowEvent& e) { FollowWindow(id, e); });
     }
 
 private:
+    // The window's place and size as the viewer changed them, in the show's pixels.
+    void FollowWindow(Handle id, const SDL_WindowEvent& e) {
+        WindowState* w = FindWindow(id);
+        if (!w || w->fullScreen) return;
+        SdlWindow& s = sdlWindows[id];
+        if (e.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            w->rect.right = w->rect.left + e.data1 / scale;
+            w->rect.bottom = w->rect.top + e.data2 / scale;
+            s.applied = w->rect;
+        } else if (e.event == SDL_WINDOWEVENT_MOVED) {
+            const int32_t width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+            w->rect = {e.data1 / scale, e.data2 / scale, 0, 0};
+            w->rect.right = w->rect.left + width;
+            w->rect.bottom = w->rect.top + height;
+            s.applied = w->rect;
+        }
+    }
+
     Handle HandleOf(uint32_t sdlId) {
         for (auto& [id, s] : sdlWindows)
             if (s.window && SDL_GetWindowID(s.window) == sdlId) return id;

@@ -1,6 +1,7 @@
 // SetupSdl: shaped SDL windows painted from a picture, mouse and keys as window messages.
 #include "platform/SetupSdl.h"
 
+#include "platform/SdlEvents.h"
 #include "platform/SetupWindow.h"
 
 #include <SDL.h>
@@ -24,17 +25,6 @@ struct SkinnedWindow {
 SDL_Surface* SurfaceOf(const uint32_t* pixels, int32_t width, int32_t height) {
     return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32, width * 4,
                                               SDL_PIXELFORMAT_ARGB8888);
-}
-
-uintptr_t FlagsOf(uint32_t buttons) {
-    uintptr_t flags = 0;
-    if (buttons & SDL_BUTTON_LMASK) flags |= MouseLeft;
-    if (buttons & SDL_BUTTON_RMASK) flags |= MouseRight;
-    if (buttons & SDL_BUTTON_MMASK) flags |= MouseMiddle;
-    const SDL_Keymod mod = SDL_GetModState();
-    if (mod & KMOD_SHIFT) flags |= MouseShift;
-    if (mod & KMOD_CTRL) flags |= MouseControl;
-    return flags;
 }
 
 class SdlSetupBackend : public Backend, public SetupWindowHooks {
@@ -168,48 +158,10 @@ public:
     bool PointerPosition(int32_t&, int32_t&) override { return false; }
 
     void PollEvents() override {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-            case SDL_QUIT:
-                for (auto& [id, s] : skinned) Post({id, MessageKind::Close, 0, 0});
-                break;
-            case SDL_KEYDOWN:
-                if (const Handle id = HandleOf(e.key.windowID)) {
-                    const SDL_Keycode k = e.key.keysym.sym;
-                    const Key key = k == SDLK_ESCAPE ? KeyEscape
-                                    : (k == SDLK_RETURN || k == SDLK_KP_ENTER) ? KeyReturn
-                                    : k == SDLK_SPACE ? KeySpace : KeyOther;
-                    Post({id, MessageKind::KeyDown, key, 0});
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (const Handle id = HandleOf(e.motion.windowID)) {
-                    Post({id, MessageKind::SetCursor, 0, 0});
-                    Post({id, MessageKind::MouseMove, FlagsOf(e.motion.state), PackPoint(e.motion.x, e.motion.y)});
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button != SDL_BUTTON_LEFT) break;
-                if (const Handle id = HandleOf(e.button.windowID)) {
-                    const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                    Post({id, down ? MessageKind::LButtonDown : MessageKind::LButtonUp,
-                          FlagsOf(SDL_GetMouseState(nullptr, nullptr)), PackPoint(e.button.x, e.button.y)});
-                }
-                break;
-            case SDL_WINDOWEVENT:
-                if (const Handle id = HandleOf(e.window.windowID)) {
-                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                        Post({id, MessageKind::Close, 0, 0});
-                    } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                        Post({id, MessageKind::Paint, 0, 0});
-                    }
-                }
-                break;
-            default: break;
-            }
-        }
+        std::vector<Handle> ours;
+        for (const auto& entry : skinned) ours.push_back(entry.first);
+        PostSdlEvents(
+            *this, [this](uint32_t sdlWindow) { return HandleOf(sdlWindow); }, ours);
     }
 
 private:

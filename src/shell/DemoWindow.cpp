@@ -1,47 +1,54 @@
-// DemoWindow: runs inside the Screen's message pump; may release the Screen, so it re-reads the pointer after each call.
+// DemoWindow: keys, activation and closing of the demo window; the Screen stays whole while the procedure runs.
 #include "shell/DemoWindow.h"
 
 #include "display/Screen.h"
 #include "imaging/Image.h"
 #include "shell/DemoSettings.h"
 #include "shell/Runner.h"
+#include "shell/Show.h"
+#include "storage/ReplaceFile.h"
 
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 namespace {
-
-int32_t screenshotCounter = 0;
 
 using platform::MessageKind;
 
 // Alt+Enter: the other mode at 32 bits, then 24, then 16; every attempt aims at the same mode.
-void SwitchDisplayMode() {
-    Screen* screen = CurrentScreen;
-    const int32_t target = 1 - screen->fullScreen;
+void SwitchDisplayMode(Show& show, Screen& screen) {
+    const int32_t target = 1 - screen.fullScreen;
     for (int32_t depth : {32, 24, 16}) {
-        if (CurrentScreen != screen) return;   // closed meanwhile
-        screen->fullScreen = 1 - target;
-        if (screen->ToggleFullScreen(DemoSettings::screenWidth, DemoSettings::screenHeight, depth)) return;
+        if (!show.LiveScreen()) return;   // closed meanwhile
+        screen.fullScreen = 1 - target;
+        if (screen.ToggleFullScreen(DemoSettings::screenWidth, DemoSettings::screenHeight, depth)) return;
     }
-    if (CurrentScreen == screen) FatalError(screen->window, screen->errorText);
+    if (show.LiveScreen()) FatalError(show, screen.window, screen.errorText);
 }
 
-void TakeScreenshot() {
+void TakeScreenshot(Show& show) {
     char name[256];
-    std::snprintf(name, sizeof name, "shoot%d.jpg", screenshotCounter);
-    ++screenshotCounter;
-    FrameImage.SaveJpeg(name, 255);   // a failed write is not reported
+    std::snprintf(name, sizeof name, "shoot%d.jpg", show.screenshotCounter);
+    ++show.screenshotCounter;
+    // The picture appears whole or not at all; a failed write is not reported. The JPEG writer removes a file it
+    // could not finish, which leaves nothing to put in place.
+    std::string error;
+    WriteFileReplacingByName(name, [&show](const std::string& temporary) {
+        return show.frameImage.SaveJpeg(temporary.c_str(), 255) == 1;
+    }, error);
 }
 
 }  // namespace
 
-intptr_t DemoWindowProc(platform::Handle window, MessageKind message, uintptr_t wParam, intptr_t lParam) {
-    Screen* screen = CurrentScreen;
+intptr_t DemoWindowProc(void* context, platform::Handle window, MessageKind message, uintptr_t wParam,
+                        intptr_t lParam) {
+    Show& show = *static_cast<Show*>(context);
+    Screen* screen = show.LiveScreen();
     if (!screen) return platform::DefaultWindowProc(window, message, wParam, lParam);
     switch (message) {
     case MessageKind::Destroy:
-        ShutDown();
+        show.endRequested = true;   // ShutDown follows as soon as the pump returned
         break;
     case MessageKind::Size:
         if (screen->active == 0) {
@@ -63,19 +70,16 @@ intptr_t DemoWindowProc(platform::Handle window, MessageKind message, uintptr_t 
         break;
     case MessageKind::SysKeyUp:
         if (wParam == platform::KeyReturn) {
-            SwitchDisplayMode();
+            SwitchDisplayMode(show, *screen);
             break;
         }
         [[fallthrough]];
     case MessageKind::KeyDown:
         if (wParam == platform::KeyEscape) platform::PostAppMessage(window, MessageKind::Close);
-        else if (wParam == platform::KeySpace) TakeScreenshot();
+        else if (wParam == platform::KeySpace) TakeScreenshot(show);
         break;
     default:
         break;
     }
     return platform::DefaultWindowProc(window, message, wParam, lParam);
 }
-
-int32_t NextScreenshotNumber() { return screenshotCounter; }
-void ResetScreenshots() { screenshotCounter = 0; }

@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-intptr_t DemoWindowProc(platform::Handle window, platform::MessageKind message, uintptr_t wParam, intptr_t lParam);
-
-// The number in the next screenshot's name ("shoot%d.jpg").
-int32_t NextScreenshotNumber();
-void ResetScreenshots();
+// `context` is the Show whose window this is. The procedure runs inside the Screen's message pump: a close or a
+// fatal error is recorded in the Show and acted on by the runner once the pump returned.
+intptr_t DemoWindowProc(void* context, platform::Handle window, platform::MessageKind message, uintptr_t wParam,
+                        intptr_t lParam);

@@ -1,19 +1,19 @@
 // Parts: the effect part objects of the show and the pictures they are drawn from, loaded at start-up.
 #pragma once
 
-#include <memory>
-
+#include "effects/TitlePart.h"
+#include "effects/TuttiPart.h"
 #include "imaging/Image.h"
+
+#include <memory>
 
 class FlowerPart;
 class LogoPart;
 class FalconPart;
 class CityPart;
 class FlowerEndPart;
-class TitlePart;
 class CreditsPart;
 class GreetzPart;
-class TuttiPart;
 class BloodyMaryPart;
 class WarsPart;
 
@@ -35,8 +35,16 @@ struct ShowParts {
     ~ShowParts();
 };
 
-extern ShowParts Parts;
-extern Image GreetzBackdropImage;   // handed to the greetings part by the schedule
-
-// Every part gone and every picture back to 1 x 1, as at program start.
-void ResetParts();
+// The effect parts' pictures, each 1 x 1 until its start-up phase loads it.
+struct PartPictures {
+    Image text1Image, text2Image, floowahImage, flowa2Image;       // flower
+    Image text3Image, text4Image;                                   // falcon
+    Image text5Image, zenImage;                                     // city
+    Image groupLogoImage;                                           // logo
+    Image titleBackdropImage, titleNameImage, titleTextImages[TitlePart::kTextCount];
+    Image tuttiImage, tuttiTextImages[TuttiPart::kTextCount];
+    Image bloodyMaryImage, text6Image;
+    Image greetzBackdropImage;                                      // handed to the greetings part by the schedule
+    Image creditsCodeImage, creditsGfxImage, creditsMusicImage;
+    Image warImages[4];
+};

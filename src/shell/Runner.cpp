@@ -1,234 +1,271 @@
-// Runner: start-up in its fixed order of phases, the frame loop, and the one way the show ends.
+// Runner: the phases of start-up as a table in their fixed order, the frame step, and the one way the show ends.
 #include "shell/Runner.h"
 
 #include "display/Screen.h"
-#include "imaging/DivisionTables.h"
-#include "imaging/Image.h"
 #include "imaging/ImagingMessages.h"
-#include "shell/DemoSettings.h"
+#include "platform/Resources.h"
 #include "shell/DemoWindow.h"
 #include "shell/PartPhases.h"
-#include "shell/Parts.h"
 #include "shell/StartupFiles.h"
 #include "shell/Timeline.h"
-#include "platform/Resources.h"
 #include "sound/AudioPhases.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <new>
 #include <string>
 
-Screen* CurrentScreen = nullptr;
-Image FrameImage(DemoSettings::frameWidth, DemoSettings::frameHeight);
-Image ScratchImage(DemoSettings::frameWidth, DemoSettings::frameHeight);
-Image LoadingImage;
-RunOptions ShowOptions;
-RunRecord ShowRecord;
-
 namespace {
 
-int32_t fullScreenOption = 0;
-int32_t soundOption = 0;
+constexpr uint32_t kPauseSlice = 50;   // the desktop waits out the final pause in slices this long
 
-// The picture decoders' warnings, shown over the demo's window.
-void ImagingMessageBox(const char* text, const char* caption) { platform::ShowMessageBox(ScreenWindow(), text, caption); }
+enum class Checkpoint { None, After };
+
+// One row of start-up: its number in the order of phases, the work (false: start-up stops), whether a
+// checkpoint follows; a row with a pause instead of work waits that many milliseconds.
+struct StartUpPhase {
+    int32_t number;
+    bool (*run)(Show& show);
+    Checkpoint checkpoint;
+    uint32_t pause;
+};
 
 void AudioMessageBox(const char* text, const char* caption) { platform::ShowMessageBox(0, text, caption); }
 
 // The window icon: resource 128 of the program, a picture decoded once; none when the program carries no icon.
-const platform::IconPixels* ProgramIcon() {
-    static Image icon;
-    static platform::IconPixels pixels;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
+const platform::IconPixels* ProgramIcon(Show& show) {
+    if (!show.iconTried) {
+        show.iconTried = true;
         platform::ResourceBytes bytes;
         if (platform::FindResource("ICON", 128u, bytes) && bytes.size <= 0xFFFFFFFFu &&
-            icon.Load(bytes.data, static_cast<uint32_t>(bytes.size)))
-            pixels = {icon.pixels.get(), icon.width, icon.height};
+            show.iconImage.Load(bytes.data, static_cast<uint32_t>(bytes.size)))
+            show.iconPixels = {show.iconImage.pixels.get(), show.iconImage.width, show.iconImage.height};
     }
-    return pixels.pixels ? &pixels : nullptr;
+    return show.iconPixels.pixels ? &show.iconPixels : nullptr;
+}
+
+bool BindAudio(Show& show) {
+    if (!show.options.audioEnabled) return true;
+    if (!audio::BindLibrary(AudioMessageBox)) {   // the binding showed its own message
+        ++show.record.fatalErrors;
+        ShutDown(show);
+        return false;
+    }
+    return true;
+}
+
+bool OpenSoundDevice(Show& show) {
+    if (!show.options.audioEnabled) return true;
+    std::string message;
+    if (!audio::OpenSoundDevice(show.soundOption, AudioMessageBox, message)) {
+        FatalError(show, 0, message.c_str());
+        return false;
+    }
+    return true;
 }
 
 // Phase 4: the display, tried at 32, 24 and 16 bits.
-bool OpenDisplay() {
+bool OpenDisplay(Show& show) {
     for (int32_t depth : {32, 24, 16}) {
-        Screen* screen = new (std::nothrow) Screen;
+        std::unique_ptr<Screen> screen(new (std::nothrow) Screen);
         if (!screen) {
-            FatalError(0, "Not enough memory to initialize DirectDraw");
+            FatalError(show, 0, "Not enough memory to initialize DirectDraw");
             return false;
         }
         screen->Create(DemoSettings::windowTitle, DemoSettings::screenWidth, DemoSettings::screenHeight, depth,
-                       fullScreenOption, ProgramIcon(), DemoWindowProc);
-        CurrentScreen = screen;
-        if (screen->errorText[0] == '\0') return true;
+                       show.fullScreenOption, ProgramIcon(show), DemoWindowProc, &show);
+        show.screen = std::move(screen);
+        if (show.screen->errorText[0] == '\0') return true;
         if (depth == 16) {
-            FatalError(screen->window, screen->errorText);
+            FatalError(show, show.screen->window, show.screen->errorText);
             return false;
         }
-        screen->Release();
-        CurrentScreen = nullptr;
-        platform::DestroyAppWindow(screen->window);   // the failed attempt's window goes with it
-        delete screen;
+        std::unique_ptr<Screen> failed = std::move(show.screen);   // no longer the show's: its window goes quietly
+        failed->Release();
+        platform::DestroyAppWindow(failed->window);
     }
     return false;
 }
+
+bool PrepareSoundtrack(Show& show) {
+    if (!show.options.audioEnabled) return true;
+    std::string message;
+    if (!show.startupArchive || !audio::PrepareSoundtrack(*show.startupArchive, message)) {
+        FatalError(show, show.ScreenWindow(), message.empty() ? "Tpack2: File reading error" : message.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool LoadingCheckpoint(Show&) { return true; }   // the checkpoint that follows is the whole phase
 
 // Phase 8: the division tables, with a checkpoint after each table.
-bool BuildDivisionTables() {
-    if (SharedDivisionTables().Build([](int) { return ShowProgress(); })) return true;
-    if (CurrentScreen) FatalError(ScreenWindow(), "Not enough memory for the division tables");
+bool BuildDivisionTables(Show& show) {
+    if (show.divisionTables.Build([&show](int) { return ShowProgress(show); })) return true;
+    if (show.screen) FatalError(show, show.ScreenWindow(), "Not enough memory for the division tables");
     return false;
 }
 
-bool BindAudio() {
-    if (!ShowOptions.audioEnabled) return true;
-    if (!audio::BindLibrary(AudioMessageBox)) {   // the binding showed its own message
-        ++ShowRecord.fatalErrors;
-        ShutDown();
-        return false;
-    }
-    return true;
-}
-
-bool OpenSoundDevice() {
-    if (!ShowOptions.audioEnabled) return true;
-    std::string message;
-    if (!audio::OpenSoundDevice(soundOption, AudioMessageBox, message)) {
-        FatalError(0, message.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool PrepareSoundtrack() {
-    if (!ShowOptions.audioEnabled) return true;
-    std::string message;
-    if (!StartupArchive() || !audio::PrepareSoundtrack(*StartupArchive(), message)) {
-        FatalError(ScreenWindow(), message.empty() ? "Tpack2: File reading error" : message.c_str());
-        return false;
-    }
-    return true;
-}
-
-void StartSoundtrack() {
-    if (!ShowOptions.audioEnabled) return;
-    if (ShowOptions.startAt) audio::StartSoundtrackAt(ShowOptions.startAt);   // the music follows a later start
+bool StartSoundtrack(Show& show) {
+    if (!show.options.audioEnabled) return true;
+    if (show.options.startAt) audio::StartSoundtrackAt(show.options.startAt);   // the music follows a later start
     else audio::StartSoundtrack();
+    return true;
 }
 
-// Ends start-up early: what lives only during start-up is let go.
-int32_t Stop() {
-    ReleaseStartUpObjects();
-    CloseStartupArchive();
-    return 0;
+// Phase 26: what lives only during start-up is let go.
+bool EndStartUp(Show& show) {
+    ReleaseStartUpObjects(show);
+    CloseStartupArchive(show);
+    return true;
+}
+
+const StartUpPhase kPhases[] = {
+    {1, OpenArchiveAndInformationFiles, Checkpoint::None, 0},
+    {2, BindAudio, Checkpoint::None, 0},
+    {3, OpenSoundDevice, Checkpoint::None, 0},
+    {4, OpenDisplay, Checkpoint::None, 0},
+    {5, PrepareSoundtrack, Checkpoint::None, 0},
+    {6, LoadLoadingPicture, Checkpoint::None, 0},
+    {7, LoadingCheckpoint, Checkpoint::After, 0},
+    {8, BuildDivisionTables, Checkpoint::None, 0},   // a checkpoint after each table
+    {9, LoadFlowerScene, Checkpoint::After, 0},
+    {9, LoadFalconScene, Checkpoint::After, 0},
+    {9, LoadCityScene, Checkpoint::After, 0},
+    {9, LoadFlowerEndScene, Checkpoint::After, 0},
+    {9, LoadLogoScene, Checkpoint::None, 0},
+    {10, LoadMasks, Checkpoint::After, 0},
+    {11, LoadOpeningCaption, Checkpoint::After, 0},
+    {12, LoadFlowerPart, Checkpoint::After, 0},
+    {13, LoadFalconPart, Checkpoint::After, 0},
+    {14, LoadCityPart, Checkpoint::After, 0},
+    {15, LoadLogoPicture, Checkpoint::After, 0},
+    {15, BuildLogoPart, Checkpoint::None, 0},
+    {16, LoadTitlePart, Checkpoint::After, 0},
+    {17, LoadTuttiPart, Checkpoint::After, 0},
+    {18, LoadBloodyMaryPart, Checkpoint::After, 0},
+    {19, LoadGreetzBackdrop, Checkpoint::After, 0},
+    {20, LoadCreditsPart, Checkpoint::After, 0},
+    {21, LoadWarsPart, Checkpoint::None, 0},
+    {22, LoadGreetzPart, Checkpoint::After, 0},
+    {23, LoadClosingText, Checkpoint::None, 0},
+    {24, nullptr, Checkpoint::None, DemoSettings::finalPause},   // the loading picture stays; no messages meanwhile
+    {25, StartSoundtrack, Checkpoint::None, 0},
+    {26, EndStartUp, Checkpoint::None, 0},
+};
+constexpr uint32_t kPhaseCount = sizeof kPhases / sizeof kPhases[0];
+
+// Start-up ends early: what lives only during start-up is let go, and no further phase runs.
+StartUpState Stop(Show& show) {
+    ActOnEndRequest(show);
+    ReleaseStartUpObjects(show);
+    CloseStartupArchive(show);
+    show.startUp.nextPhase = kPhaseCount + 1;
+    return StartUpState::Failed;
 }
 
 }  // namespace
 
-DivisionTables& SharedDivisionTables() {
-    static DivisionTables tables;
-    return tables;
+void BeginRun(Show& show, int32_t fullScreenOption, int32_t soundOption) {
+    show.fullScreenOption = fullScreenOption;
+    show.soundOption = soundOption;
+    // The picture decoders' warnings, shown over the demo's window.
+    SetImagingMessageHandler([&show](const char* text, const char* caption) {
+        platform::ShowMessageBox(show.ScreenWindow(), text, caption);
+    });
 }
 
-platform::Handle ScreenWindow() { return CurrentScreen ? CurrentScreen->window : 0; }
+StartUpState StartUpStep(Show& show) {
+    StartUpProgress& progress = show.startUp;
+    if (progress.nextPhase == kPhaseCount) return StartUpState::Ready;
+    if (progress.nextPhase > kPhaseCount) return StartUpState::Failed;
+    if (progress.nextPhase == 0 && !progress.pausing) progress.began = platform::GetTime();
+    const StartUpPhase& phase = kPhases[progress.nextPhase];
 
-bool ShowProgress() {
-    if (platform::InterruptRequested() && CurrentScreen) ShutDown();
-    if (!CurrentScreen) return false;
-    CurrentScreen->Present(LoadingImage, 0, 0);
-    return CurrentScreen != nullptr;
-}
-
-int32_t StartUp() {
-    const uint32_t began = platform::GetTime();
-    if (!OpenArchiveAndInformationFiles()) return Stop();            // 1
-    if (!BindAudio()) return Stop();                                  // 2
-    if (!OpenSoundDevice()) return Stop();                            // 3
-    if (!OpenDisplay()) return Stop();                                // 4
-    if (!PrepareSoundtrack()) return Stop();                          // 5
-    if (!LoadLoadingPicture()) return Stop();                         // 6
-    if (!ShowProgress()) return Stop();                               // 7
-    if (!BuildDivisionTables()) return Stop();                        // 8
-    if (!LoadScenes()) return Stop();                                 // 9
-    if (!LoadMasks() || !ShowProgress()) return Stop();               // 10
-    if (!LoadOpeningCaption() || !ShowProgress()) return Stop();      // 11
-    if (!LoadFlowerPart() || !ShowProgress()) return Stop();          // 12
-    if (!LoadFalconPart() || !ShowProgress()) return Stop();          // 13
-    if (!LoadCityPart() || !ShowProgress()) return Stop();            // 14
-    if (!LoadLogoPicture() || !ShowProgress() || !BuildLogoPart()) return Stop();   // 15
-    if (!LoadTitlePart() || !ShowProgress()) return Stop();           // 16
-    if (!LoadTuttiPart() || !ShowProgress()) return Stop();           // 17
-    if (!LoadBloodyMaryPart() || !ShowProgress()) return Stop();      // 18
-    if (!LoadGreetzBackdrop() || !ShowProgress()) return Stop();      // 19
-    if (!LoadCreditsPart() || !ShowProgress()) return Stop();         // 20
-    if (!LoadWarsPart()) return Stop();                               // 21
-    if (!LoadGreetzPart() || !ShowProgress()) return Stop();          // 22
-    if (!LoadClosingText()) return Stop();                            // 23
-    if (!CurrentScreen) return Stop();
-    platform::Sleep(DemoSettings::finalPause);                        // 24
-    StartSoundtrack();                                                // 25
-    ReleaseStartUpObjects();                                          // 26
-    CloseStartupArchive();
-    ShowRecord.startUpTime = platform::GetTime() - began;
-    return 1;
-}
-
-int32_t RunDemo(int32_t fullScreen, int32_t sound) {
-    fullScreenOption = fullScreen;
-    soundOption = sound;
-    SetImagingMessageHandler(ImagingMessageBox);
-    if (!StartUp()) return 0;
-    platform::BeginShow();
-    while (CurrentScreen) {
-        if (platform::InterruptRequested()) {
-            ShutDown();
-            break;
+    if (phase.pause) {
+        if (!progress.pausing) {
+            if (!show.screen) return Stop(show);
+            progress.pausing = true;
+            progress.pauseBegan = platform::GetTime();
         }
-        Timeline();
+        if (platform::InterruptRequested()) {
+            ShutDown(show);
+            return Stop(show);
+        }
+        if (PauseRemaining(show)) return StartUpState::Pausing;
+        progress.pausing = false;
+    } else {
+        const bool done = phase.run(show);
+        ActOnEndRequest(show);
+        if (!done || (phase.checkpoint == Checkpoint::After && !ShowProgress(show))) return Stop(show);
+    }
+    if (++progress.nextPhase < kPhaseCount) return StartUpState::Running;
+    show.record.startUpTime = platform::GetTime() - progress.began;
+    platform::BeginShow();
+    return StartUpState::Ready;
+}
+
+uint32_t PauseRemaining(const Show& show) {
+    const StartUpProgress& progress = show.startUp;
+    if (!progress.pausing) return 0;
+    const uint32_t waited = platform::GetTime() - progress.pauseBegan;
+    return waited < DemoSettings::finalPause ? DemoSettings::finalPause - waited : 0;
+}
+
+bool Step(Show& show) {
+    if (!show.screen) return false;
+    if (platform::InterruptRequested()) {
+        ShutDown(show);
+        return false;
+    }
+    Timeline(show);
+    ActOnEndRequest(show);
+    return show.screen != nullptr;
+}
+
+int32_t RunDemo(Show& show, int32_t fullScreenOption, int32_t soundOption) {
+    BeginRun(show, fullScreenOption, soundOption);
+    for (;;) {
+        const StartUpState state = StartUpStep(show);
+        if (state == StartUpState::Failed) return 0;
+        if (state == StartUpState::Ready) break;
+        if (state == StartUpState::Pausing) platform::Sleep(std::min(PauseRemaining(show), kPauseSlice));
+    }
+    while (Step(show)) {
     }
     return 1;
 }
 
-void ShutDown() {
-    ++ShowRecord.shutDowns;
+bool ShowProgress(Show& show) {
+    if (platform::InterruptRequested() && show.screen) ShutDown(show);
+    if (!show.screen) return false;
+    show.screen->Present(show.loadingImage, 0, 0);
+    ActOnEndRequest(show);
+    return show.screen != nullptr;
+}
+
+void ShutDown(Show& show) {
+    ++show.record.shutDowns;
+    show.endRequested = false;
     audio::ShutDownAudio();
-    if (Screen* screen = CurrentScreen) {
-        CurrentScreen = nullptr;
-        screen->Release();
-        delete screen;
-    }
+    if (std::unique_ptr<Screen> screen = std::move(show.screen)) screen->Release();
     platform::PostQuit();
 }
 
-void FatalError(platform::Handle window, const char* message) {
-    ++ShowRecord.fatalErrors;
+void FatalError(Show& show, platform::Handle window, const char* message) {
+    ++show.record.fatalErrors;
     if (window) platform::ShowAppWindow(window, false);
     platform::ShowMessageBox(window, message, DemoSettings::fatalCaption);
-    ShutDown();
+    show.endRequested = true;   // ShutDown follows as soon as no message pump is running
 }
 
-void FinishRun() {
+void ActOnEndRequest(Show& show) {
+    if (show.endRequested) ShutDown(show);
+}
+
+void FinishRun(Show& show) {
     SetImagingMessageHandler(nullptr);
-    if (CurrentScreen) ShutDown();
+    if (show.screen) ShutDown(show);
     audio::ShutDownAudio();
     platform::ReleaseBackend();
-}
-
-void ResetRunState() {
-    if (CurrentScreen) {
-        CurrentScreen->Release();
-        delete CurrentScreen;
-        CurrentScreen = nullptr;
-    }
-    CloseStartupArchive();
-    ResetStartupPictures();
-    ResetParts();
-    ResetTimeline();
-    ResetScreenshots();
-    FrameImage.Resize(DemoSettings::frameWidth, DemoSettings::frameHeight);
-    ScratchImage.Resize(DemoSettings::frameWidth, DemoSettings::frameHeight);
-    LoadingImage.Resize(1, 1);
-    ShowOptions = RunOptions{};
-    ShowRecord = RunRecord{};
 }

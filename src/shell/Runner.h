@@ -1,50 +1,38 @@
-// Runner: the process-wide objects of the show, start-up, the frame loop, ShutDown and FatalError.
+// Runner: start-up as a table of phases run one at a time, the show as one step per frame, ShutDown and FatalError.
 #pragma once
 
 #include "platform/Platform.h"
+#include "shell/Show.h"
 
 #include <cstdint>
 
-class Image;
-class Screen;
-class DivisionTables;
-
-// How this run of the show is set up (the command line fills it in; the defaults are the plain show).
-struct RunOptions {
-    bool audioEnabled = true;      // headless tests, capture and benchmark runs use no sound device
-    uint32_t startAt = 0;          // demo time of the first frame
-    uint32_t stopAt = 0xFFFFFFFF;  // the run ends at the first frame at or after this demo time
+// Where start-up stands after a step.
+enum class StartUpState {
+    Running,   // more phases follow: call StartUpStep again
+    Pausing,   // the final pause: call again once PauseRemaining is 0 (an interrupt is acted on at every call)
+    Ready,     // everything is ready and the music plays: the frames follow (Step)
+    Failed,    // start-up stopped (a failure was reported, or the window was closed)
 };
 
-// What happened during the run, for the program's exit status, tests and the benchmark.
-struct RunRecord {
-    uint32_t shutDowns = 0;
-    uint32_t frames = 0;           // Timeline calls
-    uint32_t fatalErrors = 0;
-    uint32_t startUpTime = 0;      // milliseconds of the platform clock spent in StartUp
-};
+// Stores the viewer's two choices and readies the run; the first call of every host.
+void BeginRun(Show& show, int32_t fullScreenOption, int32_t soundOption);
+// Runs the next phase of start-up (at most one). During the final pause it only looks at the clock.
+StartUpState StartUpStep(Show& show);
+// Milliseconds left of the final pause (0 outside it).
+uint32_t PauseRemaining(const Show& show);
+// One frame of the show: one pass of the Timeline. False when the show is over (the Screen is gone).
+bool Step(Show& show);
 
-extern Screen* CurrentScreen;      // the one Screen; null before start-up and after ShutDown
-extern Image FrameImage;
-extern Image ScratchImage;
-extern Image LoadingImage;
-extern RunOptions ShowOptions;
-extern RunRecord ShowRecord;
+// The desktop's way: start-up phase after phase (waiting out the pause in short slices), then frame after
+// frame while the Screen exists. 0 when start-up did not finish.
+int32_t RunDemo(Show& show, int32_t fullScreenOption, int32_t soundOption);
 
-DivisionTables& SharedDivisionTables();
-
-// Runs start-up, then the frame loop while the Screen exists. 0 when start-up did not finish.
-int32_t RunDemo(int32_t fullScreenOption, int32_t soundOption);
-int32_t StartUp();
 // The checkpoint between loading phases: false when the Screen is gone (start-up must stop).
-bool ShowProgress();
-void ShutDown();
-void FatalError(platform::Handle window, const char* message);
-// The Screen's window, or none.
-platform::Handle ScreenWindow();
+bool ShowProgress(Show& show);
+void ShutDown(Show& show);
+void FatalError(Show& show, platform::Handle window, const char* message);
+// After every call that pumps messages: ends the show when the window procedure asked for it meanwhile.
+void ActOnEndRequest(Show& show);
 
-// The last act of the program: nothing of the run's temporary files may outlive it.
-void FinishRun();
-
-// Puts every piece of run state back as at program start (tests run several shows in one process).
-void ResetRunState();
+// The last act of a run: nothing of the run's temporary files may outlive it.
+void FinishRun(Show& show);

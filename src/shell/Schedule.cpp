@@ -15,208 +15,205 @@
 #include "imaging/DivisionTables.h"
 #include "imaging/Image.h"
 #include "shell/Parts.h"
-#include "shell/Runner.h"
-#include "shell/StartupFiles.h"
+#include "shell/Show.h"
 
 namespace {
 
 // Segments 0 to 3: the opening caption fades in, holds and fades out over a black frame.
-void CaptionBlack(uint32_t, uint32_t) { FrameImage.Clear(0x000000); }
+void CaptionBlack(Show& show, uint32_t, uint32_t) { show.frameImage.Clear(0x000000); }
 
-void CaptionFadeIn(uint32_t v, uint32_t) {
-    FrameImage.Clear(0x000000);
-    FrameImage.Blend(FirstDemoImage, 0, 150, static_cast<int32_t>((v * 255 - 255000) / 3000 & 0xFF));
+void CaptionFadeIn(Show& show, uint32_t v, uint32_t) {
+    show.frameImage.Clear(0x000000);
+    show.frameImage.Blend(show.firstDemoImage, 0, 150, static_cast<int32_t>((v * 255 - 255000) / 3000 & 0xFF));
 }
 
-void CaptionHold(uint32_t, uint32_t) {
-    FrameImage.Clear(0x000000);
-    FrameImage.BlendAlpha(FirstDemoImage, 0, 150);
+void CaptionHold(Show& show, uint32_t, uint32_t) {
+    show.frameImage.Clear(0x000000);
+    show.frameImage.BlendAlpha(show.firstDemoImage, 0, 150);
 }
 
-void CaptionFadeOut(uint32_t v, uint32_t) {
-    FrameImage.Clear(0x000000);
-    FrameImage.Blend(FirstDemoImage, 0, 150, static_cast<int32_t>(255 - ((v * 255 - 1785000) / 3000 & 0xFF)));
+void CaptionFadeOut(Show& show, uint32_t v, uint32_t) {
+    show.frameImage.Clear(0x000000);
+    show.frameImage.Blend(show.firstDemoImage, 0, 150, static_cast<int32_t>(255 - ((v * 255 - 1785000) / 3000 & 0xFF)));
 }
 
 // Segments 4 to 10: flower, title, first credits page, logo, falcon, second credits page. Each part is
 // drawn only when it exists; a part whose creation failed leaves its place in the frame black.
-bool flowerReleased = false;
-bool titleReleased = false;
 
-void DrawTitle(uint32_t t) {
-    if (Parts.title) Parts.title->Draw(t, FrameImage);
+void DrawTitle(Show& show, uint32_t t) {
+    if (show.parts.title) show.parts.title->Draw(t, show.frameImage);
 }
 
-void DrawCredits(void (CreditsPart::*page)(Image&, uint32_t), Image& target, uint32_t t) {
-    if (Parts.credits) (Parts.credits.get()->*page)(target, t);
+void DrawCredits(Show& show, void (CreditsPart::*page)(Image&, uint32_t), Image& target, uint32_t t) {
+    if (show.parts.credits) (show.parts.credits.get()->*page)(target, t);
 }
 
-void DrawFlower(uint32_t t) {
-    if (Parts.flower) Parts.flower->Draw(FrameImage, t);
+void DrawFlower(Show& show, uint32_t t) {
+    if (show.parts.flower) show.parts.flower->Draw(show.frameImage, t);
 }
 
-void DrawLogo(uint32_t t) {
-    if (Parts.logo) Parts.logo->Draw(t, FrameImage);
+void DrawLogo(Show& show, uint32_t t) {
+    if (show.parts.logo) show.parts.logo->Draw(t, show.frameImage);
 }
 
-void DrawFalcon(Image& target, uint32_t t) {
-    if (Parts.falcon) Parts.falcon->Draw(target, t);
+void DrawFalcon(Show& show, Image& target, uint32_t t) {
+    if (show.parts.falcon) show.parts.falcon->Draw(target, t);
 }
 
-void Flower(uint32_t v, uint32_t) {
-    FrameImage.Clear(0x000000);
-    DrawFlower(v - 10000);
+void Flower(Show& show, uint32_t v, uint32_t) {
+    show.frameImage.Clear(0x000000);
+    DrawFlower(show, v - 10000);
 }
 
-void TitleOverFlower(uint32_t v, uint32_t e) {
+void TitleOverFlower(Show& show, uint32_t v, uint32_t e) {
     if (e < 1500) {   // the last flower frames lie under the title's opening
-        FrameImage.Clear(0x000000);
-        DrawFlower(v - 10000);
+        show.frameImage.Clear(0x000000);
+        DrawFlower(show, v - 10000);
     }
-    DrawTitle(e);
+    DrawTitle(show, e);
 }
 
-void FirstCredits(uint32_t v, uint32_t e) {
-    if (!flowerReleased) {   // the flower part is released here, once
-        flowerReleased = true;
-        if (Parts.flower) Parts.flower->Release();
-        Parts.flower.reset();
+void FirstCredits(Show& show, uint32_t v, uint32_t e) {
+    if (!show.timeline.flowerReleased) {   // the flower part is released here, once
+        show.timeline.flowerReleased = true;
+        if (show.parts.flower) show.parts.flower->Release();
+        show.parts.flower.reset();
     }
-    if (e <= 1000) DrawTitle(v - 62000);
-    DrawCredits(&CreditsPart::DrawFirst, FrameImage, e);
+    if (e <= 1000) DrawTitle(show, v - 62000);
+    DrawCredits(show, &CreditsPart::DrawFirst, show.frameImage, e);
 }
 
-void Logo(uint32_t v, uint32_t e) {
-    if (!titleReleased) {
-        titleReleased = true;
-        if (Parts.title) Parts.title->Release();
-        Parts.title.reset();
+void Logo(Show& show, uint32_t v, uint32_t e) {
+    if (!show.timeline.titleReleased) {
+        show.timeline.titleReleased = true;
+        if (show.parts.title) show.parts.title->Release();
+        show.parts.title.reset();
     }
-    DrawLogo(e);
-    if (e <= 1000) DrawCredits(&CreditsPart::DrawFirst, FrameImage, v - 91000);
+    DrawLogo(show, e);
+    if (e <= 1000) DrawCredits(show, &CreditsPart::DrawFirst, show.frameImage, v - 91000);
 }
 
-void Falcon(uint32_t, uint32_t e) {
-    if (e < 6000) DrawLogo(e - 98000);   // far beyond the logo's end: its held last frame
-    else FrameImage.Clear(0x000000);
-    DrawFalcon(FrameImage, e);
+void Falcon(Show& show, uint32_t, uint32_t e) {
+    if (e < 6000) DrawLogo(show, e - 98000);   // far beyond the logo's end: its held last frame
+    else show.frameImage.Clear(0x000000);
+    DrawFalcon(show, show.frameImage, e);
 }
 
-void SecondCredits(uint32_t v, uint32_t e) {
-    FrameImage.Clear(0x000000);
-    if (e < 1000) DrawFalcon(FrameImage, v - 114000);
-    if (e >= 7000) DrawFalcon(FrameImage, v - 120000);   // the falcon resumes where it was hidden
-    DrawCredits(&CreditsPart::DrawSecond, FrameImage, e);
+void SecondCredits(Show& show, uint32_t v, uint32_t e) {
+    show.frameImage.Clear(0x000000);
+    if (e < 1000) DrawFalcon(show, show.frameImage, v - 114000);
+    if (e >= 7000) DrawFalcon(show, show.frameImage, v - 120000);   // the falcon resumes where it was hidden
+    DrawCredits(show, &CreditsPart::DrawSecond, show.frameImage, e);
 }
 
-void FalconAlone(uint32_t v, uint32_t) {
-    FrameImage.Clear(0x000000);
-    DrawFalcon(FrameImage, v - 120000);
+void FalconAlone(Show& show, uint32_t v, uint32_t) {
+    show.frameImage.Clear(0x000000);
+    DrawFalcon(show, show.frameImage, v - 120000);
 }
 
 // Segments 11 to 24: greetings, tutti, city, third credits page, Bloody Mary, closing flower, wars.
-void DrawGreetz(uint32_t t) {
-    if (Parts.greetz) Parts.greetz->Draw(t, FrameImage, GreetzBackdropImage);
+void DrawGreetz(Show& show, uint32_t t) {
+    if (show.parts.greetz) show.parts.greetz->Draw(t, show.frameImage, show.pictures.greetzBackdropImage);
 }
 
-void DrawTutti(Image& target, uint32_t t) {
-    if (Parts.tutti) Parts.tutti->Draw(target, t);
+void DrawTutti(Show& show, Image& target, uint32_t t) {
+    if (show.parts.tutti) show.parts.tutti->Draw(target, t);
 }
 
-void DrawBloodyMary(Image& target, uint32_t t) {
-    if (Parts.bloodyMary) Parts.bloodyMary->Draw(target, t);
+void DrawBloodyMary(Show& show, Image& target, uint32_t t) {
+    if (show.parts.bloodyMary) show.parts.bloodyMary->Draw(target, t);
 }
 
-void GreetzFromFalcon(uint32_t v, uint32_t e) {
-    FrameImage.Clear(0x000000);
+void GreetzFromFalcon(Show& show, uint32_t v, uint32_t e) {
+    show.frameImage.Clear(0x000000);
     const uint32_t w = (e * 255) / 1500;
-    DrawGreetz(e);
-    if (Parts.falcon) Parts.falcon->Draw(ScratchImage, v - 120000);
-    else ScratchImage.Clear(0x000000);
-    ScratchImage.WipeByMask(FrameImage, MaskSpiral2, 0, 0, static_cast<int32_t>(w));
-    FrameImage.BoxBlur(ScratchImage, SharedDivisionTables(), static_cast<int32_t>((255 - w) >> 2), 0, 0);
+    DrawGreetz(show, e);
+    if (show.parts.falcon) show.parts.falcon->Draw(show.scratchImage, v - 120000);
+    else show.scratchImage.Clear(0x000000);
+    show.scratchImage.WipeByMask(show.frameImage, show.maskSpiral2, 0, 0, static_cast<int32_t>(w));
+    show.frameImage.BoxBlur(show.scratchImage, show.divisionTables, static_cast<int32_t>((255 - w) >> 2), 0, 0);
 }
 
-void Greetz(uint32_t v, uint32_t) {
-    FrameImage.Clear(0x000000);
-    DrawGreetz(v - 165000);
+void Greetz(Show& show, uint32_t v, uint32_t) {
+    show.frameImage.Clear(0x000000);
+    DrawGreetz(show, v - 165000);
 }
 
-void TuttiOverGreetz(uint32_t v, uint32_t e) {
-    FrameImage.Clear(0x000000);
-    DrawGreetz(v - 165000);
-    DrawTutti(ScratchImage, e);
-    FrameImage.WipeByMask(ScratchImage, MaskCircular, 0, 0, static_cast<int32_t>((e * 255) / 1000));
+void TuttiOverGreetz(Show& show, uint32_t v, uint32_t e) {
+    show.frameImage.Clear(0x000000);
+    DrawGreetz(show, v - 165000);
+    DrawTutti(show, show.scratchImage, e);
+    show.frameImage.WipeByMask(show.scratchImage, show.maskCircular, 0, 0, static_cast<int32_t>((e * 255) / 1000));
 }
 
-void Tutti(uint32_t v, uint32_t) {
-    FrameImage.Clear(0x000000);
-    DrawTutti(FrameImage, v - 190000);
+void Tutti(Show& show, uint32_t v, uint32_t) {
+    show.frameImage.Clear(0x000000);
+    DrawTutti(show, show.frameImage, v - 190000);
 }
 
-void DrawCity(Image& target, uint32_t t) {
-    if (Parts.city) Parts.city->Draw(target, t);
+void DrawCity(Show& show, Image& target, uint32_t t) {
+    if (show.parts.city) show.parts.city->Draw(target, t);
 }
 
-void DrawFlowerEnd(uint32_t t) {
-    if (Parts.flowerEnd) Parts.flowerEnd->Draw(FrameImage, t);
+void DrawFlowerEnd(Show& show, uint32_t t) {
+    if (show.parts.flowerEnd) show.parts.flowerEnd->Draw(show.frameImage, t);
 }
 
-void CityOverTutti(uint32_t v, uint32_t e) {
-    ScratchImage.Clear(0x000000);   // the frame is not cleared: the tutti part draws over it
-    DrawCity(ScratchImage, e);
-    DrawTutti(FrameImage, v - 190000);
-    FrameImage.Blend(ScratchImage, 0, 0, static_cast<int32_t>((v * 255 - 55335000) / 3000));
+void CityOverTutti(Show& show, uint32_t v, uint32_t e) {
+    show.scratchImage.Clear(0x000000);   // the frame is not cleared: the tutti part draws over it
+    DrawCity(show, show.scratchImage, e);
+    DrawTutti(show, show.frameImage, v - 190000);
+    show.frameImage.Blend(show.scratchImage, 0, 0, static_cast<int32_t>((v * 255 - 55335000) / 3000));
 }
 
-void City(uint32_t v, uint32_t) {
-    FrameImage.Clear(0x000000);
-    DrawCity(FrameImage, v - 217000);
+void City(Show& show, uint32_t v, uint32_t) {
+    show.frameImage.Clear(0x000000);
+    DrawCity(show, show.frameImage, v - 217000);
 }
 
-void ThirdCreditsOverCity(uint32_t v, uint32_t e) {
-    FrameImage.Clear(0x000000);
-    DrawCity(FrameImage, v - 217000);
-    DrawCredits(&CreditsPart::DrawThird, FrameImage, e);
+void ThirdCreditsOverCity(Show& show, uint32_t v, uint32_t e) {
+    show.frameImage.Clear(0x000000);
+    DrawCity(show, show.frameImage, v - 217000);
+    DrawCredits(show, &CreditsPart::DrawThird, show.frameImage, e);
 }
 
-void ThirdCredits(uint32_t v, uint32_t) {
-    FrameImage.Clear(0x000000);
-    DrawCredits(&CreditsPart::DrawThird, FrameImage, v - 260000);
+void ThirdCredits(Show& show, uint32_t v, uint32_t) {
+    show.frameImage.Clear(0x000000);
+    DrawCredits(show, &CreditsPart::DrawThird, show.frameImage, v - 260000);
 }
 
-void BloodyMaryUnderCredits(uint32_t v, uint32_t e) {
-    FrameImage.Clear(0x000000);
-    DrawBloodyMary(FrameImage, e);
-    DrawCredits(&CreditsPart::DrawThird, FrameImage, v - 260000);
+void BloodyMaryUnderCredits(Show& show, uint32_t v, uint32_t e) {
+    show.frameImage.Clear(0x000000);
+    DrawBloodyMary(show, show.frameImage, e);
+    DrawCredits(show, &CreditsPart::DrawThird, show.frameImage, v - 260000);
 }
 
-void BloodyMary(uint32_t v, uint32_t) {
-    FrameImage.Clear(0x000000);
-    DrawBloodyMary(FrameImage, v - 267000);
+void BloodyMary(Show& show, uint32_t v, uint32_t) {
+    show.frameImage.Clear(0x000000);
+    DrawBloodyMary(show, show.frameImage, v - 267000);
 }
 
-void FlowerEndFromBloodyMary(uint32_t v, uint32_t e) {
-    DrawFlowerEnd(e);   // over the previous frame: not cleared first
-    DrawBloodyMary(ScratchImage, v - 267000);
+void FlowerEndFromBloodyMary(Show& show, uint32_t v, uint32_t e) {
+    DrawFlowerEnd(show, e);   // over the previous frame: not cleared first
+    DrawBloodyMary(show, show.scratchImage, v - 267000);
     const int32_t level = static_cast<int32_t>(255 - (((e * 255) / 2000) & 0xFF));
-    FrameImage.FadeByMask(ScratchImage, MaskCircle, 0, 0, level);
+    show.frameImage.FadeByMask(show.scratchImage, show.maskCircle, 0, 0, level);
 }
 
-void FlowerEnd(uint32_t v, uint32_t) {
-    FrameImage.Clear(0x000000);
-    DrawFlowerEnd(v - 290000);
+void FlowerEnd(Show& show, uint32_t v, uint32_t) {
+    show.frameImage.Clear(0x000000);
+    DrawFlowerEnd(show, v - 290000);
 }
 
-void FlowerEndCrushed(uint32_t v, uint32_t e) {
-    FrameImage.Clear(0x000000);
-    DrawFlowerEnd(v - 290000);
+void FlowerEndCrushed(Show& show, uint32_t v, uint32_t e) {
+    show.frameImage.Clear(0x000000);
+    DrawFlowerEnd(show, v - 290000);
     const uint32_t level = ((e * 255) / 4000) & 0xFF;
-    FrameImage.ReplaceRange(0x000000, level * 0x010101);
+    show.frameImage.ReplaceRange(0x000000, level * 0x010101);
 }
 
-void Wars(uint32_t, uint32_t e) {
-    if (Parts.wars) Parts.wars->Draw(e, FrameImage);
+void Wars(Show& show, uint32_t, uint32_t e) {
+    if (show.parts.wars) show.parts.wars->Draw(e, show.frameImage);
 }
 
 const Segment kSchedule[] = {
@@ -248,11 +245,6 @@ const Segment kSchedule[] = {
 };
 
 }  // namespace
-
-void ResetSchedule() {
-    flowerReleased = false;
-    titleReleased = false;
-}
 
 const Segment* ScheduleSegments(uint32_t& count) {
     count = sizeof kSchedule / sizeof kSchedule[0];

@@ -4,20 +4,12 @@
 #include "imaging/Image.h"
 #include "shell/DemoSettings.h"
 #include "shell/Runner.h"
+#include "shell/Show.h"
 #include "storage/PackArchive.h"
+#include "storage/ReplaceFile.h"
 
 #include <cstdio>
-
-Image MaskImages[kMaskCount];
-Image& MaskSquare = MaskImages[0];
-Image& MaskCircle = MaskImages[1];
-Image& MaskCircular = MaskImages[2];
-Image& MaskSun = MaskImages[3];
-Image& MaskSpiral = MaskImages[4];
-Image& MaskSpiral2 = MaskImages[5];
-Image& MaskVertical = MaskImages[6];
-Image FirstDemoImage;
-Image EndTextImage;
+#include <string>
 
 namespace {
 
@@ -30,65 +22,56 @@ const char* const kMaskEntries[kMaskCount] = {
     "data\\gfx\\calques\\calque_vertical.jpg",
 };
 
-std::unique_ptr<PackArchive>& Archive() {
-    static std::unique_ptr<PackArchive> archive;
-    return archive;
-}
-
 // Creates `path` from the archive entry when no such file can be read; never overwrites.
-void CopyInformationFile(const char* path, const char* entry) {
+void CopyInformationFile(Show& show, const char* path, const char* entry) {
     if (FILE* existing = std::fopen(path, "rb")) {
         std::fclose(existing);
         return;
     }
-    // Created only when the archive holds the entry, and removed when it cannot be written whole:
-    // an empty or cut file would stand in the way of every later copy.
+    // Created only when the archive holds the entry, and only whole: an empty or cut file would stand in the way
+    // of every later copy. A file that cannot be written is no error.
     uint32_t size = 0;
-    std::unique_ptr<uint8_t[]> data = ReadStartupEntry(entry, size);
+    std::unique_ptr<uint8_t[]> data = ReadStartupEntry(show, entry, size);
     if (!data) return;
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return;
-    const bool written = std::fwrite(data.get(), 1, size, file) == size;
-    if (std::fclose(file) != 0 || !written) std::remove(path);
+    std::string error;
+    WriteFileReplacing(path, [&](FILE* file) { return std::fwrite(data.get(), 1, size, file) == size; }, error);
 }
 
 // Decodes `data` into `image`; a failure is reported with the image's own error text.
-bool Decode(Image& image, const uint8_t* data, uint32_t size) {
+bool Decode(Show& show, Image& image, const uint8_t* data, uint32_t size) {
     if (image.Load(data, size)) return true;
-    FatalError(ScreenWindow(), image.errorText);
+    FatalError(show, show.ScreenWindow(), image.errorText);
     return false;
 }
 
-}  // namespace
-
-PackArchive* StartupArchive() { return Archive().get(); }
-
-void CloseStartupArchive() {
-    if (Archive()) Archive()->Close();
-    Archive().reset();
-}
-
-std::unique_ptr<uint8_t[]> ReadStartupEntry(const char* entry, uint32_t& size) {
-    size = 0;
-    if (Archive()) return Archive()->ReadFile(entry, size);
-    return nullptr;
-}
-
-static void ApplySoften(Image& image, const PicturePreparation& preparation) {
+void ApplySoften(Image& image, const PicturePreparation& preparation) {
     if (preparation.soften == PicturePreparation::SoftenKind::Both)
         image.Soften(preparation.x1, preparation.y1, preparation.x2, preparation.y2);
     else if (preparation.soften == PicturePreparation::SoftenKind::Horizontal)
         image.SoftenH(preparation.x1, preparation.y1, preparation.x2, preparation.y2);
 }
 
-bool LoadPicture(Image& image, const char* entry, const PicturePreparation& preparation) {
+}  // namespace
+
+void CloseStartupArchive(Show& show) {
+    if (show.startupArchive) show.startupArchive->Close();
+    show.startupArchive.reset();
+}
+
+std::unique_ptr<uint8_t[]> ReadStartupEntry(Show& show, const char* entry, uint32_t& size) {
+    size = 0;
+    if (show.startupArchive) return show.startupArchive->ReadFile(entry, size);
+    return nullptr;
+}
+
+bool LoadPicture(Show& show, Image& image, const char* entry, const PicturePreparation& preparation) {
     uint32_t size = 0;
-    std::unique_ptr<uint8_t[]> data = ReadStartupEntry(entry, size);
+    std::unique_ptr<uint8_t[]> data = ReadStartupEntry(show, entry, size);
     if (!data) {
-        FatalError(ScreenWindow(), kReadError);
+        FatalError(show, show.ScreenWindow(), kReadError);
         return false;
     }
-    if (!Decode(image, data.get(), size)) return false;
+    if (!Decode(show, image, data.get(), size)) return false;
     if (preparation.softenFirst) ApplySoften(image, preparation);
     if (preparation.replaceRange) image.ReplaceRange(preparation.rangeFrom, preparation.rangeTo);
     if (preparation.buildAlpha) image.BuildAlpha(preparation.alphaKey);
@@ -97,42 +80,35 @@ bool LoadPicture(Image& image, const char* entry, const PicturePreparation& prep
     return true;
 }
 
-bool OpenArchiveAndInformationFiles() {
-    Archive() = std::make_unique<PackArchive>();
+bool OpenArchiveAndInformationFiles(Show& show) {
+    show.startupArchive = std::make_unique<PackArchive>();
     // Read only: the show never writes the archive, so a read-only copy plays too. A missing archive
     // shows up as failed reads later.
-    Archive()->Open(DemoSettings::archiveName, FileMode::Read);
-    CopyInformationFile("file_id.diz", "data\\file_id.diz");
-    CopyInformationFile("velum.nfo", "data\\velum.nfo");
+    show.startupArchive->Open(DemoSettings::archiveName, FileMode::Read);
+    CopyInformationFile(show, "file_id.diz", "data\\file_id.diz");
+    CopyInformationFile(show, "velum.nfo", "data\\velum.nfo");
     return true;
 }
 
-bool LoadLoadingPicture() {
+bool LoadLoadingPicture(Show& show) {
     uint32_t size = 0;
-    std::unique_ptr<uint8_t[]> data = ReadStartupEntry("data\\gfx\\loading.jpg", size);
+    std::unique_ptr<uint8_t[]> data = ReadStartupEntry(show, "data\\gfx\\loading.jpg", size);
     if (!data) return true;   // the checkpoints then show a 1 x 1 picture
-    return Decode(LoadingImage, data.get(), size);
+    return Decode(show, show.loadingImage, data.get(), size);
 }
 
-bool LoadMasks() {
+bool LoadMasks(Show& show) {
     for (int32_t i = 0; i < kMaskCount; ++i)
-        if (!LoadPicture(MaskImages[i], kMaskEntries[i])) return false;
+        if (!LoadPicture(show, show.masks[i], kMaskEntries[i])) return false;
     return true;
 }
 
-bool LoadOpeningCaption() {
+bool LoadOpeningCaption(Show& show) {
     PicturePreparation caption;
     caption.buildAlpha = true;
     caption.alphaKey = 0x000000;
     caption.hasAlpha = true;
-    return LoadPicture(FirstDemoImage, "data\\gfx\\texte\\firstdemo.jpg", caption);
+    return LoadPicture(show, show.firstDemoImage, "data\\gfx\\texte\\firstdemo.jpg", caption);
 }
 
-bool LoadClosingText() { return LoadPicture(EndTextImage, "data\\gfx\\fin\\texte_end.jpg"); }
-
-void ResetStartupPictures() {
-    for (Image& mask : MaskImages) mask.Resize(1, 1);
-    FirstDemoImage.Resize(1, 1);
-    FirstDemoImage.hasAlpha = 0;
-    EndTextImage.Resize(1, 1);
-}
+bool LoadClosingText(Show& show) { return LoadPicture(show, show.endTextImage, "data\\gfx\\fin\\texte_end.jpg"); }

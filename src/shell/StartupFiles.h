@@ -5,7 +5,7 @@
 #include <memory>
 
 class Image;
-class PackArchive;
+class Show;
 
 // How a picture is prepared after decoding, in this order: ReplaceRange, BuildAlpha, Soften or SoftenH
 // (the soften filter first instead when its listing puts it first).
@@ -20,32 +20,17 @@ struct PicturePreparation {
     bool hasAlpha = false;                   // set the image's alpha flag afterwards
 };
 
-constexpr int32_t kMaskCount = 7;
-extern Image MaskImages[kMaskCount];         // in this order: square, circle, circular, sun, spiral, spiral 2, vertical
-extern Image& MaskSquare;
-extern Image& MaskCircle;
-extern Image& MaskCircular;
-extern Image& MaskSun;
-extern Image& MaskSpiral;
-extern Image& MaskSpiral2;
-extern Image& MaskVertical;
-extern Image FirstDemoImage;
-extern Image EndTextImage;
-
-// The start-up archive; exists from phase 1 until start-up ends.
-PackArchive* StartupArchive();
-void CloseStartupArchive();
+// The start-up archive exists from phase 1 until start-up ends.
+void CloseStartupArchive(Show& show);
 
 // Reads, decodes and prepares a picture; on failure reports through FatalError and returns false.
-bool LoadPicture(Image& image, const char* entry, const PicturePreparation& preparation = {});
+bool LoadPicture(Show& show, Image& image, const char* entry, const PicturePreparation& preparation = {});
 // Reads an entry of the start-up archive (loose file first); null when missing.
-std::unique_ptr<uint8_t[]> ReadStartupEntry(const char* entry, uint32_t& size);
+std::unique_ptr<uint8_t[]> ReadStartupEntry(Show& show, const char* entry, uint32_t& size);
 
-// The shared pictures back to 1 x 1, as at program start.
-void ResetStartupPictures();
-
-bool OpenArchiveAndInformationFiles();   // phase 1
-bool LoadLoadingPicture();               // phase 6
-bool LoadMasks();                        // phase 10
-bool LoadOpeningCaption();               // phase 11
-bool LoadClosingText();                  // phase 23
+// The phases of start-up that read these files; false when start-up must stop.
+bool OpenArchiveAndInformationFiles(Show& show);   // phase 1
+bool LoadLoadingPicture(Show& show);               // phase 6
+bool LoadMasks(Show& show);                        // phase 10
+bool LoadOpeningCaption(Show& show);               // phase 11
+bool LoadClosingText(Show& show);                  // phase 23

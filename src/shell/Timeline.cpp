@@ -6,67 +6,54 @@
 #include "platform/Platform.h"
 #include "shell/DemoSettings.h"
 #include "shell/Runner.h"
-#include "shell/StartupFiles.h"
+#include "shell/Show.h"
 
 namespace {
 
-bool clockTaken = false;       // a flag of its own: a clock may read 0 at the first frame
-uint32_t startTime = 0;
-uint32_t demoTime = 0;
-bool endScreenSized = false;
-
-void ClosingText(uint32_t v) {
-    if (!endScreenSized) {
-        endScreenSized = true;
-        FrameImage.Resize(DemoSettings::screenWidth, DemoSettings::screenHeight);
+void ClosingText(Show& show, uint32_t v) {
+    Image& back = show.frameImage;
+    if (!show.timeline.endScreenSized) {
+        show.timeline.endScreenSized = true;
+        back.Resize(DemoSettings::screenWidth, DemoSettings::screenHeight);
     }
     const uint32_t e = v - DemoSettings::closingTextStart;
     if (e < 1000) {
-        FrameImage.Clear(0x000000);
+        back.Clear(0x000000);
     } else if (e < 3000) {
-        FrameImage.Clear(0x000000);
-        FrameImage.Blend(EndTextImage, 0, 0, static_cast<int32_t>((e * 255 - 255000) / 2000));
+        back.Clear(0x000000);
+        back.Blend(show.endTextImage, 0, 0, static_cast<int32_t>((e * 255 - 255000) / 2000));
     } else {
-        FrameImage.Blit(EndTextImage, 0, 0);
+        back.Blit(show.endTextImage, 0, 0);
     }
 }
 
 }  // namespace
 
-void Timeline() {
-    ++ShowRecord.frames;
-    if (!clockTaken) {
-        clockTaken = true;
-        startTime = platform::GetTime() - ShowOptions.startAt;
+void Timeline(Show& show) {
+    TimelineState& clock = show.timeline;
+    ++show.record.frames;
+    if (!clock.clockTaken) {
+        clock.clockTaken = true;
+        clock.startTime = platform::GetTime() - show.options.startAt;
     }
-    const uint32_t v = platform::GetTime() - startTime;
-    demoTime = v;
+    const uint32_t v = platform::GetTime() - clock.startTime;
+    clock.demoTime = v;
 
-    if (v >= ShowOptions.stopAt) {
-        ShutDown();
+    if (v >= show.options.stopAt) {
+        ShutDown(show);
         return;
     }
     uint32_t count = 0;
     const Segment* schedule = ScheduleSegments(count);
     for (uint32_t i = 0; i < count; ++i)
-        if (v >= schedule[i].from && v < schedule[i].to) schedule[i].steps(v, v - schedule[i].from);
+        if (v >= schedule[i].from && v < schedule[i].to) schedule[i].steps(show, v, v - schedule[i].from);
 
     if (v < DemoSettings::closingTextStart) {
-        CurrentScreen->Present(FrameImage, 0, 20);
+        show.screen->Present(show.frameImage, 0, 20);
     } else if (v < DemoSettings::showEnd) {
-        ClosingText(v);
-        CurrentScreen->Present(FrameImage, 0, 0);
+        ClosingText(show, v);
+        show.screen->Present(show.frameImage, 0, 0);
     } else {
-        ShutDown();
+        ShutDown(show);
     }
-}
-
-uint32_t LastDemoTime() { return demoTime; }
-
-void ResetTimeline() {
-    clockTaken = false;
-    startTime = 0;
-    demoTime = 0;
-    endScreenSized = false;
-    ResetSchedule();
 }

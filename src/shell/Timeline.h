@@ -1,25 +1,19 @@
-// Timeline: the per-frame call of the frame loop — the demo clock, the schedule, the presentation and the end.
+// Timeline: one frame of the show — the demo clock, the schedule, the presentation and the end.
 #pragma once
 
 #include <cstdint>
+
+class Show;
 
 // One row of the schedule: while from <= v < to, `steps` runs with the demo time v and e = v - from.
 struct Segment {
     uint32_t from;
     uint32_t to;
-    void (*steps)(uint32_t v, uint32_t e);
+    void (*steps)(Show& show, uint32_t v, uint32_t e);
 };
 
 // The schedule in table order; `count` receives the number of rows.
 const Segment* ScheduleSegments(uint32_t& count);
 
-void Timeline();
-
-// The schedule's one-shot releases back to their state at program start.
-void ResetSchedule();
-
-// The demo time of the last Timeline call.
-uint32_t LastDemoTime();
-
-// Back to the state at program start: clock not taken, FrameImage not yet sized for the closing text.
-void ResetTimeline();
+// Called once per frame while the Screen exists.
+void Timeline(Show& show);

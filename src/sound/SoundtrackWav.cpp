@@ -1,9 +1,10 @@
 // Streaming MP3 → WAV: decoded a block at a time, the sizes in the header filled in at the end.
 #include "sound/SoundtrackWav.h"
 
-#include "platform/TempFile.h"
 #include "soundlib/Mp3Decoder.h"
+#include "storage/ReplaceFile.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -45,18 +46,6 @@ void FillHeader(uint8_t* header, uint32_t dataBytes)
     Put32(header + 40, dataBytes);
 }
 
-std::string Directory(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string FileName(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 bool WriteSoundtrackWav(const uint8_t* mp3, uint32_t size, const std::string& path, std::string& error)
@@ -66,43 +55,37 @@ bool WriteSoundtrackWav(const uint8_t* mp3, uint32_t size, const std::string& pa
         error = "the soundtrack cannot be decoded: " + (mp3 == nullptr ? std::string("no data") : decoder.errorText);
         return false;
     }
-    platform::TempFile file;
-    if (!file.Create(("." + FileName(path) + ".").c_str(), Directory(path))) {
-        error = file.errorText;
-        return false;
-    }
-    uint8_t header[kHeaderBytes];
-    FillHeader(header, 0);
-    if (!file.Write(header, kHeaderBytes)) {
-        error = file.errorText;
-        return false;
-    }
-    std::vector<int16_t> block(8192 * 2);
-    uint64_t dataBytes = 0;
-    for (;;) {
-        size_t frames = decoder.Read(block.data(), 8192);
-        if (!decoder.errorText.empty()) {
-            error = "the soundtrack cannot be decoded: " + decoder.errorText;
+    // The decoder's own failures are told apart from the disk's.
+    std::string decodeError;
+    const bool written = WriteFileReplacing(path, [&](FILE* file) {
+        uint8_t header[kHeaderBytes];
+        FillHeader(header, 0);
+        if (std::fwrite(header, 1, kHeaderBytes, file) != kHeaderBytes)
             return false;
+        std::vector<int16_t> block(8192 * 2);
+        uint64_t dataBytes = 0;
+        for (;;) {
+            size_t frames = decoder.Read(block.data(), 8192);
+            if (!decoder.errorText.empty()) {
+                decodeError = "the soundtrack cannot be decoded: " + decoder.errorText;
+                return false;
+            }
+            if (frames == 0)
+                break;
+            dataBytes += frames * kFrameBytes;
+            if (dataBytes > UINT32_MAX - 36) {
+                decodeError = "the soundtrack is too long for a WAV file";
+                return false;
+            }
+            for (size_t i = 0; i < frames * 2; ++i)   // WAV samples are little-endian
+                Put16(reinterpret_cast<uint8_t*>(&block[i]), static_cast<uint16_t>(block[i]));
+            if (std::fwrite(block.data(), 1, frames * kFrameBytes, file) != frames * kFrameBytes)
+                return false;
         }
-        if (frames == 0)
-            break;
-        dataBytes += frames * kFrameBytes;
-        if (dataBytes > UINT32_MAX - 36) {
-            error = "the soundtrack is too long for a WAV file";
-            return false;
-        }
-        for (size_t i = 0; i < frames * 2; ++i)   // WAV samples are little-endian
-            Put16(reinterpret_cast<uint8_t*>(&block[i]), static_cast<uint16_t>(block[i]));
-        if (!file.Write(block.data(), frames * kFrameBytes)) {
-            error = file.errorText;
-            return false;
-        }
-    }
-    FillHeader(header, static_cast<uint32_t>(dataBytes));
-    if (!file.WriteAt(0, header, kHeaderBytes) || !file.Keep(path)) {
-        error = file.errorText;
-        return false;
-    }
-    return true;
+        FillHeader(header, static_cast<uint32_t>(dataBytes));
+        return std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(header, 1, kHeaderBytes, file) == kHeaderBytes;
+    }, error);
+    if (!decodeError.empty())
+        error = decodeError;
+    return written;
 }

@@ -20,19 +20,56 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
-}  // namespace
-
-bool WriteFileReplacing(const std::string& path, const std::function<bool(FILE*)>& fill, std::string& error)
+// Makes the temporary file beside `path`, with the permissions a plain new file would get; -1 with error set.
+int CreateBeside(const std::string& path, std::string& temporary, std::string& error)
 {
-    std::string temporary = path + ".XXXXXX";
+    temporary = path + ".XXXXXX";
     const int descriptor = mkstemp(&temporary[0]);
     if (descriptor < 0) {
         error = "cannot create " + temporary + Reason(errno);
-        return false;
+        return -1;
     }
-    const mode_t mask = umask(0);   // the permissions a plain new file would get
+    const mode_t mask = umask(0);
     umask(mask);
     fchmod(descriptor, 0666 & ~mask);
+    return descriptor;
+}
+
+// The complete temporary file takes the place of `path`; removed when it cannot.
+bool MoveIntoPlace(const std::string& temporary, const std::string& path, std::string& error)
+{
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = "cannot rename " + temporary + " to " + path + Reason(errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteFileReplacingByName(const std::string& path, const std::function<bool(const std::string& temporary)>& fill,
+                              std::string& error)
+{
+    std::string temporary;
+    const int descriptor = CreateBeside(path, temporary, error);
+    if (descriptor < 0)
+        return false;
+    close(descriptor);
+    if (!fill(temporary)) {
+        error = "cannot write " + path;
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return MoveIntoPlace(temporary, path, error);
+}
+
+bool WriteFileReplacing(const std::string& path, const std::function<bool(FILE*)>& fill, std::string& error)
+{
+    std::string temporary;
+    const int descriptor = CreateBeside(path, temporary, error);
+    if (descriptor < 0)
+        return false;
     FILE* file = fdopen(descriptor, "wb");
     if (!file) {
         error = "cannot write " + temporary + Reason(errno);
@@ -54,12 +91,7 @@ bool WriteFileReplacing(const std::string& path, const std::function<bool(FILE*)
         std::remove(temporary.c_str());
         return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot rename " + temporary + " to " + path + Reason(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return MoveIntoPlace(temporary, path, error);
 }
 
 bool WriteBytesReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)

@@ -19,3 +19,8 @@ bool WriteBytesReplacing(const std::string& path, const std::vector<uint8_t>& by
 // created beside it (and is removed again), `path` is no folder, and, when `expectedBytes` is given,
 // the file system has that much room. False with the reason in error otherwise.
 bool CheckReplaceable(const std::string& path, std::string& error, uint64_t expectedBytes = 0);
+
+// The same for a writer that opens its file by name: `fill` writes the whole content to the temporary path it is
+// given (an empty file already there) and returns false on failure.
+bool WriteFileReplacingByName(const std::string& path, const std::function<bool(const std::string& temporary)>& fill,
+                              std::string& error);

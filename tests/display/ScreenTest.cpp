@@ -15,7 +15,7 @@ namespace {
 using platform::HeadlessBackend;
 using platform::Step;
 
-intptr_t PlainProc(platform::Handle w, platform::MessageKind k, uintptr_t wp, intptr_t lp) {
+intptr_t PlainProc(void*, platform::Handle w, platform::MessageKind k, uintptr_t wp, intptr_t lp) {
     return platform::DefaultWindowProc(w, k, wp, lp);
 }
 
@@ -29,7 +29,7 @@ protected:
     void TearDown() override { platform::ReleaseBackend(); }
 
     void Create(int32_t depth, int32_t fullScreen) {
-        screen.Create("test", 320, 240, depth, fullScreen, nullptr, PlainProc);
+        screen.Create("test", 320, 240, depth, fullScreen, nullptr, PlainProc, nullptr);
     }
 
     // The last presented frame's pixel at (x, y), as 0x00RRGGBB.
@@ -184,7 +184,7 @@ TEST_F(ScreenTest, EachFailingStepLeavesItsText) {
         SetUp();
         headless->FailStep(c.step);
         Screen s;
-        s.Create("test", 320, 240, 32, c.fullScreen, nullptr, PlainProc);
+        s.Create("test", 320, 240, 32, c.fullScreen, nullptr, PlainProc, nullptr);
         EXPECT_STREQ(s.errorText, c.text);
     }
 }
@@ -200,7 +200,7 @@ TEST_F(ScreenTest, OffscreenBufferFallsBackToSystemMemory) {
     headless->FailStep(Step::OffscreenVideo);
     headless->FailStep(Step::OffscreenSystem);
     Screen s;
-    s.Create("test", 320, 240, 32, 0, nullptr, PlainProc);
+    s.Create("test", 320, 240, 32, 0, nullptr, PlainProc, nullptr);
     EXPECT_STREQ(s.errorText, "Impossible de créer la surface tampon");
 }
 
@@ -251,34 +251,36 @@ TEST_F(ScreenTest, ToggleGoesFullScreenAndBackToTheWindowPlace) {
     EXPECT_EQ(now.right, placed.right);
 }
 
-// A window procedure that deletes the Screen when the window closes, as the demo's does.
-Screen* doomed = nullptr;
-intptr_t DeletingProc(platform::Handle w, platform::MessageKind k, uintptr_t wp, intptr_t lp) {
-    if (k == platform::MessageKind::Destroy && doomed) {
-        doomed->Release();
-        delete doomed;
-        doomed = nullptr;
-    }
+// A window procedure that only records the close, as the demo's does: the Screen's owner acts on it later.
+intptr_t RecordingProc(void* context, platform::Handle w, platform::MessageKind k, uintptr_t wp, intptr_t lp) {
+    if (k == platform::MessageKind::Destroy) *static_cast<bool*>(context) = true;
     return platform::DefaultWindowProc(w, k, wp, lp);
 }
 
 TEST_F(ScreenTest, ClosedDuringToggleIsNotRebuilt) {
-    doomed = new Screen;
-    doomed->Create("test", 320, 240, 32, 0, nullptr, DeletingProc);
-    platform::PostAppMessage(doomed->window, platform::MessageKind::Close);
-    EXPECT_EQ(doomed->ToggleFullScreen(320, 240, 32), 0);
-    EXPECT_EQ(doomed, nullptr);
+    bool closed = false;
+    Screen screen;
+    screen.Create("test", 320, 240, 32, 0, nullptr, RecordingProc, &closed);
+    const platform::Handle device = screen.directDraw;
+    platform::PostAppMessage(screen.window, platform::MessageKind::Close);
+    EXPECT_EQ(screen.ToggleFullScreen(320, 240, 32), 0);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(screen.directDraw, device);   // not set up again for a window that is gone
+    EXPECT_EQ(headless->DeviceCount(), 1u);
+    screen.Release();
     EXPECT_EQ(headless->DeviceCount(), 0u);
 }
 
 TEST_F(ScreenTest, ClosedDuringRestoreStopsPresent) {
-    doomed = new Screen;
-    doomed->Create("test", 320, 240, 32, 1, nullptr, DeletingProc);
+    bool closed = false;
+    Screen screen;
+    screen.Create("test", 320, 240, 32, 1, nullptr, RecordingProc, &closed);
     headless->LoseSurfaces();
-    platform::PostAppMessage(doomed->window, platform::MessageKind::Close);
+    platform::PostAppMessage(screen.window, platform::MessageKind::Close);
     Image frame(320, 240);
-    EXPECT_EQ(doomed->Present(frame, 0, 0), 0);   // the rebuild's pump deleted it; Present stops there
-    EXPECT_EQ(doomed, nullptr);
+    EXPECT_EQ(screen.Present(frame, 0, 0), 0);   // the rebuild's pump closed the window: nothing is shown
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(headless->presentCount, 0u);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
-// Platform: the message queue and window lifetime, the capture clock and its frames, the PNG writer.
+// Platform: the message queue and window lifetime, the capture clock and its frames.
 #include "platform/Backend.h"
 #include "platform/CaptureBackend.h"
 #include "platform/HeadlessBackend.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <string>
@@ -16,7 +15,7 @@ using platform::MessageKind;
 
 std::vector<std::pair<MessageKind, bool>> seen;   // kind, window still listed when it arrived
 
-intptr_t RecordingProc(platform::Handle w, MessageKind k, uintptr_t wp, intptr_t lp) {
+intptr_t RecordingProc(void*, platform::Handle w, MessageKind k, uintptr_t wp, intptr_t lp) {
     platform::Rect r;
     seen.push_back({k, platform::GetAppWindowRect(w, r)});
     return platform::DefaultWindowProc(w, k, wp, lp);
@@ -27,7 +26,7 @@ TEST(Platform, QueueDeliversScriptedAndPostedMessagesAndCloseDestroys) {
     platform::HeadlessBackend& headless = *owned;
     platform::UseBackend(std::move(owned));
     seen.clear();
-    const platform::Handle w = platform::CreateAppWindow("t", 320, 240, RecordingProc, nullptr);
+    const platform::Handle w = platform::CreateAppWindow("t", 320, 240, RecordingProc, nullptr, nullptr);
     ASSERT_NE(w, 0u);
     headless.Script({100, 0, MessageKind::KeyDown, platform::KeySpace});
     platform::Message m;
@@ -80,27 +79,9 @@ TEST(Platform, CaptureClockStepsPerShowFrameOnly) {
     platform::ReleaseBackend();
 }
 
-TEST(Platform, PngHoldsThePixels) {
-    const std::string path = ::testing::TempDir() + "velum_platform_test.png";
-    const uint32_t rgb[6] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x123456};
-    std::string error;
-    ASSERT_TRUE(platform::WritePng(path, rgb, 3, 2, error)) << error;
-
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> read(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, read.data(), 0, nullptr));
-    ASSERT_EQ(image.width, 3u);
-    ASSERT_EQ(image.height, 2u);
-    for (int i = 0; i < 6; ++i) {
-        const uint32_t p = static_cast<uint32_t>(read[3 * i] << 16 | read[3 * i + 1] << 8 | read[3 * i + 2]);
-        EXPECT_EQ(p, rgb[i]) << i;
-    }
-    std::remove(path.c_str());
-    EXPECT_FALSE(platform::WritePng("/nonexistent-folder/x.png", rgb, 3, 2, error));
-    EXPECT_NE(error.find("/nonexistent-folder/x.png"), std::string::npos);
+TEST(PlatformDeathTest, ServiceWithoutABackendIsAnError) {
+    platform::ReleaseBackend();
+    EXPECT_DEATH(platform::GetTime(), "before a backend was chosen");
 }
 
 }  // namespace

@@ -10,8 +10,9 @@ using platform::MessageKind;
 class DemoWindowTest : public ShowFixture {
 protected:
     void Send(MessageKind kind, uintptr_t key = 0) {
-        platform::PostAppMessage(CurrentScreen->window, kind, key);
+        platform::PostAppMessage(show->screen->window, kind, key);
         Screen::PumpMessages();
+        ActOnEndRequest(*show);   // as the runner does after every pump
     }
 };
 
@@ -24,10 +25,10 @@ TEST_F(DemoWindowTest, EscapeAndReleasedEscapeWithAltCloseTheShow) {
     for (MessageKind kind : {MessageKind::KeyDown, MessageKind::SysKeyUp}) {
         OpenScreen();
         Send(kind, platform::KeyEscape);
-        EXPECT_EQ(CurrentScreen, nullptr);
+        EXPECT_EQ(show->screen, nullptr);
         EXPECT_EQ(headless->WindowCount(), 0u);
     }
-    EXPECT_EQ(ShowRecord.shutDowns, 2u);
+    EXPECT_EQ(show->record.shutDowns, 2u);
 }
 
 TEST_F(DemoWindowTest, OtherKeysDoNothing) {
@@ -35,24 +36,24 @@ TEST_F(DemoWindowTest, OtherKeysDoNothing) {
     Send(MessageKind::KeyUp, platform::KeyEscape);
     Send(MessageKind::KeyDown, platform::KeyOther);
     Send(MessageKind::SysKeyDown, platform::KeyReturn);
-    EXPECT_NE(CurrentScreen, nullptr);
-    EXPECT_EQ(CurrentScreen->fullScreen, 0);
+    EXPECT_NE(show->screen, nullptr);
+    EXPECT_EQ(show->screen->fullScreen, 0);
 }
 
 TEST_F(DemoWindowTest, AltEnterWithoutThirtyTwoBitsEndsFullScreenAtTwentyFourOrSixteen) {
     OpenScreen();
     headless->refusedDepths = {32};
     Send(MessageKind::SysKeyUp, platform::KeyReturn);
-    ASSERT_NE(CurrentScreen, nullptr);
-    EXPECT_EQ(CurrentScreen->fullScreen, 1);
-    EXPECT_EQ(CurrentScreen->depth, 24);
+    ASSERT_NE(show->screen, nullptr);
+    EXPECT_EQ(show->screen->fullScreen, 1);
+    EXPECT_EQ(show->screen->depth, 24);
 
     Send(MessageKind::SysKeyUp, platform::KeyReturn);   // back to the window
-    EXPECT_EQ(CurrentScreen->fullScreen, 0);
+    EXPECT_EQ(show->screen->fullScreen, 0);
     headless->refusedDepths = {32, 24};
     Send(MessageKind::SysKeyUp, platform::KeyReturn);
-    EXPECT_EQ(CurrentScreen->fullScreen, 1);
-    EXPECT_EQ(CurrentScreen->depth, 16);
+    EXPECT_EQ(show->screen->fullScreen, 1);
+    EXPECT_EQ(show->screen->depth, 16);
     EXPECT_TRUE(headless->boxes.empty());
 }
 
@@ -60,10 +61,10 @@ TEST_F(DemoWindowTest, AltEnterFailingAtEveryDepthIsFatal) {
     OpenScreen();
     headless->refusedDepths = {32, 24, 16};
     Send(MessageKind::SysKeyUp, platform::KeyReturn);
-    EXPECT_EQ(CurrentScreen, nullptr);
+    EXPECT_EQ(show->screen, nullptr);
     ASSERT_EQ(headless->boxes.size(), 1u);
     EXPECT_EQ(headless->boxes[0].text, "Impossible de définir le mode vidéo 320*240*16.");
-    EXPECT_EQ(ShowRecord.fatalErrors, 1u);
+    EXPECT_EQ(show->record.fatalErrors, 1u);
 }
 
 TEST_F(DemoWindowTest, PointerHiddenOnlyInFullScreen) {
@@ -78,19 +79,19 @@ TEST_F(DemoWindowTest, PointerHiddenOnlyInFullScreen) {
 TEST_F(DemoWindowTest, LosingActivationInFullScreenRebuildsOnTheNextSize) {
     OpenScreen(1);
     Send(MessageKind::ActivateApp, 0);
-    EXPECT_EQ(CurrentScreen->active, 0);
-    const platform::Handle before = CurrentScreen->backSurface;
+    EXPECT_EQ(show->screen->active, 0);
+    const platform::Handle before = show->screen->backSurface;
     Send(MessageKind::Size);
-    EXPECT_EQ(CurrentScreen->active, 1);
-    EXPECT_NE(CurrentScreen->backSurface, before);   // set up again
+    EXPECT_EQ(show->screen->active, 1);
+    EXPECT_NE(show->screen->backSurface, before);   // set up again
 }
 
 TEST_F(DemoWindowTest, SpaceWritesNumberedScreenshots) {
     OpenScreen();
-    FrameImage.Clear(0x00406080);
+    show->frameImage.Clear(0x00406080);
     for (int i = 0; i < 3; ++i) Send(MessageKind::KeyDown, platform::KeySpace);
     Send(MessageKind::SysKeyUp, platform::KeySpace);
-    EXPECT_EQ(NextScreenshotNumber(), 4);
+    EXPECT_EQ(show->screenshotCounter, 4);
     for (const char* name : {"shoot0.jpg", "shoot1.jpg", "shoot2.jpg", "shoot3.jpg"}) EXPECT_TRUE(Exists(name)) << name;
     EXPECT_FALSE(Exists("shoot4.jpg"));
 }

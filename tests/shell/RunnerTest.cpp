@@ -4,6 +4,8 @@
 #include "shell/StartupFiles.h"
 #include "shell/Timeline.h"
 
+#include <csignal>
+
 namespace {
 
 using platform::MessageKind;
@@ -13,12 +15,12 @@ class RunnerTest : public ShowFixture {};
 TEST_F(RunnerTest, EscapeDuringLoadingEndsStartUpWithoutAFrame) {
     WriteArchive();
     headless->Script({0, 2, MessageKind::KeyDown, platform::KeyEscape});   // after two checkpoints
-    EXPECT_EQ(RunDemo(0, 0), 0);
+    EXPECT_EQ(RunDemo(*show, 0, 0), 0);
     EXPECT_EQ(headless->presentCount, 2u);   // the checkpoint that saw the key showed no further picture
-    EXPECT_EQ(ShowRecord.frames, 0u);
-    EXPECT_EQ(ShowRecord.shutDowns, 1u);
-    EXPECT_EQ(ShowRecord.fatalErrors, 0u);
-    EXPECT_EQ(CurrentScreen, nullptr);
+    EXPECT_EQ(show->record.frames, 0u);
+    EXPECT_EQ(show->record.shutDowns, 1u);
+    EXPECT_EQ(show->record.fatalErrors, 0u);
+    EXPECT_EQ(show->screen, nullptr);
     EXPECT_TRUE(headless->boxes.empty());
 }
 
@@ -35,7 +37,7 @@ TEST_F(RunnerTest, FullScreenRefusingThirtyTwoBitsEndsAtTwentyFour) {
         devicesSeen = headless->DeviceCount();
     };
     headless->Script({0, 1, MessageKind::KeyDown, platform::KeyEscape});
-    RunDemo(1, 0);
+    RunDemo(*show, 1, 0);
     EXPECT_EQ(depthSeen, 24);
     EXPECT_EQ(windowsSeen, 1u);   // the failed 32-bit attempt left nothing behind
     EXPECT_EQ(devicesSeen, 1u);
@@ -43,23 +45,23 @@ TEST_F(RunnerTest, FullScreenRefusingThirtyTwoBitsEndsAtTwentyFour) {
 
 TEST_F(RunnerTest, DisplayFailingAtEveryDepthIsFatal) {
     headless->refusedDepths = {32, 24, 16};
-    EXPECT_EQ(RunDemo(1, 0), 0);
+    EXPECT_EQ(RunDemo(*show, 1, 0), 0);
     ASSERT_EQ(headless->boxes.size(), 1u);
     EXPECT_EQ(headless->boxes[0].text, "Impossible de définir le mode vidéo 320*240*16.");
     EXPECT_EQ(headless->boxes[0].caption, "Velum - Sorry");
-    EXPECT_EQ(ShowRecord.fatalErrors, 1u);
-    EXPECT_EQ(ShowRecord.shutDowns, 1u);
+    EXPECT_EQ(show->record.fatalErrors, 1u);
+    EXPECT_EQ(show->record.shutDowns, 1u);
 }
 
 TEST_F(RunnerTest, MissingPictureIsFatalBeforeAnyFrame) {
     WriteArchive({"data\\gfx\\calques\\calque_spirale.jpg"});
-    EXPECT_EQ(RunDemo(0, 0), 0);
+    EXPECT_EQ(RunDemo(*show, 0, 0), 0);
     ASSERT_EQ(headless->boxes.size(), 1u);
     EXPECT_EQ(headless->boxes[0].text, "Tpack2: File reading error");
     EXPECT_EQ(headless->boxes[0].caption, "Velum - Sorry");
-    EXPECT_EQ(ShowRecord.frames, 0u);
-    EXPECT_EQ(ShowRecord.shutDowns, 1u);
-    EXPECT_EQ(CurrentScreen, nullptr);
+    EXPECT_EQ(show->record.frames, 0u);
+    EXPECT_EQ(show->record.shutDowns, 1u);
+    EXPECT_EQ(show->screen, nullptr);
     EXPECT_FALSE(headless->NewestWindowState()->visible);   // hidden before the message
 }
 
@@ -67,28 +69,77 @@ TEST_F(RunnerTest, DivisionTablesGiveOneCheckpointEach) {
     WriteArchive();
     // Phase 7 shows the loading picture once, then each of the 255 tables; Escape after the last one.
     headless->Script({0, 256, MessageKind::KeyDown, platform::KeyEscape});
-    RunDemo(0, 0);
+    RunDemo(*show, 0, 0);
     EXPECT_EQ(headless->presentCount, 256u);
-    EXPECT_EQ(ShowRecord.fatalErrors, 0u);   // stopped inside the tables' phase, before the masks
-    EXPECT_EQ(MaskSquare.width, 1);
+    EXPECT_EQ(show->record.fatalErrors, 0u);   // stopped inside the tables' phase, before the masks
+    EXPECT_EQ(show->maskSquare.width, 1);
 }
 
-TEST_F(RunnerTest, WholeShowRunsToItsEnd) {
+// A host that can only make one short call per callback (a browser's animation frame) plays the whole show:
+// start-up one phase per call, the final pause polled without waiting, then one Step per frame.
+TEST_F(RunnerTest, WholeShowRunsToItsEndOneCallAtATime) {
     ASSERT_TRUE(WriteArchive());
     headless->presentStep = 250;
     uint32_t closingFrames = 0;
     headless->onFrame = [&](const platform::WindowState&, const platform::SurfaceState&) {
-        if (headless->showStarted && LastDemoTime() >= 356500) ++closingFrames;
+        if (headless->showStarted && show->timeline.demoTime >= 356500) ++closingFrames;
     };
-    EXPECT_EQ(RunDemo(0, 0), 1);
-    EXPECT_EQ(ShowRecord.fatalErrors, 0u);
-    EXPECT_EQ(ShowRecord.shutDowns, 1u);
-    EXPECT_EQ(CurrentScreen, nullptr);
-    EXPECT_EQ(LastDemoTime(), 366500u);
-    EXPECT_EQ(ShowRecord.frames, 366500u / 250 + 1);
+    BeginRun(*show, 0, 0);
+    uint32_t phaseCalls = 0, pausePolls = 0;
+    for (StartUpState state; (state = StartUpStep(*show)) != StartUpState::Ready; ++phaseCalls) {
+        ASSERT_NE(state, StartUpState::Failed);
+        ASSERT_LT(phaseCalls, 1000u);
+        if (state == StartUpState::Pausing) {
+            ++pausePolls;
+            headless->clock += 16;   // the next animation frame
+        }
+    }
+    EXPECT_EQ(phaseCalls - pausePolls, 30u);   // 31 rows of phases, the last one answering Ready
+    EXPECT_EQ(pausePolls, 188u);               // 3000 ms at 16 ms a poll
+    EXPECT_TRUE(headless->showStarted);
+    EXPECT_EQ(show->record.frames, 0u);
+
+    uint32_t steps = 0;
+    while (Step(*show)) ++steps;
+    EXPECT_FALSE(Step(*show));
+    EXPECT_EQ(show->record.fatalErrors, 0u);
+    EXPECT_EQ(show->record.shutDowns, 1u);
+    EXPECT_EQ(show->screen, nullptr);
+    EXPECT_EQ(show->timeline.demoTime, 366500u);
+    EXPECT_EQ(show->record.frames, 366500u / 250 + 1);
+    EXPECT_EQ(steps, 366500u / 250);   // the last Step ends the show instead of presenting
     EXPECT_EQ(closingFrames, 10000u / 250);
-    EXPECT_EQ(FrameImage.height, 240);
+    EXPECT_EQ(show->frameImage.height, 240);
     EXPECT_TRUE(headless->boxes.empty());
+}
+
+// The desktop waits out the final pause in short slices, so an interrupt during it ends the run at once.
+TEST_F(RunnerTest, InterruptDuringTheFinalPauseEndsTheRunWithinASlice) {
+    class InterruptedWait : public platform::HeadlessBackend {
+    public:
+        void Delay(uint32_t milliseconds) override {
+            waits.push_back(milliseconds);
+            HeadlessBackend::Delay(milliseconds);
+            std::raise(SIGINT);
+        }
+        std::vector<uint32_t> waits;
+    };
+    auto backend = std::make_unique<InterruptedWait>();
+    InterruptedWait& waiting = *backend;
+    headless = backend.get();
+    platform::UseBackend(std::move(backend));
+    ASSERT_TRUE(WriteArchive());
+    platform::InstallInterruptHandler();
+    EXPECT_EQ(RunDemo(*show, 0, 0), 0);
+    const int signal = platform::InterruptSignal();
+    platform::ClearInterrupt();
+    std::signal(SIGINT, SIG_DFL);
+    EXPECT_EQ(signal, SIGINT);
+    ASSERT_EQ(waiting.waits.size(), 1u);
+    EXPECT_LE(waiting.waits[0], 100u);
+    EXPECT_EQ(show->record.frames, 0u);
+    EXPECT_EQ(show->record.shutDowns, 1u);
+    EXPECT_EQ(show->screen, nullptr);
 }
 
 }  // namespace

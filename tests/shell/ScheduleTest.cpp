@@ -14,18 +14,18 @@ protected:
     void SetUp() override {
         ShowFixture::SetUp();
         OpenScreen();
-        ASSERT_TRUE(SharedDivisionTables().Build([](int) { return true; }));
+        ASSERT_TRUE(show->divisionTables.Build([](int) { return true; }));
         backdrop.Resize(320, 200);
         backdrop.Clear(0x00406080);
-        Parts.title = std::make_unique<TitlePart>(backdrop, name, texts, MaskSquare, ScratchImage,
-                                                  SharedDivisionTables());
+        show->parts.title = std::make_unique<TitlePart>(backdrop, name, texts, show->maskSquare, show->scratchImage,
+                                                  show->divisionTables);
         headless->clock = 1000;
-        Timeline();
+        Timeline(*show);
     }
 
     void At(uint32_t v) {
         headless->clock = 1000 + v;
-        Timeline();
+        Timeline(*show);
     }
 
     Image backdrop, name, texts[TitlePart::kTextCount];
@@ -46,14 +46,14 @@ TEST_F(ScheduleTest, RowsCoverTheShowInOrderWithTheOneOverlap) {
 
 TEST_F(ScheduleTest, TitleDrawsThenIsReleasedOnceEvenAfterAStall) {
     At(70000);
-    EXPECT_NE(FrameImage.pixels[160 * 100] & 0xFFFFFF, 0u);   // the backdrop (under the mosaic), from 1500 ms on
+    EXPECT_NE(show->frameImage.pixels[160 * 100] & 0xFFFFFF, 0u);   // the backdrop (under the mosaic), from 1500 ms on
     At(91500);
-    ASSERT_NE(Parts.title, nullptr);                          // still drawn under the first credits page
+    ASSERT_NE(show->parts.title, nullptr);                          // still drawn under the first credits page
     At(99000);                                                 // a stall: no frame between 91500 and 99000
-    EXPECT_EQ(Parts.title, nullptr);
+    EXPECT_EQ(show->parts.title, nullptr);
     EXPECT_EQ(backdrop.width, 1);                              // the part gave its pictures back
     At(100000);
-    EXPECT_EQ(Parts.title, nullptr);
+    EXPECT_EQ(show->parts.title, nullptr);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "platform/Backend.h"
 #include "platform/HeadlessBackend.h"
 #include "shell/DemoWindow.h"
+#include "imaging/ImagingMessages.h"
 #include "shell/Runner.h"
+#include "shell/Show.h"
 #include "storage/PackWriter.h"
 
 #include <gtest/gtest.h>
@@ -127,15 +129,22 @@ protected:
         ASSERT_NE(getcwd(here, sizeof here), nullptr);
         previous = here;
         ASSERT_EQ(chdir(folder.c_str()), 0);
-        ResetRunState();
+        NewShow();
         auto backend = std::make_unique<platform::HeadlessBackend>();
         headless = backend.get();
         platform::UseBackend(std::move(backend));
-        ShowOptions.audioEnabled = false;
+    }
+
+    // A fresh Show without sound, as at program start.
+    void NewShow() {
+        SetImagingMessageHandler(nullptr);
+        show = std::make_unique<Show>();
+        show->options.audioEnabled = false;
     }
 
     void TearDown() override {
-        ResetRunState();
+        SetImagingMessageHandler(nullptr);
+        show.reset();
         platform::ReleaseBackend();
         ASSERT_EQ(chdir(previous.c_str()), 0);
         std::system(("rm -rf '" + folder + "'").c_str());
@@ -153,15 +162,16 @@ protected:
         return WritePackArchive("datas.pak", entries, error);
     }
 
-    // A Screen in a window, published as the demo's, for calling the Timeline and the window procedure directly.
+    // A Screen in a window, published as the show's, for calling the Timeline and the window procedure directly.
     void OpenScreen(int32_t fullScreen = 0) {
-        CurrentScreen = new Screen;
-        CurrentScreen->Create("Velum", 320, 240, 32, fullScreen, nullptr, DemoWindowProc);
-        ASSERT_STREQ(CurrentScreen->errorText, "");
+        show->screen = std::make_unique<Screen>();
+        show->screen->Create("Velum", 320, 240, 32, fullScreen, nullptr, DemoWindowProc, show.get());
+        ASSERT_STREQ(show->screen->errorText, "");
     }
 
     uint32_t Shown(int32_t x, int32_t y) const { return headless->lastFrame[y * headless->lastWidth + x]; }
 
     std::string folder, previous;
+    std::unique_ptr<Show> show;   // a fresh one for every test
     platform::HeadlessBackend* headless = nullptr;
 };

@@ -23,7 +23,7 @@ TEST_F(StartupFilesTest, InformationFilesAreCopiedWhenAbsentAndNeverOverwritten)
                                   {"data\\velum.nfo", {'n', 'e', 'w'}}}));
     { std::ofstream("velum.nfo") << "kept"; }
     headless->Script({0, 1, MessageKind::KeyDown, platform::KeyEscape});
-    RunDemo(0, 0);
+    RunDemo(*show, 0, 0);
     EXPECT_EQ(ReadAll("file_id.diz"), diz);
     EXPECT_EQ(ReadAll("velum.nfo"), "kept");
 }
@@ -31,12 +31,12 @@ TEST_F(StartupFilesTest, InformationFilesAreCopiedWhenAbsentAndNeverOverwritten)
 TEST_F(StartupFilesTest, MissingInformationEntryCreatesNoFileSoALaterRunStillCopiesIt) {
     ASSERT_TRUE(WriteArchive());
     headless->Script({0, 1, MessageKind::KeyDown, platform::KeyEscape});
-    RunDemo(0, 0);
+    RunDemo(*show, 0, 0);
     EXPECT_FALSE(std::ifstream("velum.nfo").good());   // an empty file would block every later copy
-    ResetRunState();
+    NewShow();
     ASSERT_TRUE(WriteArchive({}, {{"data\\velum.nfo", {'n', 'f', 'o'}}}));
-    headless->Script({0, 1, MessageKind::KeyDown, platform::KeyEscape});
-    RunDemo(0, 0);
+    headless->Script({0, headless->presentCount + 1, MessageKind::KeyDown, platform::KeyEscape});
+    RunDemo(*show, 0, 0);
     EXPECT_EQ(ReadAll("velum.nfo"), "nfo");
 }
 
@@ -46,29 +46,29 @@ TEST_F(StartupFilesTest, LooseFileReplacesTheArchivedMaskAndCaptionGetsAlpha) {
     const std::vector<uint8_t> loose = MakeBmp(16, 8, [](int32_t, int32_t) { return 0x00ABCDEFu; });
     std::ofstream("data/gfx/calques/calque_carre.jpg", std::ios::binary)
         .write(reinterpret_cast<const char*>(loose.data()), static_cast<std::streamsize>(loose.size()));
-    ASSERT_TRUE(OpenArchiveAndInformationFiles());
-    ASSERT_TRUE(LoadMasks());
-    EXPECT_EQ(MaskSquare.width, 16);
-    EXPECT_EQ(MaskSquare.pixels[0] & 0xFFFFFF, 0xABCDEFu);
-    EXPECT_EQ(MaskCircle.width, 320);
-    ASSERT_TRUE(LoadOpeningCaption());
-    EXPECT_EQ(FirstDemoImage.hasAlpha, 1);
-    CloseStartupArchive();
+    ASSERT_TRUE(OpenArchiveAndInformationFiles(*show));
+    ASSERT_TRUE(LoadMasks(*show));
+    EXPECT_EQ(show->maskSquare.width, 16);
+    EXPECT_EQ(show->maskSquare.pixels[0] & 0xFFFFFF, 0xABCDEFu);
+    EXPECT_EQ(show->maskCircle.width, 320);
+    ASSERT_TRUE(LoadOpeningCaption(*show));
+    EXPECT_EQ(show->firstDemoImage.hasAlpha, 1);
+    CloseStartupArchive(*show);
 }
 
 TEST_F(StartupFilesTest, MissingClosingTextIsFatalAfterEverythingElse) {
     ASSERT_TRUE(WriteArchive({"data\\gfx\\fin\\texte_end.jpg"}));
-    EXPECT_EQ(RunDemo(0, 0), 0);
+    EXPECT_EQ(RunDemo(*show, 0, 0), 0);
     ASSERT_EQ(headless->boxes.size(), 1u);
     EXPECT_EQ(headless->boxes[0].text, "Tpack2: File reading error");
-    EXPECT_EQ(FirstDemoImage.width, 320);   // the caption before it was loaded
-    EXPECT_EQ(ShowRecord.frames, 0u);
+    EXPECT_EQ(show->firstDemoImage.width, 320);   // the caption before it was loaded
+    EXPECT_EQ(show->record.frames, 0u);
 }
 
 TEST_F(StartupFilesTest, MissingLoadingPictureIsNoError) {
     ASSERT_TRUE(WriteArchive({"data\\gfx\\loading.jpg"}));
     headless->Script({0, 1, MessageKind::KeyDown, platform::KeyEscape});
-    RunDemo(0, 0);
+    RunDemo(*show, 0, 0);
     EXPECT_TRUE(headless->boxes.empty());
     EXPECT_EQ(headless->lastWidth, 320);
 }

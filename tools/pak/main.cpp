@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "PngWriter.h"
 #include "imaging/Image.h"
+#include "imaging/PngWriter.h"
 #include "storage/PackArchive.h"
 #include "storage/PackWriter.h"
 #include "storage/ReplaceFile.h"
@@ -248,14 +248,8 @@ int Decode(const std::string& source, const std::string* entry, const std::strin
     const std::string what = entry ? *entry : source;
     if (bytes.size() > UINT32_MAX || !image.Load(bytes.data(), static_cast<uint32_t>(bytes.size())))
         return Fail("cannot decode " + what + ": " + image.errorText);
-    std::vector<uint8_t> rgb;
-    rgb.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
-    for (int32_t i = 0; i < image.width * image.height; ++i) {
-        const uint32_t p = image.pixels[i];
-        rgb.insert(rgb.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)});
-    }
-    if (!WriteFileReplacing(out, [&](FILE* file) { return WritePng(file, rgb.data(), image.width, image.height); },
-                            error))
+    if (!WriteFileReplacing(
+            out, [&](FILE* file) { return WritePng(file, image.pixels.get(), image.width, image.height); }, error))
         return Fail(error);
     std::printf("%s: %d x %d written to %s\n", what.c_str(), image.width, image.height, out.c_str());
     return 0;

@@ -1,12 +1,9 @@
 // DemoApp: the setup dialog, then the show.
 #include "shell/setup/DemoApp.h"
 
-#include "shell/Runner.h"
 #include "shell/setup/SetupDialog.h"
 
 #include <memory>
-
-DemoApp::DemoApp() : runShow([](int32_t fullScreen, int32_t sound) { RunDemo(fullScreen, sound); }) {}
 
 bool DemoApp::InitInstance() {
     auto dialog = std::make_unique<SetupDialog>();

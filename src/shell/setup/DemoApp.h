@@ -6,10 +6,9 @@
 
 class DemoApp {
 public:
-    // Receives fullScreenOption and soundOption; by default the show itself (RunDemo).
+    // Receives fullScreenOption and soundOption: the host runs the show with them.
     using ShowRunner = std::function<void(int32_t fullScreenOption, int32_t soundOption)>;
 
-    DemoApp();
     explicit DemoApp(ShowRunner runner) : runShow(std::move(runner)) {}
 
     // Runs the setup dialog; when it closed with start requested, the show. Always true.

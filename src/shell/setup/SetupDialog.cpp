@@ -8,8 +8,6 @@
 
 namespace {
 
-SetupDialog* activeDialog = nullptr;   // the dialog whose window is open (it runs modally: one at a time)
-
 constexpr uint32_t keyColour = 0xFF00FF;   // transparent in the icon and the cursor
 
 bool LoadPicture(const char* type, uint32_t number, Image& image) {
@@ -62,9 +60,7 @@ SetupDialog::SetupDialog() {
     cursorLoaded = LoadKeyedPicture("CURSOR", cursorResource, cursor);
 }
 
-SetupDialog::~SetupDialog() {
-    if (activeDialog == this) activeDialog = nullptr;
-}
+SetupDialog::~SetupDialog() = default;
 
 std::vector<uint8_t> SetupDialog::WindowShape() {
     struct Box {
@@ -91,10 +87,9 @@ std::vector<uint8_t> SetupDialog::WindowShape() {
 
 int32_t SetupDialog::DoModal() {
     const platform::IconPixels iconPixels = {icon.pixels.get(), icon.width, icon.height};
-    window = platform::CreateAppWindow(".:Velum:. Setup", width, height, WindowProcedure,
+    window = platform::CreateAppWindow(".:Velum:. Setup", width, height, WindowProcedure, this,
                                        iconLoaded ? &iconPixels : nullptr);
     if (!window) return -1;
-    activeDialog = this;
     ended = false;
     OnInitDialog();
     int32_t desktopWidth = 0, desktopHeight = 0;
@@ -118,7 +113,6 @@ int32_t SetupDialog::DoModal() {
     platform::CaptureAppMouse(window, false);
     platform::DestroyAppWindow(window);
     window = 0;
-    activeDialog = nullptr;
     return 0;
 }
 
@@ -138,10 +132,10 @@ bool SetupDialog::OnInitDialog() {
     return true;
 }
 
-intptr_t SetupDialog::WindowProcedure(platform::Handle window, platform::MessageKind kind, uintptr_t wParam,
+intptr_t SetupDialog::WindowProcedure(void* context, platform::Handle window, platform::MessageKind kind, uintptr_t wParam,
                                       intptr_t lParam) {
     using platform::MessageKind;
-    SetupDialog* d = activeDialog;
+    SetupDialog* d = static_cast<SetupDialog*>(context);
     if (!d || d->window != window) return platform::DefaultWindowProc(window, kind, wParam, lParam);
     const int32_t x = platform::PointX(lParam), y = platform::PointY(lParam);
     switch (kind) {
@@ -152,6 +146,7 @@ intptr_t SetupDialog::WindowProcedure(platform::Handle window, platform::Message
     case MessageKind::SetCursor: d->SetCursor(); return 1;
     case MessageKind::Close: d->ended = true; return 0;
     case MessageKind::KeyDown:
+    case MessageKind::SysKeyDown:   // with Alt held, as without
         if (wParam == platform::KeyEscape || wParam == platform::KeyReturn) d->ended = true;
         return 0;
     case MessageKind::Destroy: return 0;

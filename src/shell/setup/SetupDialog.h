@@ -63,7 +63,8 @@ public:
     platform::Handle window = 0;
 
 private:
-    static intptr_t WindowProcedure(platform::Handle window, platform::MessageKind kind, uintptr_t wParam,
+    // `context` is the dialog that made the window.
+    static intptr_t WindowProcedure(void* context, platform::Handle window, platform::MessageKind kind, uintptr_t wParam,
                                     intptr_t lParam);
     void PointerPosition(int32_t clientX, int32_t clientY, int32_t& x, int32_t& y) const;
     void SetCursor();

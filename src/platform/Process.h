@@ -1,0 +1,16 @@
+// Process: other programs run to their end, and what the program's own output streams are connected to.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Runs a program found on the PATH with these arguments (args[0] is its name; no shell) and waits for it.
+// True when it ran and succeeded.
+bool RunProgram(const std::vector<std::string>& args);
+
+// True when the error output goes to a terminal (where a progress line may be redrawn).
+bool ErrorOutputIsTerminal();
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+// Show: built whole at construction; every piece as at program start.
+#include "shell/Show.h"
+
+#include "display/Screen.h"
+#include "effects/BloodyMaryPart.h"
+#include "effects/CityPart.h"
+#include "effects/CreditsPart.h"
+#include "effects/FalconPart.h"
+#include "effects/FlowerEndPart.h"
+#include "effects/FlowerPart.h"
+#include "effects/GreetzPart.h"
+#include "effects/LogoPart.h"
+#include "effects/WarsPart.h"
+#include "engine3d/SceneLoader.h"
+#include "storage/PackArchive.h"
+
+ShowParts::ShowParts() = default;
+ShowParts::~ShowParts() = default;
+
+Show::Show() = default;
+Show::~Show() = default;
+
+platform::Handle Show::ScreenWindow() const { return screen ? screen->window : 0; }

@@ -1,0 +1,108 @@
+// Show: the whole state of one run of the show — display, images, tables, pictures, scenes, parts and clock.
+#pragma once
+
+#include "engine3d/Scene.h"
+#include "imaging/DivisionTables.h"
+#include "imaging/Image.h"
+#include "platform/Platform.h"
+#include "shell/DemoSettings.h"
+#include "shell/Parts.h"
+
+#include <cstdint>
+#include <memory>
+
+class PackArchive;
+class SceneLoader;
+class Screen;
+
+// How this run of the show is set up (the command line fills it in; the defaults are the plain show).
+struct RunOptions {
+    bool audioEnabled = true;      // headless tests, capture and benchmark runs use no sound device
+    uint32_t startAt = 0;          // demo time of the first frame
+    uint32_t stopAt = 0xFFFFFFFF;  // the run ends at the first frame at or after this demo time
+};
+
+// What happened during the run, for the program's exit status, tests and the benchmark.
+struct RunRecord {
+    uint32_t shutDowns = 0;
+    uint32_t frames = 0;           // Timeline calls
+    uint32_t fatalErrors = 0;
+    uint32_t startUpTime = 0;      // milliseconds of the platform clock spent in start-up
+};
+
+// Where start-up stands: the next row of the phase table, and the final pause once it began.
+struct StartUpProgress {
+    uint32_t nextPhase = 0;
+    uint32_t began = 0;            // platform clock at the first phase
+    bool pausing = false;
+    uint32_t pauseBegan = 0;
+};
+
+// The Timeline's clock and the schedule's one-shot steps.
+struct TimelineState {
+    bool clockTaken = false;       // a flag of its own: a clock may read 0 at the first frame
+    uint32_t startTime = 0;
+    uint32_t demoTime = 0;         // the demo time of the last Timeline call
+    bool endScreenSized = false;
+    bool flowerReleased = false;
+    bool titleReleased = false;
+};
+
+constexpr int32_t kMaskCount = 7;
+
+class Show {
+public:
+    Show();
+    ~Show();
+    Show(const Show&) = delete;
+    Show& operator=(const Show&) = delete;
+
+    // The Screen's window, or none.
+    platform::Handle ScreenWindow() const;
+    // The Screen the window procedure may use: none once the end of the show was asked for.
+    Screen* LiveScreen() const { return endRequested ? nullptr : screen.get(); }
+
+    // The one Screen: none before start-up phase 4 and after ShutDown.
+    std::unique_ptr<Screen> screen;
+    // A close or a fatal error inside a message pump: the runner ends the show as soon as the pump returned.
+    bool endRequested = false;
+    int32_t fullScreenOption = 0;
+    int32_t soundOption = 0;
+    RunOptions options;
+    RunRecord record;
+
+    Image frameImage{DemoSettings::frameWidth, DemoSettings::frameHeight};
+    Image scratchImage{DemoSettings::frameWidth, DemoSettings::frameHeight};
+    Image loadingImage;
+    DivisionTables divisionTables;
+
+    // What lives only during start-up: the archive, the scene loader and the greetings' font sheet.
+    std::unique_ptr<PackArchive> startupArchive;
+    std::unique_ptr<SceneLoader> sceneLoader;
+    std::unique_ptr<Image> fontSheet;
+    StartUpProgress startUp;
+
+    // The shared pictures: the masks in this order, the opening caption and the closing text.
+    Image masks[kMaskCount];
+    Image& maskSquare = masks[0];
+    Image& maskCircle = masks[1];
+    Image& maskCircular = masks[2];
+    Image& maskSun = masks[3];
+    Image& maskSpiral = masks[4];
+    Image& maskSpiral2 = masks[5];
+    Image& maskVertical = masks[6];
+    Image firstDemoImage;
+    Image endTextImage;
+
+    PartPictures pictures;
+    Scene flowerScene, falconScene, cityScene, flowerEndScene, logoScene;
+    ShowParts parts;
+
+    TimelineState timeline;
+    int32_t screenshotCounter = 0;   // the number in the next screenshot's name
+
+    // The window icon, decoded once from the program's resources.
+    Image iconImage;
+    platform::IconPixels iconPixels;
+    bool iconTried = false;
+};
