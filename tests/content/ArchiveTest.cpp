@@ -2,6 +2,7 @@
 #include "ContentFixtures.h"
 
 #include "storage/PackArchive.h"
+#include "storage/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,28 +16,6 @@ namespace {
 
 const std::string kBin = VELUM_BIN_DIR;
 
-std::vector<uint8_t> FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A scratch folder, removed with what it holds.
-struct ScratchFolder {
-    ScratchFolder()
-    {
-        char pattern[] = "/tmp/velum-content-testXXXXXX";
-        if (mkdtemp(pattern))
-            path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string path;
-};
-
 int RunTool(const std::string& arguments)
 {
     return std::system(("'" + kBin + "/velum-content' " + arguments + " > /dev/null 2>&1").c_str());
@@ -45,12 +24,12 @@ int RunTool(const std::string& arguments)
 // The build's own run is the first; a second run must give the same bytes.
 TEST(Archive, ASecondRunWritesTheSameBytesAsTheBuild)
 {
-    ScratchFolder folder;
+    testfiles::TempDir folder;
     ASSERT_FALSE(folder.path.empty());
     ASSERT_EQ(RunTool("'" + folder.path + "/again.pak'"), 0);
-    const std::vector<uint8_t> again = FileBytes(folder.path + "/again.pak");
+    const std::vector<uint8_t> again = testfiles::ReadBytes(folder.path + "/again.pak");
     ASSERT_GT(again.size(), 100000u);
-    EXPECT_TRUE(again == FileBytes(kBin + "/datas.pak")) << "build/bin/datas.pak differs from a second run";
+    EXPECT_TRUE(again == testfiles::ReadBytes(kBin + "/datas.pak")) << "build/bin/datas.pak differs from a second run";
 }
 
 TEST(Archive, HoldsEveryEntryInOrderAndEachDecodes)
@@ -85,7 +64,7 @@ TEST(Archive, HoldsEveryEntryInOrderAndEachDecodes)
 
 TEST(Archive, AFailedWriteSaysSoAndLeavesNoFile)
 {
-    ScratchFolder folder;
+    testfiles::TempDir folder;
     const std::string target = folder.path + "/missing/datas.pak";
     EXPECT_NE(RunTool("'" + target + "'"), 0);
     EXPECT_NE(access(target.c_str(), F_OK), 0);

@@ -1,5 +1,6 @@
 // velum-pak on the generated archive: list and verify show every entry, decode gives PNGs at size.
 #include "ContentFixtures.h"
+#include "storage/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,9 @@ TEST(PakTool, DecodeGivesPngsOfTheStatedSize)
         {"data\\gfx\\tutti_frutti\\tutti.jpg", 320, 800}, {"data\\gfx\\texte\\firstdemo.jpg", 320, 50},
         {"data\\gfx\\fleur_debut\\floowah.jpg", 200, 160}, {"data\\gfx\\bloody_mary\\bloody_mary.jpg", 320, 420},
     };
-    char folder[] = "/tmp/velum-pak-testXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string png = std::string(folder) + "/picture.png";
+    testfiles::TempDir folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string png = folder / "picture.png";
     for (const auto& picture : pictures) {
         int status = 0;
         const std::string out = Pak("decode " + kArchive + " '" + picture.entry + "' '" + png + "'", status);
@@ -76,7 +77,6 @@ TEST(PakTool, DecodeGivesPngsOfTheStatedSize)
         EXPECT_EQ(big(20), picture.height) << picture.entry;   // IHDR height
         std::remove(png.c_str());
     }
-    rmdir(folder);
 }
 
 }  // namespace

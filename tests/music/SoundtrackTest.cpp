@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -24,7 +26,8 @@ struct Decoded {
 Decoded DecodeMp3(const std::vector<uint8_t>& mp3)
 {
     Decoded d;
-    char path[] = "/tmp/velum-music-testXXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / "velum-music-testXXXXXX").string();
+    char* path = &pattern[0];
     const int fd = mkstemp(path);
     if (fd < 0) {
         d.error = "no temporary file";
