@@ -3,67 +3,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <dirent.h>
-#include <fstream>
-#include <iterator>
 #include <lame/lame.h>
 #include <stdexcept>
-#include <unistd.h>
-
-ScratchDirectory::ScratchDirectory()
-{
-    std::string pattern = "/tmp/velum-sound-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a scratch directory");
-    path = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory()
-{
-    for (const std::string& name : FilesStartingWith(""))
-        unlink((path + "/" + name).c_str());
-    rmdir(path.c_str());
-}
-
-std::vector<std::string> ScratchDirectory::FilesStartingWith(const std::string& prefix) const
-{
-    std::vector<std::string> names;
-    DIR* directory = opendir(path.c_str());
-    if (directory == nullptr)
-        return names;
-    while (dirent* entry = readdir(directory)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != ".." && name.compare(0, prefix.size(), prefix) == 0)
-            names.push_back(name);
-    }
-    closedir(directory);
-    return names;
-}
-
-ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name(name)
-{
-    const char* old = std::getenv(name);
-    hadValue = old != nullptr;
-    oldValue = hadValue ? old : "";
-    if (value != nullptr)
-        setenv(name, value, 1);
-    else
-        unsetenv(name);
-}
-
-ScopedEnvironment::~ScopedEnvironment()
-{
-    if (hadValue)
-        setenv(name.c_str(), oldValue.c_str(), 1);
-    else
-        unsetenv(name.c_str());
-}
-
-std::vector<uint8_t> ReadWholeFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 std::vector<uint8_t> EncodeToneMp3(int32_t rate, int32_t channels, const std::vector<ToneSegment>& segments)
 {

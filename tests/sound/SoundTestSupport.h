@@ -1,36 +1,12 @@
-// Helpers of the sound tests: scratch directories, environment overrides, MP3 tones and their measurement.
+// Helpers of the sound tests: MP3 tones and their measurement (scratch directories and environment
+// overrides come from support/).
 #pragma once
+
+#include "support/ScratchDirectory.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// A new empty directory, removed with its contents at the end of the test.
-class ScratchDirectory {
-public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    const std::string& Path() const { return path; }
-    // Names of the files in it that start with prefix.
-    std::vector<std::string> FilesStartingWith(const std::string& prefix) const;
-
-private:
-    std::string path;
-};
-
-// Sets (or with a null value, unsets) an environment variable until the end of the scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value);
-    ~ScopedEnvironment();
-
-private:
-    std::string name;
-    bool hadValue;
-    std::string oldValue;
-};
-
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
 
 // A sine tone as LAME encodes it (with the LAME tag, so the decoder drops the encoder's padding).
 struct ToneSegment {

@@ -1,12 +1,11 @@
-// Inputs kept in tests/data for the fuzz targets (named after the target: crashes a fuzzer found and
+// Pictures kept in tests/data for the fuzz targets (named after the target: crashes a fuzzer found and
 // hostile files made by hand), replayed here: each must load or fail cleanly and leave a consistent
-// image or archive.
+// image. The kept archives are replayed by the storage tests.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "decoding/Pictures.h"
-#include "storage/PackArchive.h"
+#include "imaging/Pictures.h"
 
 namespace fs = std::filesystem;
 
@@ -21,7 +20,7 @@ void ExpectConsistent(const Image& image, const std::string& what)
     (void)sink;
 }
 
-TEST(FuzzRegressionTest, KeptInputsFailCleanly)
+TEST(FuzzRegressionTest, KeptPicturesFailCleanly)
 {
     pictures::MessageRecorder quiet;
     int replayed = 0;
@@ -36,21 +35,9 @@ TEST(FuzzRegressionTest, KeptInputsFailCleanly)
             EXPECT_TRUE(loaded == 1 || image.errorText[0] != '\0') << name;
             ExpectConsistent(image, name);
             ++replayed;
-        } else if (name.rfind("fuzz_archive-", 0) == 0) {
-            PackArchive archive;
-            if (archive.Open(item.path().c_str(), FileMode::Read) == PackResult::Ok) {
-                for (int32_t i = 0; i < archive.EntryCount(); ++i) {
-                    PackEntryInfo info;
-                    ASSERT_EQ(archive.GetEntryInfo(i, info), PackResult::Ok) << name;
-                    uint32_t unpacked = 0;
-                    const auto data = archive.ReadEntryAt(i, unpacked);
-                    EXPECT_EQ(unpacked, data ? info.unpackedSize : 0u) << name;
-                }
-            }
-            ++replayed;
         }
     }
-    EXPECT_GT(replayed, 0) << "no kept inputs in " << VELUM_TEST_DATA;
+    EXPECT_GT(replayed, 0) << "no kept pictures in " << VELUM_TEST_DATA;
 }
 
 }  // namespace
