@@ -18,6 +18,14 @@ test: deps
 	$(MAKE) build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The image operations with their plain loops alone (no SSE2): only imaging's library and its tests.
+SCALAR_BUILD ?= build-scalar
+.PHONY: test-scalar
+test-scalar: deps
+	@if [ ! -f $(SCALAR_BUILD)/CMakeCache.txt ]; then cmake -S . -B $(SCALAR_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVELUM_SIMD=OFF; fi
+	cmake --build $(SCALAR_BUILD) -j $(JOBS) --target velum_tests_imaging
+	ctest --test-dir $(SCALAR_BUILD) --output-on-failure -j $(JOBS) -L '^imaging$$'
+
 bench: deps
 	$(MAKE) build
 	@if [ -x $(BUILD)/bin/velum_bench ]; then $(BUILD)/bin/velum_bench; else echo "no benchmarks built"; exit 1; fi
@@ -39,4 +47,4 @@ fresh-test:
 	@scripts/fresh-test
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(SCALAR_BUILD)

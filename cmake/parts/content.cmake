@@ -7,14 +7,13 @@ list(REMOVE_ITEM VELUM_CONTENT_SOURCES ${CMAKE_SOURCE_DIR}/tools/content/main.cp
 # The generators as a library, so that the tests can draw the same pictures.
 add_library(velum_content_lib STATIC ${VELUM_CONTENT_SOURCES})
 target_include_directories(velum_content_lib PUBLIC ${CMAKE_SOURCE_DIR}/tools/content)
-target_link_libraries(velum_content_lib PUBLIC velum_core velum_music velum_scenes Freetype::Freetype)
+target_link_libraries(velum_content_lib PUBLIC velum_imaging velum_storage velum_music velum_scenes Freetype::Freetype)
 
 add_executable(velum-content ${CMAKE_SOURCE_DIR}/tools/content/main.cpp)
 target_link_libraries(velum-content PRIVATE velum_content_lib)
 
 # The archive is drawn again when the tool changes; the soundtrack comes ready from its own step
 # (music.cmake), so a change to a picture does not render the music again.
-set(VELUM_SOUNDTRACK ${CMAKE_BINARY_DIR}/content/velum.mp3)
 add_custom_command(
   OUTPUT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak
   COMMAND velum-content --soundtrack ${VELUM_SOUNDTRACK} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak

@@ -10,13 +10,14 @@ add_library(velum_music STATIC
   tools/content/music/Synth.cpp
   tools/content/music/Voice.cpp)
 target_include_directories(velum_music PUBLIC tools/content/music PRIVATE ${VELUM_MP3LAME_INCLUDE})
-target_link_libraries(velum_music PUBLIC velum_core ${VELUM_MP3LAME_LIBRARY})
+target_link_libraries(velum_music PUBLIC velum_storage ${VELUM_MP3LAME_LIBRARY})
 
 add_executable(velum-music tools/content/music/MusicMain.cpp)
 target_link_libraries(velum-music PRIVATE velum_music)
 
-# The soundtrack is its own build step (VELUM_SOUNDTRACK, named in content.cmake): it is rendered
+# The soundtrack is its own build step (VELUM_SOUNDTRACK, packed by content.cmake): it is rendered
 # again only when the synthesizer or the score changes, not when a picture does.
+set(VELUM_SOUNDTRACK ${CMAKE_BINARY_DIR}/content/velum.mp3)
 add_custom_command(
   OUTPUT ${VELUM_SOUNDTRACK}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/content

@@ -5,7 +5,8 @@
 #
 # The object library is made on first use and can be given more entries by later calls; an
 # executable that links it carries the entries. <file> may be a path or $<TARGET_FILE:target>.
-# Numbered resources use the number as name ("BITMAP" "130" picture.bmp).
+# Numbered resources use the number as name ("BITMAP" "130" picture.bmp). The target's property
+# VELUM_RESOURCE_ENTRIES lists "<type> <name>" of every entry.
 #
 # Run as a script (cmake -P) this file writes one generated source instead.
 
@@ -74,5 +75,6 @@ function(velum_add_resources)
       COMMENT "Embedding resource ${type} ${name}"
       VERBATIM)
     target_sources(${ARG_TARGET} PRIVATE ${output})
+    set_property(TARGET ${ARG_TARGET} APPEND PROPERTY VELUM_RESOURCE_ENTRIES "${type} ${name}")
   endforeach()
 endfunction()

@@ -4,4 +4,4 @@
 file(GLOB VELUM_SCENES_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/content/scenes/*.cpp)
 add_library(velum_scenes STATIC ${VELUM_SCENES_SOURCES})
 target_include_directories(velum_scenes PUBLIC ${CMAKE_SOURCE_DIR}/tools/content/scenes ${CMAKE_SOURCE_DIR}/tools/content)
-target_link_libraries(velum_scenes PUBLIC velum_core velum_content_lib)
+target_link_libraries(velum_scenes PUBLIC velum_engine3d velum_content_lib)

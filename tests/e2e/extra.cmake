@@ -1,2 +1,4 @@
-# The end-to-end tests run the program itself.
+# The end-to-end tests run the program itself (in virtual time, and in its windows on a private X
+# server), with the shell tests' fixture for their archives.
+target_link_libraries(velum_tests_e2e PRIVATE velum_shell)
 add_dependencies(velum_tests_e2e velum velum_datas)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <sys/stat.h>
@@ -20,7 +21,7 @@ namespace {
 
 std::vector<uint8_t> JpegBytes(int width, int height, uint32_t colour)
 {
-    const std::string path = testing::TempDir() + "velum_scene_texture.jpg";
+    const std::string path = testing::TempDir() + "velum_scene_texture_" + std::to_string(getpid()) + ".jpg";
     Image picture(width, height);
     picture.Clear(colour);
     EXPECT_TRUE(picture.SaveJpeg(path.c_str(), 95)) << picture.errorText;
@@ -51,7 +52,8 @@ protected:
     }
     void TearDown() override { std::remove(archive.c_str()); }
 
-    std::string archive = testing::TempDir() + "velum_scene_archive.pak";
+    // Named after the process: the tests of this file run side by side, and so may other test runs.
+    std::string archive = testing::TempDir() + "velum_scene_archive_" + std::to_string(getpid()) + ".pak";
 };
 
 TEST_F(SceneArchive, LoadsTheSceneAndItsTextures)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine3d/Scene.h"
@@ -189,7 +190,7 @@ TEST(SceneWriter, RoundTripThroughTheLoader)
 
 TEST(SceneWriter, SaveAndParseFromDisk)
 {
-    const std::string path = testing::TempDir() + "velum_scene_roundtrip.o3d";
+    const std::string path = testing::TempDir() + "velum_scene_roundtrip_" + std::to_string(getpid()) + ".o3d";
     std::string error;
     ASSERT_TRUE(Sample().Save(path, error)) << error;
     Scene scene;

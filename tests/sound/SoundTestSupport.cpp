@@ -6,9 +6,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
-#include <fstream>
-#include <iterator>
 #include <lame/lame.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -20,36 +17,6 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-ScratchDirectory::ScratchDirectory()
-{
-    std::string pattern = "/tmp/velum-sound-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a scratch directory");
-    path = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory()
-{
-    for (const std::string& name : FilesStartingWith(""))
-        unlink((path + "/" + name).c_str());
-    rmdir(path.c_str());
-}
-
-std::vector<std::string> ScratchDirectory::FilesIn(const std::string& folder, const std::string& prefix)
-{
-    std::vector<std::string> names;
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr)
-        return names;
-    while (dirent* entry = readdir(directory)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != ".." && name.compare(0, prefix.size(), prefix) == 0)
-            names.push_back(name);
-    }
-    closedir(directory);
-    return names;
-}
 
 int InChild(const std::function<int()>& body, std::string& errorOutput)
 {
@@ -111,30 +78,6 @@ bool MountNoExec(const std::string& folder)
            mount("tmpfs", folder.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "mode=0700") == 0;
 }
 
-ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name(name)
-{
-    const char* old = std::getenv(name);
-    hadValue = old != nullptr;
-    oldValue = hadValue ? old : "";
-    if (value != nullptr)
-        setenv(name, value, 1);
-    else
-        unsetenv(name);
-}
-
-ScopedEnvironment::~ScopedEnvironment()
-{
-    if (hadValue)
-        setenv(name.c_str(), oldValue.c_str(), 1);
-    else
-        unsetenv(name.c_str());
-}
-
-std::vector<uint8_t> ReadWholeFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 std::vector<uint8_t> EncodeToneMp3(int32_t rate, int32_t channels, const std::vector<ToneSegment>& segments)
 {

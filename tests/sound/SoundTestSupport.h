@@ -1,39 +1,13 @@
-// Helpers of the sound tests: scratch directories, environment overrides, MP3 tones and their measurement.
+// Helpers of the sound tests: MP3 tones and their measurement (scratch directories and environment
+// overrides come from support/).
 #pragma once
+
+#include "support/ScratchDirectory.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-// A new empty directory, removed with its contents at the end of the test.
-class ScratchDirectory {
-public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    const std::string& Path() const { return path; }
-    // Names of the files in it that start with prefix.
-    std::vector<std::string> FilesStartingWith(const std::string& prefix) const { return FilesIn(path, prefix); }
-    // Names of the files in any folder that start with prefix.
-    static std::vector<std::string> FilesIn(const std::string& folder, const std::string& prefix = "");
-
-private:
-    std::string path;
-};
-
-// Sets (or with a null value, unsets) an environment variable until the end of the scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value);
-    ~ScopedEnvironment();
-
-private:
-    std::string name;
-    bool hadValue;
-    std::string oldValue;
-};
-
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
 
 // Runs body in a child process and returns its result (-1 when the child did not end normally);
 // what the child wrote to stderr lands in errorOutput. For changes that must not touch this process.

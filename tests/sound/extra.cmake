@@ -8,15 +8,11 @@ target_compile_definitions(velum_test_fakeaudio_nostart PRIVATE WITHOUT_START)
 set_target_properties(velum_test_fakeaudio velum_test_fakeaudio_nostart PROPERTIES C_VISIBILITY_PRESET hidden)
 add_dependencies(velum_tests_sound velum_test_fakeaudio velum_test_fakeaudio_nostart velumaudio)
 
-velum_add_resources(TARGET velum_tests_sound_resources ENTRIES
-  "BASS" "BASS_DLL" $<TARGET_FILE:velumaudio>
-  "TEST" "Sample" ${CMAKE_CURRENT_LIST_DIR}/ResourceSample.txt
-  "TEST" "130" ${CMAKE_CURRENT_LIST_DIR}/ResourceSample.txt)
+velum_add_resources(TARGET velum_tests_sound_resources ENTRIES "BASS" "BASS_DLL" $<TARGET_FILE:velumaudio>)
 
 target_include_directories(velum_tests_sound PRIVATE ${MP3LAME_INCLUDE_DIR})
 target_link_libraries(velum_tests_sound PRIVATE velum_tests_sound_resources ${MP3LAME_LIBRARY})
 target_compile_definitions(velum_tests_sound PRIVATE
   VELUM_AUDIO_LIBRARY="$<TARGET_FILE:velumaudio>"
   VELUM_FAKE_AUDIO="$<TARGET_FILE:velum_test_fakeaudio>"
-  VELUM_FAKE_AUDIO_NOSTART="$<TARGET_FILE:velum_test_fakeaudio_nostart>"
-  VELUM_RESOURCE_SAMPLE="${CMAKE_CURRENT_LIST_DIR}/ResourceSample.txt")
+  VELUM_FAKE_AUDIO_NOSTART="$<TARGET_FILE:velum_test_fakeaudio_nostart>")

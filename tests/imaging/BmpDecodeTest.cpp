@@ -2,7 +2,7 @@
 // files that lie about themselves.
 #include <gtest/gtest.h>
 
-#include "decoding/Pictures.h"
+#include "imaging/Pictures.h"
 
 using testfiles::TempDir;
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "decoding/Pictures.h"
+#include "imaging/Pictures.h"
 #include "imaging/JpegDecoder.h"
 
 using pictures::MessageRecorder;

@@ -1,5 +1,5 @@
 // Temporary files, shared libraries loaded by path and the embedded resource table.
-#include "SoundTestSupport.h"
+#include "support/ScratchDirectory.h"
 #include "platform/Resources.h"
 #include "platform/SharedLibrary.h"
 #include "platform/TempFile.h"

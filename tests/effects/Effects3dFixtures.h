@@ -10,7 +10,7 @@
 #include "engine3d/SceneLoader.h"
 #include "engine3d/SceneWriter.h"
 #include "imaging/Image.h"
-#include "../effects/EffectsFixtures.h"
+#include "EffectsFixtures.h"
 
 namespace fixtures {
 

@@ -1,8 +1,10 @@
-// velum-pak, run as the built program: create, list, verify, extract, decode and their refusals.
+// velum-pak, run as the built program: create, list, verify, extract, decode and their refusals, on
+// small archives made here and on the show's generated archive.
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "Assets.h"
 #include "storage/ArchiveFixtures.h"
 #include "storage/TestFiles.h"
 
@@ -206,6 +208,46 @@ TEST_F(PakToolTest, DecodeWritesThePictureAsPngOrSaysWhyNot)
     EXPECT_NE(cut.output.find("Empty input file"), std::string::npos) << cut.output;
     EXPECT_NE(cut.output.find("cannot decode"), std::string::npos) << cut.output;
     EXPECT_EQ(Tree(dir / "cut").size(), 1u);   // no PNG, no temporary file
+}
+
+TEST_F(PakToolTest, GeneratedArchiveListsAndVerifiesEveryEntry)
+{
+    const std::string archive = Quote(std::string(VELUM_BIN_DIR) + "/datas.pak");
+    const auto listed = Pak("list " + archive);
+    EXPECT_EQ(listed.status, 0) << listed.output;
+    for (const Asset& asset : ShowAssets())
+        EXPECT_NE(listed.output.find("  " + asset.name + "\n"), std::string::npos) << asset.name;
+    const auto verified = Pak("verify " + archive);
+    EXPECT_EQ(verified.status, 0) << verified.output;
+    EXPECT_NE(verified.output.find(std::to_string(ShowAssets().size()) + " entries, 0 bad"), std::string::npos)
+        << verified.output;
+}
+
+TEST_F(PakToolTest, GeneratedArchiveDecodesToPngsOfTheStatedSize)
+{
+    const struct {
+        const char* entry;
+        uint32_t width, height;
+    } pictures[] = {
+        {"data\\gfx\\loading.jpg", 320, 240},         {"data\\gfx\\fontes\\fnt2.jpg", 512, 512},
+        {"data\\gfx\\tutti_frutti\\tutti.jpg", 320, 800}, {"data\\gfx\\texte\\firstdemo.jpg", 320, 50},
+        {"data\\gfx\\fleur_debut\\floowah.jpg", 200, 160}, {"data\\gfx\\bloody_mary\\bloody_mary.jpg", 320, 420},
+    };
+    const std::string archive = Quote(std::string(VELUM_BIN_DIR) + "/datas.pak");
+    const std::string png = dir / "picture.png";
+    for (const auto& picture : pictures) {
+        const auto decoded = Pak("decode " + archive + " " + Quote(picture.entry) + " " + Quote(png));
+        EXPECT_EQ(decoded.status, 0) << decoded.output;
+        const std::vector<uint8_t> bytes = testfiles::ReadBytes(png);
+        ASSERT_GE(bytes.size(), 24u) << picture.entry;
+        EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+        auto big = [&](size_t at) {
+            return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        };
+        EXPECT_EQ(big(16), picture.width) << picture.entry;    // IHDR width
+        EXPECT_EQ(big(20), picture.height) << picture.entry;   // IHDR height
+        fs::remove(png);
+    }
 }
 
 }  // namespace

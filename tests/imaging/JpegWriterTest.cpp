@@ -1,7 +1,7 @@
 // JPEG writer: screenshots another decoder reads back, quality handling, and nothing left on failure.
 #include <gtest/gtest.h>
 
-#include "decoding/Pictures.h"
+#include "imaging/Pictures.h"
 #include "imaging/JpegDecoder.h"
 #include "imaging/JpegWriter.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "EffectsFixtures.h"
+#include "effects/EffectsFixtures.h"
 
 using fixtures::At;
 
