@@ -148,7 +148,8 @@ void GreetzFromFalcon(Show& show, uint32_t v, uint32_t e) {
     DrawGreetz(show, e);
     if (show.parts.falcon) DrawFalcon(show, show.scratchImage, v - 120000);
     else show.scratchImage.Clear(0x000000);
-    show.scratchImage.WipeByMask(show.frameImage, show.maskSpiral2, 0, 0, show.ReportLevel("wipe", static_cast<int32_t>(w)));
+    show.scratchImage.WipeByMask(show.frameImage, show.maskSpiral2, 0, 0,
+                                 show.ReportLevel("wipe", static_cast<int32_t>(w)));
     show.frameImage.BoxBlur(show.scratchImage, show.divisionTables,
                             show.ReportLevel("blur", static_cast<int32_t>((255 - w) >> 2)), 0, 0);
 }
@@ -187,7 +188,8 @@ void CityOverTutti(Show& show, uint32_t v, uint32_t e) {
     show.scratchImage.Clear(0x000000);   // the frame is not cleared: the tutti part draws over it
     DrawCity(show, show.scratchImage, e);
     DrawTutti(show, show.frameImage, v - 190000);
-    show.frameImage.Blend(show.scratchImage, 0, 0, show.ReportLevel("blend", static_cast<int32_t>((v * 255 - 55335000) / 3000)));
+    show.frameImage.Blend(show.scratchImage, 0, 0,
+                          show.ReportLevel("blend", static_cast<int32_t>((v * 255 - 55335000) / 3000)));
 }
 
 void City(Show& show, uint32_t v, uint32_t) {
@@ -233,7 +235,8 @@ void FlowerEndCrushed(Show& show, uint32_t v, uint32_t e) {
     show.frameImage.Clear(0x000000);
     DrawFlowerEnd(show, v - 290000);
     const uint32_t level = ((e * 255) / 4000) & 0xFF;
-    show.frameImage.ReplaceRange(0x000000, static_cast<uint32_t>(show.ReportLevel("range", static_cast<int32_t>(level))) * 0x010101);
+    show.ReportLevel("range", static_cast<int32_t>(level));
+    show.frameImage.ReplaceRange(0x000000, level * 0x010101);
 }
 
 void Wars(Show& show, uint32_t, uint32_t e) {

@@ -76,11 +76,13 @@ TEST_F(CaptureOutputsTest, MissingSoundtrackIsReportedAndTheFramesStillComeOut) 
 std::vector<int16_t> WavSamples(const std::string& path, uint32_t& rate, uint16_t& channels) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto u32 = [&](size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24; };
-    if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" || std::string(b.begin() + 8, b.begin() + 12) != "WAVE")
-        return {};
+    auto u32 = [&](size_t at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    };
+    auto text = [&](size_t at) { return std::string(reinterpret_cast<const char*>(b.data()) + at, 4); };
+    if (b.size() < 12 || text(0) != "RIFF" || text(8) != "WAVE") return {};
     for (size_t at = 12; at + 8 <= b.size();) {
-        const std::string id(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + 4));
+        const std::string id = text(at);
         const uint32_t size = u32(at + 4);
         if (id == "fmt " && at + 24 <= b.size()) {
             channels = static_cast<uint16_t>(b[at + 10] | b[at + 11] << 8);

@@ -16,7 +16,8 @@ const std::vector<uint8_t> kDamaged = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', '
 // The fixture's entry cut to its first `keep` bytes.
 std::vector<uint8_t> Cut(const std::string& entry, size_t keep) {
     for (auto& [name, data] : ShowPictures())
-        if (name == entry) return {data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(keep, data.size()))};
+        if (name == entry)
+            return {data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(keep, data.size()))};
     ADD_FAILURE() << "no fixture entry " << entry;
     return {};
 }

@@ -101,8 +101,8 @@ TEST_F(WindowEventsTest, ScreenshotShowsTheFrame) {
         Image other(320, height);
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < 320; ++x) {
-                show->frameImage.pixels[y * 320 + x] = uint32_t(x * 255 / 319) << 16 | uint32_t(y * 255 / (height - 1)) << 8 |
-                                                       ((x / 40 + y / 40) % 2 ? 0xC0u : 0x20u);
+                const uint32_t red = uint32_t(x * 255 / 319), green = uint32_t(y * 255 / (height - 1));
+                show->frameImage.pixels[y * 320 + x] = red << 16 | green << 8 | ((x / 40 + y / 40) % 2 ? 0xC0u : 0x20u);
                 other.pixels[y * 320 + x] = show->frameImage.pixels[(height - 1 - y) * 320 + (319 - x)];
             }
         std::remove("shoot0.jpg");
