@@ -24,7 +24,8 @@ void CaptionBlack(Show& show, uint32_t, uint32_t) { show.frameImage.Clear(0x0000
 
 void CaptionFadeIn(Show& show, uint32_t v, uint32_t) {
     show.frameImage.Clear(0x000000);
-    show.frameImage.Blend(show.firstDemoImage, 0, 150, static_cast<int32_t>((v * 255 - 255000) / 3000 & 0xFF));
+    show.frameImage.Blend(show.firstDemoImage, 0, 150,
+                          show.ReportLevel("caption", static_cast<int32_t>((v * 255 - 255000) / 3000 & 0xFF)));
 }
 
 void CaptionHold(Show& show, uint32_t, uint32_t) {
@@ -34,30 +35,41 @@ void CaptionHold(Show& show, uint32_t, uint32_t) {
 
 void CaptionFadeOut(Show& show, uint32_t v, uint32_t) {
     show.frameImage.Clear(0x000000);
-    show.frameImage.Blend(show.firstDemoImage, 0, 150, static_cast<int32_t>(255 - ((v * 255 - 1785000) / 3000 & 0xFF)));
+    show.frameImage.Blend(show.firstDemoImage, 0, 150,
+                          show.ReportLevel("caption", static_cast<int32_t>(255 - ((v * 255 - 1785000) / 3000 & 0xFF))));
 }
 
 // Segments 4 to 10: flower, title, first credits page, logo, falcon, second credits page. Each part is
 // drawn only when it exists; a part whose creation failed leaves its place in the frame black.
 
 void DrawTitle(Show& show, uint32_t t) {
-    if (show.parts.title) show.parts.title->Draw(t, show.frameImage);
+    if (!show.parts.title) return;
+    show.ReportDraw("title", t, show.frameImage);
+    show.parts.title->Draw(t, show.frameImage);
 }
 
-void DrawCredits(Show& show, void (CreditsPart::*page)(Image&, uint32_t), Image& target, uint32_t t) {
-    if (show.parts.credits) (show.parts.credits.get()->*page)(target, t);
+void DrawCredits(Show& show, const char* name, void (CreditsPart::*page)(Image&, uint32_t), Image& target, uint32_t t) {
+    if (!show.parts.credits) return;
+    show.ReportDraw(name, t, target);
+    (show.parts.credits.get()->*page)(target, t);
 }
 
 void DrawFlower(Show& show, uint32_t t) {
-    if (show.parts.flower) show.parts.flower->Draw(show.frameImage, t);
+    if (!show.parts.flower) return;
+    show.ReportDraw("flower", t, show.frameImage);
+    show.parts.flower->Draw(show.frameImage, t);
 }
 
 void DrawLogo(Show& show, uint32_t t) {
-    if (show.parts.logo) show.parts.logo->Draw(t, show.frameImage);
+    if (!show.parts.logo) return;
+    show.ReportDraw("logo", t, show.frameImage);
+    show.parts.logo->Draw(t, show.frameImage);
 }
 
 void DrawFalcon(Show& show, Image& target, uint32_t t) {
-    if (show.parts.falcon) show.parts.falcon->Draw(target, t);
+    if (!show.parts.falcon) return;
+    show.ReportDraw("falcon", t, target);
+    show.parts.falcon->Draw(target, t);
 }
 
 void Flower(Show& show, uint32_t v, uint32_t) {
@@ -80,7 +92,7 @@ void FirstCredits(Show& show, uint32_t v, uint32_t e) {
         show.parts.flower.reset();
     }
     if (e <= 1000) DrawTitle(show, v - 62000);
-    DrawCredits(show, &CreditsPart::DrawFirst, show.frameImage, e);
+    DrawCredits(show, "credits1", &CreditsPart::DrawFirst, show.frameImage, e);
 }
 
 void Logo(Show& show, uint32_t v, uint32_t e) {
@@ -90,7 +102,7 @@ void Logo(Show& show, uint32_t v, uint32_t e) {
         show.parts.title.reset();
     }
     DrawLogo(show, e);
-    if (e <= 1000) DrawCredits(show, &CreditsPart::DrawFirst, show.frameImage, v - 91000);
+    if (e <= 1000) DrawCredits(show, "credits1", &CreditsPart::DrawFirst, show.frameImage, v - 91000);
 }
 
 void Falcon(Show& show, uint32_t, uint32_t e) {
@@ -103,7 +115,7 @@ void SecondCredits(Show& show, uint32_t v, uint32_t e) {
     show.frameImage.Clear(0x000000);
     if (e < 1000) DrawFalcon(show, show.frameImage, v - 114000);
     if (e >= 7000) DrawFalcon(show, show.frameImage, v - 120000);   // the falcon resumes where it was hidden
-    DrawCredits(show, &CreditsPart::DrawSecond, show.frameImage, e);
+    DrawCredits(show, "credits2", &CreditsPart::DrawSecond, show.frameImage, e);
 }
 
 void FalconAlone(Show& show, uint32_t v, uint32_t) {
@@ -113,25 +125,33 @@ void FalconAlone(Show& show, uint32_t v, uint32_t) {
 
 // Segments 11 to 24: greetings, tutti, city, third credits page, Bloody Mary, closing flower, wars.
 void DrawGreetz(Show& show, uint32_t t) {
-    if (show.parts.greetz) show.parts.greetz->Draw(t, show.frameImage, show.pictures.greetzBackdropImage);
+    if (!show.parts.greetz) return;
+    show.ReportDraw("greetz", t, show.frameImage);
+    show.parts.greetz->Draw(t, show.frameImage, show.pictures.greetzBackdropImage);
 }
 
 void DrawTutti(Show& show, Image& target, uint32_t t) {
-    if (show.parts.tutti) show.parts.tutti->Draw(target, t);
+    if (!show.parts.tutti) return;
+    show.ReportDraw("tutti", t, target);
+    show.parts.tutti->Draw(target, t);
 }
 
 void DrawBloodyMary(Show& show, Image& target, uint32_t t) {
-    if (show.parts.bloodyMary) show.parts.bloodyMary->Draw(target, t);
+    if (!show.parts.bloodyMary) return;
+    show.ReportDraw("bloodyMary", t, target);
+    show.parts.bloodyMary->Draw(target, t);
 }
 
 void GreetzFromFalcon(Show& show, uint32_t v, uint32_t e) {
     show.frameImage.Clear(0x000000);
     const uint32_t w = (e * 255) / 1500;
     DrawGreetz(show, e);
-    if (show.parts.falcon) show.parts.falcon->Draw(show.scratchImage, v - 120000);
+    if (show.parts.falcon) DrawFalcon(show, show.scratchImage, v - 120000);
     else show.scratchImage.Clear(0x000000);
-    show.scratchImage.WipeByMask(show.frameImage, show.maskSpiral2, 0, 0, static_cast<int32_t>(w));
-    show.frameImage.BoxBlur(show.scratchImage, show.divisionTables, static_cast<int32_t>((255 - w) >> 2), 0, 0);
+    show.scratchImage.WipeByMask(show.frameImage, show.maskSpiral2, 0, 0,
+                                 show.ReportLevel("wipe", static_cast<int32_t>(w)));
+    show.frameImage.BoxBlur(show.scratchImage, show.divisionTables,
+                            show.ReportLevel("blur", static_cast<int32_t>((255 - w) >> 2)), 0, 0);
 }
 
 void Greetz(Show& show, uint32_t v, uint32_t) {
@@ -143,7 +163,8 @@ void TuttiOverGreetz(Show& show, uint32_t v, uint32_t e) {
     show.frameImage.Clear(0x000000);
     DrawGreetz(show, v - 165000);
     DrawTutti(show, show.scratchImage, e);
-    show.frameImage.WipeByMask(show.scratchImage, show.maskCircular, 0, 0, static_cast<int32_t>((e * 255) / 1000));
+    show.frameImage.WipeByMask(show.scratchImage, show.maskCircular, 0, 0,
+                               show.ReportLevel("wipe", static_cast<int32_t>((e * 255) / 1000)));
 }
 
 void Tutti(Show& show, uint32_t v, uint32_t) {
@@ -152,18 +173,23 @@ void Tutti(Show& show, uint32_t v, uint32_t) {
 }
 
 void DrawCity(Show& show, Image& target, uint32_t t) {
-    if (show.parts.city) show.parts.city->Draw(target, t);
+    if (!show.parts.city) return;
+    show.ReportDraw("city", t, target);
+    show.parts.city->Draw(target, t);
 }
 
 void DrawFlowerEnd(Show& show, uint32_t t) {
-    if (show.parts.flowerEnd) show.parts.flowerEnd->Draw(show.frameImage, t);
+    if (!show.parts.flowerEnd) return;
+    show.ReportDraw("flowerEnd", t, show.frameImage);
+    show.parts.flowerEnd->Draw(show.frameImage, t);
 }
 
 void CityOverTutti(Show& show, uint32_t v, uint32_t e) {
     show.scratchImage.Clear(0x000000);   // the frame is not cleared: the tutti part draws over it
     DrawCity(show, show.scratchImage, e);
     DrawTutti(show, show.frameImage, v - 190000);
-    show.frameImage.Blend(show.scratchImage, 0, 0, static_cast<int32_t>((v * 255 - 55335000) / 3000));
+    show.frameImage.Blend(show.scratchImage, 0, 0,
+                          show.ReportLevel("blend", static_cast<int32_t>((v * 255 - 55335000) / 3000)));
 }
 
 void City(Show& show, uint32_t v, uint32_t) {
@@ -174,18 +200,18 @@ void City(Show& show, uint32_t v, uint32_t) {
 void ThirdCreditsOverCity(Show& show, uint32_t v, uint32_t e) {
     show.frameImage.Clear(0x000000);
     DrawCity(show, show.frameImage, v - 217000);
-    DrawCredits(show, &CreditsPart::DrawThird, show.frameImage, e);
+    DrawCredits(show, "credits3", &CreditsPart::DrawThird, show.frameImage, e);
 }
 
 void ThirdCredits(Show& show, uint32_t v, uint32_t) {
     show.frameImage.Clear(0x000000);
-    DrawCredits(show, &CreditsPart::DrawThird, show.frameImage, v - 260000);
+    DrawCredits(show, "credits3", &CreditsPart::DrawThird, show.frameImage, v - 260000);
 }
 
 void BloodyMaryUnderCredits(Show& show, uint32_t v, uint32_t e) {
     show.frameImage.Clear(0x000000);
     DrawBloodyMary(show, show.frameImage, e);
-    DrawCredits(show, &CreditsPart::DrawThird, show.frameImage, v - 260000);
+    DrawCredits(show, "credits3", &CreditsPart::DrawThird, show.frameImage, v - 260000);
 }
 
 void BloodyMary(Show& show, uint32_t v, uint32_t) {
@@ -197,7 +223,7 @@ void FlowerEndFromBloodyMary(Show& show, uint32_t v, uint32_t e) {
     DrawFlowerEnd(show, e);   // over the previous frame: not cleared first
     DrawBloodyMary(show, show.scratchImage, v - 267000);
     const int32_t level = static_cast<int32_t>(255 - (((e * 255) / 2000) & 0xFF));
-    show.frameImage.FadeByMask(show.scratchImage, show.maskCircle, 0, 0, level);
+    show.frameImage.FadeByMask(show.scratchImage, show.maskCircle, 0, 0, show.ReportLevel("fade", level));
 }
 
 void FlowerEnd(Show& show, uint32_t v, uint32_t) {
@@ -209,11 +235,14 @@ void FlowerEndCrushed(Show& show, uint32_t v, uint32_t e) {
     show.frameImage.Clear(0x000000);
     DrawFlowerEnd(show, v - 290000);
     const uint32_t level = ((e * 255) / 4000) & 0xFF;
+    show.ReportLevel("range", static_cast<int32_t>(level));
     show.frameImage.ReplaceRange(0x000000, level * 0x010101);
 }
 
 void Wars(Show& show, uint32_t, uint32_t e) {
-    if (show.parts.wars) show.parts.wars->Draw(e, show.frameImage);
+    if (!show.parts.wars) return;
+    show.ReportDraw("wars", e, show.frameImage);
+    show.parts.wars->Draw(e, show.frameImage);
 }
 
 const Segment kSchedule[] = {

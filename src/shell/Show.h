@@ -50,6 +50,16 @@ struct TimelineState {
 
 constexpr int32_t kMaskCount = 7;
 
+// Told what the schedule does in a frame, step by step, when a Show has one (the tests); the show itself has none.
+class ScheduleRecorder {
+public:
+    virtual ~ScheduleRecorder() = default;
+    // A part drew into `target` at its local time.
+    virtual void PartDrawn(const char* part, uint32_t localTime, const Image& target) = 0;
+    // A blend, wipe, fade, blur or range step used `level`.
+    virtual void LevelUsed(const char* step, int32_t level) = 0;
+};
+
 class Show {
 public:
     Show();
@@ -99,6 +109,10 @@ public:
     ShowParts parts;
 
     TimelineState timeline;
+    ScheduleRecorder* recorder = nullptr;
+    // Report to the recorder, when there is one; ReportLevel hands `level` back unchanged.
+    void ReportDraw(const char* part, uint32_t localTime, const Image& target) const;
+    int32_t ReportLevel(const char* step, int32_t level) const;
     int32_t screenshotCounter = 0;   // the number in the next screenshot's name
 
     // The window icon, decoded once from the program's resources.

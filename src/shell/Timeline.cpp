@@ -21,7 +21,8 @@ void ClosingText(Show& show, uint32_t v) {
         back.Clear(0x000000);
     } else if (e < 3000) {
         back.Clear(0x000000);
-        back.Blend(show.endTextImage, 0, 0, static_cast<int32_t>((e * 255 - 255000) / 2000));
+        back.Blend(show.endTextImage, 0, 0,
+                   show.ReportLevel("closing", static_cast<int32_t>((e * 255 - 255000) / 2000)));
     } else {
         back.Blit(show.endTextImage, 0, 0);
     }

@@ -130,6 +130,11 @@ protected:
         previous = here;
         ASSERT_EQ(chdir(folder.c_str()), 0);
         NewShow();
+        NewBackend();
+    }
+
+    // A fresh headless platform in place of the current one, which closes what it opened.
+    void NewBackend() {
         auto backend = std::make_unique<platform::HeadlessBackend>();
         headless = backend.get();
         platform::UseBackend(std::move(backend));
