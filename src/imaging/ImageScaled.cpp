@@ -167,7 +167,9 @@ void WalkBilinearSse(Image& dst, const Image& src, const ScaleWalk& w, PixelOp o
         for (int32_t j = 0; j < w.area.rows; ++j, d += dst.width, Y += w.stepY) {
             const uint32_t v = w.row0 + static_cast<uint32_t>(Y >> 16);
             const uint32_t v1 = std::min(v + 1, lastRow);
-            // Buffer a holds row v, buffer b row v1; a row already held is kept.
+            const uint32_t fraction = static_cast<uint32_t>(Y & 0xFFFF);
+            // Buffer a holds row v, buffer b row v1; a row already held is kept. A position right
+            // on a source row (weights 256 and 0) needs no row below.
             const int a = held[1] == v ? 1 : 0;
             const int b = 1 - a;
             if (held[a] != v) {
@@ -176,27 +178,44 @@ void WalkBilinearSse(Image& dst, const Image& src, const ScaleWalk& w, PixelOp o
             }
             const __m128i* above = mixed[a];
             const __m128i* below = mixed[a];
-            if (v1 != v) {
+            if (v1 != v && fraction != 0) {
                 if (held[b] != v1) {
                     mixRow(v1, mixed[b]);
                     held[b] = v1;
                 }
                 below = mixed[b];
             }
-            const __m128i fy = _mm_set1_epi16(static_cast<int16_t>((Y >> 8) & 0xFF));
-            const __m128i gy = _mm_set1_epi16(static_cast<int16_t>((65536 - (Y & 0xFFFF)) >> 8));
             const uint32_t* top = src.pixels.get() + static_cast<size_t>(v) * sw;
-            int32_t i = 0;
-            for (; i + 4 <= n; i += 4) {
-                const __m128i four = _mm_packus_epi16(MixRows(above[i / 2], below[i / 2], gy, fy),
-                                                      MixRows(above[i / 2 + 1], below[i / 2 + 1], gy, fy));
-                op.Four(d + i, four, top, columns + i);
-            }
-            for (; i < n; ++i) {
-                const __m128i two = MixRows(above[i / 2], below[i / 2], gy, fy);
-                const __m128i bytes = _mm_packus_epi16(two, two);
-                const __m128i pixel = i % 2 ? _mm_srli_si128(bytes, 4) : bytes;
-                op.One(d[i], static_cast<uint32_t>(_mm_cvtsi128_si32(pixel)) & imaging::kColourMask, top[columns[i]]);
+            const auto rowLoop = [&](auto mix) {
+                int32_t i = 0;
+                for (; i + 4 <= n; i += 4) {
+                    const __m128i four = _mm_packus_epi16(mix(above[i / 2], below[i / 2]),
+                                                          mix(above[i / 2 + 1], below[i / 2 + 1]));
+                    op.Four(d + i, four, top, columns + i);
+                }
+                for (; i < n; ++i) {
+                    const __m128i two = mix(above[i / 2], below[i / 2]);
+                    const __m128i bytes = _mm_packus_epi16(two, two);
+                    const __m128i pixel = i % 2 ? _mm_srli_si128(bytes, 4) : bytes;
+                    op.One(d[i], static_cast<uint32_t>(_mm_cvtsi128_si32(pixel)) & imaging::kColourMask,
+                           top[columns[i]]);
+                }
+            };
+            if (fraction == 0) {
+                // (256 H0 + 0 H1) >> 16 = H0 >> 8
+                rowLoop([](__m128i h0, __m128i) { return _mm_srli_epi16(h0, 8); });
+            } else if (fraction == 0x8000) {
+                // (128 H0 + 128 H1) >> 16 = ((H0 >> 1) + (H1 >> 1) + (H0 & H1 & 1)) >> 8, inside 16 bits
+                const __m128i one = _mm_set1_epi16(1);
+                rowLoop([one](__m128i h0, __m128i h1) {
+                    const __m128i half = _mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(h0, 1), _mm_srli_epi16(h1, 1)),
+                                                       _mm_and_si128(_mm_and_si128(h0, h1), one));
+                    return _mm_srli_epi16(half, 8);
+                });
+            } else {
+                const __m128i fy = _mm_set1_epi16(static_cast<int16_t>((Y >> 8) & 0xFF));
+                const __m128i gy = _mm_set1_epi16(static_cast<int16_t>((65536 - fraction) >> 8));
+                rowLoop([fy, gy](__m128i h0, __m128i h1) { return MixRows(h0, h1, gy, fy); });
             }
         }
     }
