@@ -75,19 +75,56 @@ void Image::Soften(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 
 void Image::Grayscale()
 {
-    ForEachPixel(*this, [](uint32_t& p) {
-        const uint32_t g = (Channel(p, 0) + Channel(p, 8) + Channel(p, 16)) / 3;
-        p = (p & imaging::kAlphaMask) | (g * 0x010101u);
-    });
+    if (!IsUsable())
+        return;
+    uint32_t* p = pixels.get();
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    size_t i = 0;
+#if VELUM_SSE2
+    // The channel sum (at most 765) in the low half of each word; sum / 3 = (sum * 21846) >> 16
+    // for every sum below 32768.
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i third = _mm_set1_epi32(21846);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i v = imaging::sse::Load(p + i);
+        const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(v, byte), _mm_and_si128(_mm_srli_epi32(v, 8), byte)),
+                                          _mm_and_si128(_mm_srli_epi32(v, 16), byte));
+        const __m128i g = _mm_mulhi_epu16(sum, third);
+        const __m128i grey = _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
+        imaging::sse::Store(p + i, _mm_or_si128(grey, _mm_and_si128(v, alpha)));
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint32_t g = (Channel(p[i], 0) + Channel(p[i], 8) + Channel(p[i], 16)) / 3;
+        p[i] = (p[i] & imaging::kAlphaMask) | (g * 0x010101u);
+    }
 }
 
 void Image::Modulate(uint32_t colour)
 {
+    if (!IsUsable())
+        return;
     const uint32_t kb = Channel(colour, 0), kg = Channel(colour, 8), kr = Channel(colour, 16);
-    ForEachPixel(*this, [=](uint32_t& p) {
-        p = (p & imaging::kAlphaMask) | ((Channel(p, 16) * kr >> 8) << 16) | ((Channel(p, 8) * kg >> 8) << 8) |
-            (Channel(p, 0) * kb >> 8);
-    });
+    uint32_t* p = pixels.get();
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    size_t i = 0;
+#if VELUM_SSE2
+    // v * k >> 8 per 16-bit lane; the alpha lane is multiplied by 256 and so kept.
+    const __m128i k = _mm_setr_epi16(static_cast<int16_t>(kb), static_cast<int16_t>(kg), static_cast<int16_t>(kr),
+                                     256, static_cast<int16_t>(kb), static_cast<int16_t>(kg),
+                                     static_cast<int16_t>(kr), 256);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        const __m128i v = imaging::sse::Load(p + i);
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), k), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), k), 8);
+        imaging::sse::Store(p + i, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < count; ++i)
+        p[i] = (p[i] & imaging::kAlphaMask) | ((Channel(p[i], 16) * kr >> 8) << 16) |
+               ((Channel(p[i], 8) * kg >> 8) << 8) | (Channel(p[i], 0) * kb >> 8);
 }
 
 void Image::Invert()
@@ -97,20 +134,43 @@ void Image::Invert()
 
 void Image::ReplaceRange(uint32_t colourA, uint32_t colourB)
 {
-    uint32_t lo[3], hi[3];
-    for (int c = 0; c < 3; ++c) {
-        const uint32_t a = Channel(colourA, 8 * c), b = Channel(colourB, 8 * c);
-        lo[c] = std::min(a, b);
-        hi[c] = std::max(a, b);
+    if (!IsUsable())
+        return;
+    uint32_t lo = 0, hi = 0;                        // per channel, packed as the pixel's bytes
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t a = Channel(colourA, shift), b = Channel(colourB, shift);
+        lo |= std::min(a, b) << shift;
+        hi |= std::max(a, b) << shift;
     }
-    ForEachPixel(*this, [&](uint32_t& p) {
-        for (int c = 0; c < 3; ++c) {
-            const uint32_t v = Channel(p, 8 * c);
-            if (v <= lo[c] || v > hi[c])            // lower bound excluded, upper included
-                return;
+    uint32_t* p = pixels.get();
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    size_t i = 0;
+#if VELUM_SSE2
+    // Per byte, lo < v <= hi as: v - lo (saturating) is not 0, v - hi (saturating) is 0. The alpha
+    // bytes count as inside, so a word of all ones means all three channels are.
+    const __m128i low = _mm_set1_epi32(static_cast<int32_t>(lo));
+    const __m128i high = _mm_set1_epi32(static_cast<int32_t>(hi));
+    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask));
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+    const __m128i a = _mm_set1_epi32(static_cast<int32_t>(colourA));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i v = imaging::sse::Load(p + i);
+        const __m128i notAboveLow = _mm_cmpeq_epi8(_mm_subs_epu8(v, low), zero);        // 0xFF where v <= lo
+        const __m128i notAboveHigh = _mm_cmpeq_epi8(_mm_subs_epu8(v, high), zero);     // 0xFF where v <= hi
+        const __m128i inside = _mm_or_si128(_mm_andnot_si128(notAboveLow, notAboveHigh), alpha);
+        const __m128i take = _mm_cmpeq_epi32(inside, ones);
+        imaging::sse::Store(p + i, _mm_or_si128(_mm_and_si128(take, a), _mm_andnot_si128(take, v)));
+    }
+#endif
+    for (; i < count; ++i) {
+        bool inside = true;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t v = Channel(p[i], shift);
+            inside = inside && v > Channel(lo, shift) && v <= Channel(hi, shift);   // lower bound excluded
         }
-        p = colourA;
-    });
+        if (inside)
+            p[i] = colourA;
+    }
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -51,13 +52,22 @@ bool SetUpWalk(const Image& dst, const Image& src, int32_t dw, int32_t dh, int32
 }
 
 // Nearest sampling: op(d, s) for each covered destination pixel d and its source pixel s.
+// With RowRepeat::Copy, a destination row that reads the same source row as the row above it is
+// that row copied (only for an op whose result depends on the source alone, and another image).
+enum class RowRepeat { Walk, Copy };
+
 template <class PixelOp>
-void WalkNearest(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op)
+void WalkNearest(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op, RowRepeat repeat = RowRepeat::Walk)
 {
     uint32_t* d = dst.pixels.get() + dst.rowOffsets[w.area.dy] + w.area.dx;
     const uint32_t* firstRow = src.pixels.get() + src.RowOffset(static_cast<int32_t>(w.row0)) + w.col0;
+    const bool copyRepeats = repeat == RowRepeat::Copy && &dst != &src;
     uint64_t Y = w.fy0;
     for (int32_t j = 0; j < w.area.rows; ++j, d += dst.width, Y += w.stepY) {
+        if (copyRepeats && j > 0 && (Y >> 16) == ((Y - w.stepY) >> 16)) {
+            std::memcpy(d, d - dst.width, static_cast<size_t>(w.area.columns) * sizeof(uint32_t));
+            continue;
+        }
         const uint32_t* s = firstRow + (Y >> 16) * static_cast<uint64_t>(src.width);
         uint64_t X = w.fx0;
         int32_t i = 0;
@@ -262,7 +272,7 @@ void Image::CopyScaled(const Image& src, int32_t dw, int32_t dh, int32_t x, int3
         return Copy(src, x, y);
     ScaleWalk w;
     if (SetUpWalk(*this, src, dw, dh, x, y, w))
-        WalkNearest(*this, src, w, [](uint32_t& d, uint32_t s) { d = s; });
+        WalkNearest(*this, src, w, [](uint32_t& d, uint32_t s) { d = s; }, RowRepeat::Copy);
 }
 
 void Image::BlitKeyedScaled(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, uint32_t key)

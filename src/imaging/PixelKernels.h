@@ -121,12 +121,23 @@ inline void BlendAlphaRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t bi
     int32_t i = 0;
 #if VELUM_SSE2
     const __m128i b = _mm_set1_epi32(static_cast<int32_t>(bias));
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(kAlphaMask));
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = sse::Load(s + i);
         const __m128i w = _mm_subs_epu16(_mm_srli_epi32(sv, 24), b);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, _mm_setzero_si128())) == 0xFFFF)
             continue;                                   // four transparent pixels
-        sse::Store(d + i, sse::LerpQuad(sse::Load(d + i), sv, w));
+        const __m128i dv = sse::Load(d + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, full)) == 0xFFFF) {
+            // Weight 255: (255 s + d) >> 8 = 256 s - (s - d) >> 8, which is s, less one where d < s.
+            const __m128i below = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_max_epu8(dv, sv), dv), one);
+            const __m128i mixed = _mm_sub_epi8(sv, below);
+            sse::Store(d + i, _mm_or_si128(_mm_andnot_si128(alpha, mixed), _mm_and_si128(alpha, dv)));
+            continue;
+        }
+        sse::Store(d + i, sse::LerpQuad(dv, sv, w));
     }
 #endif
     for (; i < n; ++i)

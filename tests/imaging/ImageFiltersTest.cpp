@@ -186,3 +186,51 @@ TEST(ImageFilters, UnusableImageIsLeftAlone)
 }
 
 }  // namespace
+
+namespace {
+
+// The colour operations against their formulas, one pixel at a time, on random images of sizes
+// that leave every count of pixels after the last group of four.
+TEST(ImageFilters, ColourOperationsMatchTheirFormulas)
+{
+    std::mt19937 rng(33);
+    for (int iter = 0; iter < 200; ++iter) {
+        const int32_t w = 1 + static_cast<int32_t>(rng() % 13), h = 1 + static_cast<int32_t>(rng() % 5);
+        auto img = Random(w, h, rng);
+        for (int32_t i = 0; i < w * h; i += 3)           // some pixels near the range bounds
+            img->pixels[i] = (img->pixels[i] & 0xFF000000u) | (rng() % 0x30 * 0x010101u);
+        const uint32_t colourA = rng() & (iter % 2 ? 0xFFFFFFFFu : 0x00303030u), colourB = rng() % 0x40 * 0x010101u;
+
+        auto grey = Clone(*img), tint = Clone(*img), range = Clone(*img);
+        grey->Grayscale();
+        tint->Modulate(colourA);
+        range->ReplaceRange(colourA, colourB);
+        for (int32_t i = 0; i < w * h; ++i) {
+            const uint32_t p = img->pixels[i];
+            const uint32_t g = (Ch(p, 0) + Ch(p, 1) + Ch(p, 2)) / 3;
+            ASSERT_EQ(grey->pixels[i], PerChannel(p >> 24, [&](int) { return g; })) << "grey " << i;
+            ASSERT_EQ(tint->pixels[i], PerChannel(p >> 24, [&](int c) { return Ch(p, c) * Ch(colourA, c) >> 8; }))
+                << "tint " << i;
+            bool inside = true;
+            for (int c = 0; c < 3; ++c)
+                inside = inside && Ch(p, c) > std::min(Ch(colourA, c), Ch(colourB, c)) &&
+                         Ch(p, c) <= std::max(Ch(colourA, c), Ch(colourB, c));
+            ASSERT_EQ(range->pixels[i], inside ? colourA : p) << "range " << i;
+        }
+    }
+}
+
+TEST(ImageFilters, GreyDividesEverySumByThree)
+{
+    // Every channel sum 0 ... 765, spread over blue, green and red.
+    auto img = std::make_unique<Image>(766, 1);
+    for (uint32_t sum = 0; sum <= 765; ++sum) {
+        const uint32_t b = std::min(sum, 255u), g = std::min(sum - b, 255u), r = sum - b - g;
+        img->pixels[sum] = r << 16 | g << 8 | b;
+    }
+    img->Grayscale();
+    for (uint32_t sum = 0; sum <= 765; ++sum)
+        ASSERT_EQ(img->pixels[sum], sum / 3 * 0x010101u) << sum;
+}
+
+}  // namespace

@@ -244,6 +244,22 @@ TEST(ImageScaled, WideFootprintsMatchPlainWalk)
         }
 }
 
+TEST(ImageScaled, EnlargedOntoItselfReadsAsItWrites)
+{
+    // Rows that repeat a source row are copied from the row above, except when the source is the
+    // destination itself: then every pixel is read where the walk finds it at that moment.
+    std::mt19937 rng(12);
+    for (int iter = 0; iter < 50; ++iter) {
+        auto a = Random(12, 9, rng);
+        auto b = Clone(*a);
+        const int32_t dw = 12 + static_cast<int32_t>(rng() % 20), dh = 9 + static_cast<int32_t>(rng() % 20);
+        const int32_t x = static_cast<int32_t>(rng() % 5) - 2, y = static_cast<int32_t>(rng() % 5) - 2;
+        a->CopyScaled(*a, dw, dh, x, y);
+        PlainScaled(*b, *b, dw, dh, x, y, [](uint32_t& d, const Image& s, const Sample& p) { d = Nearest(s, p); });
+        ASSERT_EQ(Diff(*a, *b), "") << dw << "x" << dh << " at " << x << "," << y;
+    }
+}
+
 TEST(ImageScaled, BilinearEdges)
 {
     auto bw = Make(2, 1, {0x11000000, 0x22FFFFFF});
