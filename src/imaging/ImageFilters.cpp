@@ -75,30 +75,8 @@ void Image::Soften(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 
 void Image::Grayscale()
 {
-    if (!IsUsable())
-        return;
-    uint32_t* p = pixels.get();
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    size_t i = 0;
-#if VELUM_SSE2
-    // The channel sum (at most 765) in the low half of each word; sum / 3 = (sum * 21846) >> 16
-    // for every sum below 32768.
-    const __m128i byte = _mm_set1_epi32(0xFF);
-    const __m128i third = _mm_set1_epi32(21846);
-    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask));
-    for (; i + 4 <= count; i += 4) {
-        const __m128i v = imaging::sse::Load(p + i);
-        const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(v, byte), _mm_and_si128(_mm_srli_epi32(v, 8), byte)),
-                                          _mm_and_si128(_mm_srli_epi32(v, 16), byte));
-        const __m128i g = _mm_mulhi_epu16(sum, third);
-        const __m128i grey = _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
-        imaging::sse::Store(p + i, _mm_or_si128(grey, _mm_and_si128(v, alpha)));
-    }
-#endif
-    for (; i < count; ++i) {
-        const uint32_t g = (Channel(p[i], 0) + Channel(p[i], 8) + Channel(p[i], 16)) / 3;
-        p[i] = (p[i] & imaging::kAlphaMask) | (g * 0x010101u);
-    }
+    if (IsUsable())
+        imaging::GreyRow(pixels.get(), width * height);
 }
 
 void Image::Modulate(uint32_t colour)

@@ -163,6 +163,31 @@ inline void BlendHalfRow(uint32_t* d, const uint32_t* s, int32_t n)
         d[i] = Half(d[i], s[i]);
 }
 
+// Grey in place: each channel becomes (blue + green + red) / 3, alpha kept.
+inline void GreyRow(uint32_t* p, int32_t n)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    // The channel sum (at most 765) in the low half of each word; sum / 3 = (sum * 21846) >> 16
+    // for every sum below 32768.
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i third = _mm_set1_epi32(21846);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(kAlphaMask));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = sse::Load(p + i);
+        const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(v, byte), _mm_and_si128(_mm_srli_epi32(v, 8), byte)),
+                                          _mm_and_si128(_mm_srli_epi32(v, 16), byte));
+        const __m128i g = _mm_mulhi_epu16(sum, third);
+        const __m128i grey = _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
+        sse::Store(p + i, _mm_or_si128(grey, _mm_and_si128(v, alpha)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t g = ((p[i] & 0xFFu) + ((p[i] >> 8) & 0xFFu) + ((p[i] >> 16) & 0xFFu)) / 3;
+        p[i] = (p[i] & kAlphaMask) | (g * 0x010101u);
+    }
+}
+
 // Copies the source pixels that do not match the key, whole words.
 inline void KeyedRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t key)
 {
