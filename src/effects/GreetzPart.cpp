@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "effects/GreetingNames.h"
 #include "effects/PartMath.h"
@@ -34,22 +35,49 @@ GreetzPart::GreetzPart(const Image& fontSheet)
 
 void GreetzPart::BuildTables()
 {
-    // Sums of waves in double precision over single-precision factors, in this order, truncated.
-    for (int32_t y = 0; y < kTableHeight; ++y) {
-        for (int32_t x = 0; x < kTableWidth; ++x) {
-            const double dx = x;
-            const double dy = y;
-            const double xy = static_cast<double>(x * y);
-            const double column =
-                2.0 * std::sin(0.025 * Hypot(256.0 - dx, 150.0 - 0.125 * dy)) +
-                std::sin((x + 4 * y) * Single(0.014285714f)) + std::sin((x + y) * Single(0.01f)) +
-                std::sin(dx * Single(0.05f)) + std::sin(xy * Single(0.0005f)) +
-                std::sin((y - x) * Single(0.014285714f));
-            const double row =
-                std::cos(Hypot(384.0 - dx, 274.0 - Single(0.11111111f) * dy) * (1.0 / 51.0)) +
-                2.0 * (std::cos((x + 8 * y) * Single(0.017543859f)) + std::cos((x + y) * Single(0.0072992700f))) +
-                std::cos((y - x) * Single(0.018181818f)) + std::cos(xy * Single(0.00056085252f)) +
-                std::cos(dx * Single(0.032258064f));
+    // Sums of waves in double precision over single-precision factors, in this order, truncated:
+    //   column = 2 sin(0.025 hypot(256 - x, 150 - y / 8)) + sin((x + 4y) a) + sin((x + y) b) + sin(x c)
+    //            + sin(xy d) + sin((y - x) a)
+    //   row = cos(hypot(384 - x, 274 - y e) / 51) + 2 (cos((x + 8y) f) + cos((x + y) g)) + cos((y - x) h)
+    //         + cos(xy i) + cos(x j)
+    // A wave whose argument is a whole number takes the same value wherever that number comes back,
+    // so each is worked out once per number; the distances repeat on both sides of x = 256 and 384.
+    constexpr int32_t W = kTableWidth, H = kTableHeight;
+    const auto waves = [](int32_t count, int32_t first, auto wave) {
+        std::vector<double> values(static_cast<size_t>(count));
+        for (int32_t v = 0; v < count; ++v)
+            values[static_cast<size_t>(v)] = wave(v + first);
+        return values;
+    };
+    const std::vector<double> columnA = waves(W + 4 * (H - 1), 0, [](int32_t v) { return std::sin(v * Single(0.014285714f)); });
+    const std::vector<double> columnB = waves(W + H - 1, 0, [](int32_t v) { return std::sin(v * Single(0.01f)); });
+    const std::vector<double> columnC = waves(W, 0, [](int32_t v) { return std::sin(v * Single(0.05f)); });
+    const std::vector<double> columnE = waves(W + H - 1, 1 - W, [](int32_t v) { return std::sin(v * Single(0.014285714f)); });
+    const std::vector<double> rowA = waves(W + 8 * (H - 1), 0, [](int32_t v) { return std::cos(v * Single(0.017543859f)); });
+    const std::vector<double> rowB = waves(W + H - 1, 0, [](int32_t v) { return std::cos(v * Single(0.0072992700f)); });
+    const std::vector<double> rowC = waves(W + H - 1, 1 - W, [](int32_t v) { return std::cos(v * Single(0.018181818f)); });
+    const std::vector<double> rowE = waves(W, 0, [](int32_t v) { return std::cos(v * Single(0.032258064f)); });
+    // The product waves, kept as worked out (NaN: not yet).
+    const size_t products = static_cast<size_t>((W - 1) * (H - 1) + 1);
+    std::vector<double> columnD(products, NAN), rowD(products, NAN);
+    std::vector<double> columnRing(384), rowRing(385);                 // per row, by distance in x
+    for (int32_t y = 0; y < H; ++y) {
+        const double dy = y;
+        const double b1 = 150.0 - 0.125 * dy, b2 = 274.0 - Single(0.11111111f) * dy;
+        for (int32_t m = 0; m <= 383; ++m)                             // |256 - x| for x = 0 ... 639
+            columnRing[static_cast<size_t>(m)] = 2.0 * std::sin(0.025 * Hypot(m, b1));
+        for (int32_t m = 0; m <= 384; ++m)                             // |384 - x| for x = 0 ... 639
+            rowRing[static_cast<size_t>(m)] = std::cos(Hypot(m, b2) * (1.0 / 51.0));
+        for (int32_t x = 0; x < W; ++x) {
+            const size_t xy = static_cast<size_t>(x * y);
+            if (std::isnan(columnD[xy])) {
+                columnD[xy] = std::sin(static_cast<double>(x * y) * Single(0.0005f));
+                rowD[xy] = std::cos(static_cast<double>(x * y) * Single(0.00056085252f));
+            }
+            const double column = columnRing[static_cast<size_t>(std::abs(256 - x))] + columnA[x + 4 * y] +
+                                  columnB[x + y] + columnC[x] + columnD[xy] + columnE[y - x + W - 1];
+            const double row = rowRing[static_cast<size_t>(std::abs(384 - x))] + 2.0 * (rowA[x + 8 * y] + rowB[x + y]) +
+                               rowC[y - x + W - 1] + rowD[xy] + rowE[x];
             columnTable[y * kTableWidth + x] = static_cast<int8_t>(Trunc(16.0 * column));   // within +-112
             rowTable[y * kTableWidth + x] = static_cast<int8_t>(Trunc(8.0 * row));          // within +-64
         }
