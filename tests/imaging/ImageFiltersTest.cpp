@@ -157,15 +157,18 @@ TEST(ImageFilters, BuildAlpha)
     EXPECT_FALSE(corner->hasAlpha);
 
     std::mt19937 rng(12);
-    for (int iter = 0; iter < 20; ++iter) {
-        auto a = Random(1 + iter % 9, 1 + iter % 7, rng);
+    for (int iter = 0; iter < 300; ++iter) {
+        const int32_t w = iter < 60 ? 1 + iter % 9 : 1 + static_cast<int32_t>(rng() % 40);
+        const int32_t h = iter < 60 ? 1 + iter % 7 : 1 + static_cast<int32_t>(rng() % 30);
+        auto a = Random(w, h, rng);
+        const uint32_t key = iter % 2 ? 0x00000000u : static_cast<uint32_t>(rng());
         for (int32_t i = 0; i < a->width * a->height; ++i)
             if (rng() % 3 == 0)
-                a->pixels[i] &= 0xFFFFFF00;           // some blue 0: background
+                a->pixels[i] = (a->pixels[i] & 0xFFFFFF00) | (key & 0xFF);   // some blue as the key's: background
         auto b = Clone(*a);
-        a->BuildAlpha(0x00000000);
-        PlainBuildAlpha(*b, 0x00000000);
-        ASSERT_EQ(Diff(*a, *b), "") << iter;
+        a->BuildAlpha(key);
+        PlainBuildAlpha(*b, key);
+        ASSERT_EQ(Diff(*a, *b), "") << iter << ": " << w << "x" << h;
     }
 }
 
