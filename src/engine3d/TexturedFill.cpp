@@ -1,6 +1,7 @@
 // Textured triangle fill: corner preparation and the 1/z-depth-tested scanline rasterizer.
 #include "engine3d/TexturedFill.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -73,20 +74,20 @@ struct RowTarget {
     uint32_t texWidth, texHeight;
 };
 
-void DrawRow(const RowTarget& t, const TriangleEdge& left, const TriangleEdge& right)
+// One row's span, worked out from the edges on that row.
+struct RowSpan {
+    int32_t y, xStart, count;
+    float w;
+    uint32_t u, v;
+};
+
+// The span of the row the edges are on; false when it is empty or off the target.
+bool SetUpRow(const RowTarget& t, const TriangleEdge& left, const TriangleEdge& right, RowSpan& row)
 {
     const int32_t y = left.y;
-    if (y < 0 || y >= t.height)
-        return;
     const float leftX = left.at.First();
-    int32_t xStart = CeilColumn(leftX, t.width);
-    int32_t xEnd = CeilColumn(right.at.First(), t.width);
-    if (xStart < 0)
-        xStart = 0;
-    if (xEnd > t.width)
-        xEnd = t.width;
-    if (xEnd <= xStart)
-        return;
+    const int32_t xStart = std::max(CeilColumn(leftX, t.width), 0);
+    const int32_t xEnd = std::min(CeilColumn(right.at.First(), t.width), t.width);
     const float xPrestep = static_cast<float>(xStart) - leftX;
     // w + xPrestep dw/dx, and U, V the same way in 16.16.
     const Float4 start = left.at + Float4::All(xPrestep) * t.gradientX;
@@ -96,21 +97,52 @@ void DrawRow(const RowTarget& t, const TriangleEdge& left, const TriangleEdge& r
         u = ToFixed(start.Lane(2));
         v = ToFixed(start.Lane(3));
     }
+    row.y = y;
+    row.xStart = xStart;
+    row.count = xEnd - xStart;
+    row.w = start.Lane(1);
+    row.u = static_cast<uint32_t>(u);
+    row.v = static_cast<uint32_t>(v);
+    return y >= 0 && y < t.height && xEnd > xStart;
+}
+
+void DrawRow(const RowTarget& t, const RowSpan& row)
+{
     engine3d::TexturedSpan span;
-    span.out = t.pixels + t.rowOffsets[y] + xStart;
-    span.depth = t.depth + static_cast<size_t>(y) * t.width + xStart;
-    span.count = xEnd - xStart;
-    span.room = t.width - xStart;
-    span.w = start.Lane(1);
+    span.out = t.pixels + t.rowOffsets[row.y] + row.xStart;
+    span.depth = t.depth + static_cast<size_t>(row.y) * t.width + row.xStart;
+    span.count = row.count;
+    span.room = t.width - row.xStart;
+    span.w = row.w;
     span.dw = t.gradientX.Lane(1);
-    span.u = static_cast<uint32_t>(u);
+    span.u = row.u;
     span.du = t.du;
-    span.v = static_cast<uint32_t>(v);
+    span.v = row.v;
     span.dv = t.dv;
     span.texels = t.texels;
     span.texWidth = t.texWidth;
     span.texHeight = t.texHeight;
     engine3d::DrawSpan(span);
+}
+
+// `rows` rows between the two edges, stepping both. The rows are set up a batch at a time before
+// any of them is drawn, so that setting up a row never waits for the pixels of the one before.
+void FillRows(const RowTarget& t, TriangleEdge& left, TriangleEdge& right, int32_t rows)
+{
+    constexpr int32_t kBatch = 32;
+    RowSpan batch[kBatch];
+    while (rows > 0) {
+        const int32_t n = std::min(rows, kBatch);
+        int32_t drawn = 0;
+        for (int32_t k = 0; k < n; ++k) {
+            drawn += SetUpRow(t, left, right, batch[drawn]) ? 1 : 0;
+            left.Step();
+            right.Step();
+        }
+        for (int32_t k = 0; k < drawn; ++k)
+            DrawRow(t, batch[k]);
+        rows -= n;
+    }
 }
 
 bool Usable(const Image* texture) { return texture && texture->IsUsable(); }
@@ -196,18 +228,12 @@ void FillTexturedTriangle(Image& target, const FillCorner c[3], const Image& tex
     TriangleEdge middleToBottom(g, c, middle, bottom);
 
     // Each half walks the top-to-bottom edge on one side and a shorter edge on the other.
-    auto half = [&](TriangleEdge& shortEdge) {
-        for (int32_t n = shortEdge.height; n > 0; --n) {
-            if (middleOnLeft)
-                DrawRow(rows, shortEdge, topToBottom);
-            else
-                DrawRow(rows, topToBottom, shortEdge);
-            shortEdge.Step();
-            topToBottom.Step();
-        }
-    };
-    half(topToMiddle);
-    half(middleToBottom);
+    for (TriangleEdge* shortEdge : {&topToMiddle, &middleToBottom}) {
+        if (middleOnLeft)
+            FillRows(rows, *shortEdge, topToBottom, shortEdge->height);
+        else
+            FillRows(rows, topToBottom, *shortEdge, shortEdge->height);
+    }
 }
 
 void DrawTexturedFace(Image& target, const Face& face, const std::vector<Vertex>& vertices,

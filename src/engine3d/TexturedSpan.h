@@ -170,23 +170,36 @@ inline void LinearRange(int64_t a, int64_t d, int32_t n, int64_t lo, int64_t hi,
     end = static_cast<int32_t>(std::clamp<int64_t>(e, first, n));
 }
 
+// True when every texel position of the span lies inside the texture with V positive: the first and
+// the last (worked out without wrapping) do, and the positions between them follow a straight line.
+inline bool WhollyInside(const TexturedSpan& s)
+{
+    const int64_t top = INT32_MAX;
+    const int64_t steps = s.count - 1;
+    const int64_t u0 = static_cast<int32_t>(s.u), v0 = static_cast<int32_t>(s.v);
+    const int64_t u1 = u0 + static_cast<int64_t>(static_cast<int32_t>(s.du)) * steps;
+    const int64_t v1 = v0 + static_cast<int64_t>(static_cast<int32_t>(s.dv)) * steps;
+    const uint64_t uTop = static_cast<uint64_t>(std::min<int64_t>((static_cast<int64_t>(s.texWidth) << 16) - 1, top));
+    const uint64_t vTop = static_cast<uint64_t>(std::min<int64_t>((static_cast<int64_t>(s.texHeight) << 16) - 2, top - 1));
+    // Unsigned comparisons: a negative position wraps far above the top.
+    return (static_cast<uint64_t>(u0) <= uTop) & (static_cast<uint64_t>(u1) <= uTop) &
+           (static_cast<uint64_t>(v0 - 1) <= vTop) & (static_cast<uint64_t>(v1 - 1) <= vTop);
+}
+
 // Pixels [first, end) of the span, whose texel positions need no clamp and whose V is positive.
 inline void UnclampedStretch(const TexturedSpan& s, int32_t& first, int32_t& end)
 {
-    const int64_t top = INT32_MAX;
-    const int64_t u0 = static_cast<int32_t>(s.u), v0 = static_cast<int32_t>(s.v);
-    const int64_t u1 = u0 + static_cast<int64_t>(static_cast<int32_t>(s.du)) * (s.count - 1);
-    const int64_t v1 = v0 + static_cast<int64_t>(static_cast<int32_t>(s.dv)) * (s.count - 1);
-    const int64_t uTop = std::min<int64_t>((static_cast<int64_t>(s.texWidth) << 16) - 1, top);
-    const int64_t vTop = std::min<int64_t>((static_cast<int64_t>(s.texHeight) << 16) - 1, top);
-    if (std::min(u0, u1) >= 0 && std::max(u0, u1) <= uTop && std::min(v0, v1) >= 1 && std::max(v0, v1) <= vTop) {
+    if (WhollyInside(s)) {
         first = 0;                                                   // the usual case: all of them
         end = s.count;
         return;
     }
+    const int64_t top = INT32_MAX;
+    const int64_t uTop = std::min<int64_t>((static_cast<int64_t>(s.texWidth) << 16) - 1, top);
+    const int64_t vTop = std::min<int64_t>((static_cast<int64_t>(s.texHeight) << 16) - 1, top);
     int32_t uFirst, uEnd, vFirst, vEnd;
-    LinearRange(u0, static_cast<int32_t>(s.du), s.count, 0, uTop, uFirst, uEnd);
-    LinearRange(v0, static_cast<int32_t>(s.dv), s.count, 1, vTop, vFirst, vEnd);
+    LinearRange(static_cast<int32_t>(s.u), static_cast<int32_t>(s.du), s.count, 0, uTop, uFirst, uEnd);
+    LinearRange(static_cast<int32_t>(s.v), static_cast<int32_t>(s.dv), s.count, 1, vTop, vFirst, vEnd);
     first = std::max(uFirst, vFirst);
     end = std::max(first, std::min(uEnd, vEnd));
 }
@@ -212,57 +225,104 @@ inline __m128i Ramp(uint32_t start, uint32_t step)
                           static_cast<int32_t>(start + 2 * step), static_cast<int32_t>(start + 3 * step));
 }
 
-// UnclampedPixels four at a time. `room` pixels from out[0] exist in the row: a last group of fewer
-// than n pixels is done as a whole vector that writes the pixels beyond n back unchanged.
-inline void UnclampedPixelsSse(uint32_t* out, float* depth, int32_t n, int32_t room, uint32_t wb, uint32_t ws,
-                               uint32_t u, uint32_t du, uint32_t v, uint32_t dv, const uint32_t* texels,
-                               uint32_t texWidth)
+// The depths of a run of equal steps: bit patterns wb, wb + ws, ...
+struct RunDepths {
+    uint32_t wb, ws;
+    __m128 Four()
+    {
+        const __m128 w = _mm_castsi128_ps(Ramp(wb, ws));
+        wb += 4 * ws;
+        return w;
+    }
+    float One()
+    {
+        const float w = FromBits(wb);
+        wb += ws;
+        return w;
+    }
+};
+
+// The depths as one single-precision addition after the other.
+struct SummedDepths {
+    float w, dw;
+    __m128 Four()
+    {
+        const float w1 = w + dw, w2 = w1 + dw, w3 = w2 + dw;
+        const __m128 four = _mm_setr_ps(w, w1, w2, w3);
+        w = w3 + dw;
+        return four;
+    }
+    float One()
+    {
+        const float one = w;
+        w += dw;
+        return one;
+    }
+};
+
+// n pixels whose texel positions all lie inside the texture, four at a time with the depths from
+// `depths`. `room` pixels from out[0] exist in the row: a last group of fewer than n pixels is done
+// as a whole vector that writes the pixels beyond n back unchanged.
+template <class Depths>
+inline void UnclampedPixelsSse(uint32_t* out, float* depth, int32_t n, int32_t room, Depths depths, uint32_t u,
+                               uint32_t du, uint32_t v, uint32_t dv, const uint32_t* texels, uint32_t texWidth)
 {
-    if (texWidth > 0xFFFF)                                           // rows are multiplied in 16 bits
-        return UnclampedPixels(out, depth, n, wb, ws, u, du, v, dv, texels, texWidth);
-    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
-    const __m128i width = _mm_set1_epi32(static_cast<int32_t>(texWidth));
-    const __m128i w4 = _mm_set1_epi32(static_cast<int32_t>(4 * ws));
-    const __m128i u4 = _mm_set1_epi32(static_cast<int32_t>(4 * du));
-    const __m128i v4 = _mm_set1_epi32(static_cast<int32_t>(4 * dv));
-    __m128i W = Ramp(wb, ws), U = Ramp(u, du), V = Ramp(v, dv);
     int32_t i = 0;
-    for (; i < n; i += 4, W = _mm_add_epi32(W, w4), U = _mm_add_epi32(U, u4), V = _mm_add_epi32(V, v4)) {
-        const int32_t left = n - i;
-        __m128i inSpan = _mm_set1_epi32(-1);
-        if (left < 4) {
-            if (room - i < 4)
-                break;
-            inSpan = _mm_cmplt_epi32(lane, _mm_set1_epi32(left));
-        }
-        const __m128 w = _mm_castsi128_ps(W);
-        const __m128 z = _mm_loadu_ps(depth + i);
-        const __m128 nearer = _mm_and_ps(_mm_cmpgt_ps(w, z), _mm_castsi128_ps(inSpan));
-        const int mask = _mm_movemask_ps(nearer);
-        if (mask == 0)
-            continue;
-        // Texel index row * width + column; the row and the width both fit 16 bits.
-        const __m128i rows = _mm_srli_epi32(V, 16);
-        const __m128i product = _mm_or_si128(_mm_mullo_epi16(rows, width),
-                                             _mm_slli_epi32(_mm_mulhi_epu16(rows, width), 16));
-        const __m128i index = _mm_and_si128(_mm_add_epi32(product, _mm_srli_epi32(U, 16)), inSpan);
-        alignas(16) uint32_t at[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
-        const __m128i texel = _mm_setr_epi32(static_cast<int32_t>(texels[at[0]]), static_cast<int32_t>(texels[at[1]]),
-                                             static_cast<int32_t>(texels[at[2]]), static_cast<int32_t>(texels[at[3]]));
-        __m128i* o = reinterpret_cast<__m128i*>(out + i);
-        if (mask == 15) {
-            _mm_storeu_si128(o, texel);
-            _mm_storeu_ps(depth + i, w);
-        } else {
-            const __m128i take = _mm_castps_si128(nearer);
-            _mm_storeu_si128(o, _mm_or_si128(_mm_and_si128(take, texel), _mm_andnot_si128(take, _mm_loadu_si128(o))));
-            _mm_storeu_ps(depth + i, _mm_or_ps(_mm_and_ps(nearer, w), _mm_andnot_ps(nearer, z)));
+    if (texWidth <= 0xFFFF) {                                        // rows are multiplied in 16 bits
+        const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+        const __m128i width = _mm_set1_epi32(static_cast<int32_t>(texWidth));
+        const __m128i u4 = _mm_set1_epi32(static_cast<int32_t>(4 * du));
+        const __m128i v4 = _mm_set1_epi32(static_cast<int32_t>(4 * dv));
+        __m128i U = Ramp(u, du), V = Ramp(v, dv);
+        for (; i < n; i += 4, U = _mm_add_epi32(U, u4), V = _mm_add_epi32(V, v4)) {
+            const int32_t left = n - i;
+            __m128i inSpan = _mm_set1_epi32(-1);
+            if (left < 4) {
+                if (room - i < 4)
+                    break;
+                inSpan = _mm_cmplt_epi32(lane, _mm_set1_epi32(left));
+            }
+            const __m128 w = depths.Four();
+            const __m128 z = _mm_loadu_ps(depth + i);
+            const __m128 nearer = _mm_and_ps(_mm_cmpgt_ps(w, z), _mm_castsi128_ps(inSpan));
+            const int mask = _mm_movemask_ps(nearer);
+            if (mask == 0)
+                continue;
+            // Texel index row * width + column; the row and the width both fit 16 bits.
+            const __m128i rows = _mm_srli_epi32(V, 16);
+            const __m128i product = _mm_or_si128(_mm_mullo_epi16(rows, width),
+                                                 _mm_slli_epi32(_mm_mulhi_epu16(rows, width), 16));
+            const __m128i index = _mm_and_si128(_mm_add_epi32(product, _mm_srli_epi32(U, 16)), inSpan);
+            alignas(16) uint32_t at[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+            if (mask == 15) {                                        // all four nearer: copied one by one
+                out[i] = texels[at[0]];
+                out[i + 1] = texels[at[1]];
+                out[i + 2] = texels[at[2]];
+                out[i + 3] = texels[at[3]];
+                _mm_storeu_ps(depth + i, w);
+            } else {
+                __m128i* o = reinterpret_cast<__m128i*>(out + i);
+                const __m128i texel =
+                    _mm_setr_epi32(static_cast<int32_t>(texels[at[0]]), static_cast<int32_t>(texels[at[1]]),
+                                   static_cast<int32_t>(texels[at[2]]), static_cast<int32_t>(texels[at[3]]));
+                // Where the depth test fails the old pixel is written back; the depth is the larger.
+                const __m128i take = _mm_castps_si128(nearer);
+                _mm_storeu_si128(o, _mm_or_si128(_mm_and_si128(take, texel), _mm_andnot_si128(take, _mm_loadu_si128(o))));
+                _mm_storeu_ps(depth + i, _mm_or_ps(_mm_and_ps(nearer, w), _mm_andnot_ps(nearer, z)));
+            }
         }
     }
-    if (i < n) {
-        const uint32_t k = static_cast<uint32_t>(i);
-        UnclampedPixels(out + i, depth + i, n - i, wb + k * ws, ws, u + k * du, du, v + k * dv, dv, texels, texWidth);
+    const uint32_t k = static_cast<uint32_t>(i);
+    u += k * du;
+    v += k * dv;
+    for (; i < n; ++i, u += du, v += dv) {
+        const float w = depths.One();
+        const float z = depth[i];
+        const uint32_t texel = texels[(v >> 16) * texWidth + (u >> 16)];
+        const bool nearer = w > z;
+        out[i] = nearer ? texel : out[i];
+        depth[i] = nearer ? w : z;
     }
 }
 #endif
@@ -308,9 +368,7 @@ constexpr int32_t kRunSpan = 16;
 // and without a branch on the depth test; otherwise the plain form.
 inline void ShortSpan(const TexturedSpan& s)
 {
-    int32_t first, end;
-    UnclampedStretch(s, first, end);
-    if (first != 0 || end != s.count)
+    if (!WhollyInside(s))
         return DrawSpanPlain(s);
     uint32_t* out = s.out;
     float* depth = s.depth;
@@ -357,9 +415,17 @@ inline void DrawSpanScalar(const TexturedSpan& s)
 inline void DrawSpanSse(const TexturedSpan& s)
 {
     using namespace span;
-    if (s.count < kRunSpan)
-        return ShortSpan(s);
-    DrawRuns(s, UnclampedPixelsSse);
+    if (s.count < kRunSpan) {
+        if (!WhollyInside(s))
+            return DrawSpanPlain(s);
+        UnclampedPixelsSse(s.out, s.depth, s.count, s.room, SummedDepths{s.w, s.dw}, s.u, s.du, s.v, s.dv, s.texels,
+                           s.texWidth);
+        return;
+    }
+    DrawRuns(s, [](uint32_t* out, float* depth, int32_t n, int32_t room, uint32_t wb, uint32_t ws, uint32_t u,
+                   uint32_t du, uint32_t v, uint32_t dv, const uint32_t* texels, uint32_t texWidth) {
+        UnclampedPixelsSse(out, depth, n, room, RunDepths{wb, ws}, u, du, v, dv, texels, texWidth);
+    });
 }
 #endif
 
