@@ -280,11 +280,35 @@ void Image::BlitKeyedScaled(const Image& src, int32_t dw, int32_t dh, int32_t x,
     if (SameSize(src, dw, dh))
         return BlitKeyed(src, x, y, key);
     ScaleWalk w;
-    if (SetUpWalk(*this, src, dw, dh, x, y, w))
-        WalkNearest(*this, src, w, [key](uint32_t& d, uint32_t s) {
-            if (!imaging::MatchesKey(s, key))
-                d = s;
-        });
+    if (!SetUpWalk(*this, src, dw, dh, x, y, w))
+        return;
+#if VELUM_SSE2
+    if (&src != this) {
+        // Four samples gathered, then the keyed copy of KeyedRow without a branch per pixel.
+        const __m128i k = _mm_set1_epi32(static_cast<int32_t>(key));
+        uint32_t* d = pixels.get() + rowOffsets[w.area.dy] + w.area.dx;
+        const uint32_t* firstRow = src.pixels.get() + src.RowOffset(static_cast<int32_t>(w.row0)) + w.col0;
+        uint64_t Y = w.fy0;
+        for (int32_t j = 0; j < w.area.rows; ++j, d += width, Y += w.stepY) {
+            const uint32_t* row = firstRow + (Y >> 16) * static_cast<uint64_t>(src.width);
+            uint64_t X = w.fx0;
+            int32_t i = 0;
+            for (; i + 4 <= w.area.columns; i += 4, X += 4 * w.stepX) {
+                const __m128i four = _mm_setr_epi32(
+                    static_cast<int32_t>(row[X >> 16]), static_cast<int32_t>(row[(X + w.stepX) >> 16]),
+                    static_cast<int32_t>(row[(X + 2 * w.stepX) >> 16]), static_cast<int32_t>(row[(X + 3 * w.stepX) >> 16]));
+                imaging::sse::KeyedFour(d + i, four, k);
+            }
+            for (; i < w.area.columns; ++i, X += w.stepX)
+                imaging::KeyedRow(d + i, row + (X >> 16), 1, key);
+        }
+        return;
+    }
+#endif
+    WalkNearest(*this, src, w, [key](uint32_t& d, uint32_t s) {
+        if (!imaging::MatchesKey(s, key))
+            d = s;
+    });
 }
 
 void Image::BlendScaled(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t level)

@@ -188,21 +188,28 @@ inline void GreyRow(uint32_t* p, int32_t n)
     }
 }
 
+#if VELUM_SSE2
+namespace sse {
+
+// d[0 ... 3] = s where s does not match the key k (the key in every lane), whole words.
+inline void KeyedFour(uint32_t* d, __m128i s, __m128i k)
+{
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(s, k), _mm_set1_epi32(static_cast<int32_t>(kColourMask)));
+    const __m128i take = _mm_cmpeq_epi32(same, _mm_setzero_si128());   // no channel equal to the key's
+    Store(d, _mm_or_si128(_mm_and_si128(take, s), _mm_andnot_si128(take, Load(d))));
+}
+
+}  // namespace sse
+#endif
+
 // Copies the source pixels that do not match the key, whole words.
 inline void KeyedRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t key)
 {
     int32_t i = 0;
 #if VELUM_SSE2
     const __m128i k = _mm_set1_epi32(static_cast<int32_t>(key));
-    const __m128i colour = _mm_set1_epi32(static_cast<int32_t>(kColourMask));
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 4 <= n; i += 4) {
-        const __m128i sv = sse::Load(s + i);
-        const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(sv, k), colour);
-        const __m128i take = _mm_cmpeq_epi32(same, zero);   // no channel equal to the key's
-        const __m128i dv = sse::Load(d + i);
-        sse::Store(d + i, _mm_or_si128(_mm_and_si128(take, sv), _mm_andnot_si128(take, dv)));
-    }
+    for (; i + 4 <= n; i += 4)
+        sse::KeyedFour(d + i, sse::Load(s + i), k);
 #endif
     for (; i < n; ++i)
         if (!MatchesKey(s[i], key))
