@@ -82,6 +82,37 @@ void WalkNearest(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op, R
     }
 }
 
+// Nearest sampling four destination pixels at a time where it is built: four(d, samples) for each
+// group of four, one(d, s) for the rest. An image drawn into itself reads each pixel as the walk
+// finds it, so a row whose samples come from that same row goes one pixel after the other.
+template <class FourOp, class OneOp>
+void WalkNearestFour(Image& dst, const Image& src, const ScaleWalk& w, FourOp four, OneOp one)
+{
+#if VELUM_SSE2
+    uint32_t* d = dst.pixels.get() + dst.rowOffsets[w.area.dy] + w.area.dx;
+    const uint32_t* firstRow = src.pixels.get() + src.RowOffset(static_cast<int32_t>(w.row0)) + w.col0;
+    const uint32_t* dstRow = dst.pixels.get() + dst.rowOffsets[w.area.dy];
+    uint64_t Y = w.fy0;
+    for (int32_t j = 0; j < w.area.rows; ++j, d += dst.width, dstRow += dst.width, Y += w.stepY) {
+        const uint32_t* row = firstRow + (Y >> 16) * static_cast<uint64_t>(src.width);
+        const bool sameRow = &src == &dst && row - w.col0 == dstRow;
+        uint64_t X = w.fx0;
+        int32_t i = 0;
+        if (!sameRow)
+            for (; i + 4 <= w.area.columns; i += 4, X += 4 * w.stepX)
+                four(d + i, _mm_setr_epi32(static_cast<int32_t>(row[X >> 16]),
+                                           static_cast<int32_t>(row[(X + w.stepX) >> 16]),
+                                           static_cast<int32_t>(row[(X + 2 * w.stepX) >> 16]),
+                                           static_cast<int32_t>(row[(X + 3 * w.stepX) >> 16])));
+        for (; i < w.area.columns; ++i, X += w.stepX)
+            one(d[i], row[X >> 16]);
+    }
+#else
+    (void)four;
+    WalkNearest(dst, src, w, one);
+#endif
+}
+
 #if !VELUM_SSE2
 // Bilinear sample of the four pixels around (u, v) weighted by the 8-bit fractions fx, fy and
 // their complements gx, gy: each channel (TL*gy*gx + TR*gy*fx + BL*fy*gx + BR*fy*fx) >> 16.
@@ -282,33 +313,16 @@ void Image::BlitKeyedScaled(const Image& src, int32_t dw, int32_t dh, int32_t x,
     ScaleWalk w;
     if (!SetUpWalk(*this, src, dw, dh, x, y, w))
         return;
-#if VELUM_SSE2
-    if (&src != this) {
-        // Four samples gathered, then the keyed copy of KeyedRow without a branch per pixel.
-        const __m128i k = _mm_set1_epi32(static_cast<int32_t>(key));
-        uint32_t* d = pixels.get() + rowOffsets[w.area.dy] + w.area.dx;
-        const uint32_t* firstRow = src.pixels.get() + src.RowOffset(static_cast<int32_t>(w.row0)) + w.col0;
-        uint64_t Y = w.fy0;
-        for (int32_t j = 0; j < w.area.rows; ++j, d += width, Y += w.stepY) {
-            const uint32_t* row = firstRow + (Y >> 16) * static_cast<uint64_t>(src.width);
-            uint64_t X = w.fx0;
-            int32_t i = 0;
-            for (; i + 4 <= w.area.columns; i += 4, X += 4 * w.stepX) {
-                const __m128i four = _mm_setr_epi32(
-                    static_cast<int32_t>(row[X >> 16]), static_cast<int32_t>(row[(X + w.stepX) >> 16]),
-                    static_cast<int32_t>(row[(X + 2 * w.stepX) >> 16]), static_cast<int32_t>(row[(X + 3 * w.stepX) >> 16]));
-                imaging::sse::KeyedFour(d + i, four, k);
-            }
-            for (; i < w.area.columns; ++i, X += w.stepX)
-                imaging::KeyedRow(d + i, row + (X >> 16), 1, key);
-        }
-        return;
-    }
-#endif
-    WalkNearest(*this, src, w, [key](uint32_t& d, uint32_t s) {
+    const auto one = [key](uint32_t& d, uint32_t s) {
         if (!imaging::MatchesKey(s, key))
             d = s;
-    });
+    };
+#if VELUM_SSE2
+    const __m128i k = _mm_set1_epi32(static_cast<int32_t>(key));
+    WalkNearestFour(*this, src, w, [k](uint32_t* d, __m128i s) { imaging::sse::KeyedFour(d, s, k); }, one);
+#else
+    WalkNearestFour(*this, src, w, nullptr, one);
+#endif
 }
 
 void Image::BlendScaled(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t level)
@@ -321,10 +335,22 @@ void Image::BlendScaled(const Image& src, int32_t dw, int32_t dh, int32_t x, int
         return;
     if (src.hasAlpha) {
         const uint32_t bias = 256 - L;
-        WalkNearest(*this, src, w,
-                    [bias](uint32_t& d, uint32_t s) { d = imaging::Lerp(d, s, imaging::AlphaWeight(s, bias)); });
+        const auto one = [bias](uint32_t& d, uint32_t s) { d = imaging::Lerp(d, s, imaging::AlphaWeight(s, bias)); };
+#if VELUM_SSE2
+        const __m128i b = _mm_set1_epi32(static_cast<int32_t>(bias));
+        WalkNearestFour(*this, src, w, [b](uint32_t* d, __m128i s) { imaging::sse::BlendAlphaFour(d, s, b); }, one);
+#else
+        WalkNearestFour(*this, src, w, nullptr, one);
+#endif
     } else {
-        WalkNearest(*this, src, w, [L](uint32_t& d, uint32_t s) { d = imaging::Lerp(d, s, L); });
+        const auto one = [L](uint32_t& d, uint32_t s) { d = imaging::Lerp(d, s, L); };
+#if VELUM_SSE2
+        const __m128i weights = imaging::sse::LevelWeights(L);
+        WalkNearestFour(*this, src, w,
+                        [weights](uint32_t* d, __m128i s) { imaging::sse::BlendConstFour(d, s, weights); }, one);
+#else
+        WalkNearestFour(*this, src, w, nullptr, one);
+#endif
     }
 }
 
@@ -333,8 +359,14 @@ void Image::BlendHalfScaled(const Image& src, int32_t dw, int32_t dh, int32_t x,
     if (SameSize(src, dw, dh))
         return BlendHalf(src, x, y);
     ScaleWalk w;
-    if (SetUpWalk(*this, src, dw, dh, x, y, w))
-        WalkNearest(*this, src, w, [](uint32_t& d, uint32_t s) { d = imaging::Half(d, s); });
+    if (!SetUpWalk(*this, src, dw, dh, x, y, w))
+        return;
+    const auto one = [](uint32_t& d, uint32_t s) { d = imaging::Half(d, s); };
+#if VELUM_SSE2
+    WalkNearestFour(*this, src, w, [](uint32_t* d, __m128i s) { imaging::sse::HalfFour(d, s); }, one);
+#else
+    WalkNearestFour(*this, src, w, nullptr, one);
+#endif
 }
 
 namespace {

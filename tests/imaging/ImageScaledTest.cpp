@@ -244,20 +244,28 @@ TEST(ImageScaled, WideFootprintsMatchPlainWalk)
         }
 }
 
-TEST(ImageScaled, EnlargedOntoItselfReadsAsItWrites)
+TEST(ImageScaled, DrawnOntoItselfReadsAsItWrites)
 {
-    // Rows that repeat a source row are copied from the row above, except when the source is the
-    // destination itself: then every pixel is read where the walk finds it at that moment.
+    // An image scaled into itself (the greetings' glow) reads each pixel where the walk finds it at
+    // that moment: repeated rows are not copied from the row above, and a row that samples itself
+    // goes one pixel after the other.
     std::mt19937 rng(12);
-    for (int iter = 0; iter < 50; ++iter) {
-        auto a = Random(12, 9, rng);
-        auto b = Clone(*a);
-        const int32_t dw = 12 + static_cast<int32_t>(rng() % 20), dh = 9 + static_cast<int32_t>(rng() % 20);
-        const int32_t x = static_cast<int32_t>(rng() % 5) - 2, y = static_cast<int32_t>(rng() % 5) - 2;
-        a->CopyScaled(*a, dw, dh, x, y);
-        PlainScaled(*b, *b, dw, dh, x, y, [](uint32_t& d, const Image& s, const Sample& p) { d = Nearest(s, p); });
-        ASSERT_EQ(Diff(*a, *b), "") << dw << "x" << dh << " at " << x << "," << y;
-    }
+    for (int v = 0; v < 4; ++v)                      // the nearest-sampling operations
+        for (int iter = 0; iter < 60; ++iter) {
+            auto a = Random(40, 30, rng);
+            a->hasAlpha = iter % 2;
+            auto b = Clone(*a);
+            const int32_t dw = iter == 0 ? 48 : 40 + static_cast<int32_t>(rng() % 24);
+            const int32_t dh = iter == 0 ? 36 : 30 + static_cast<int32_t>(rng() % 20);
+            const int32_t x = iter == 0 ? -4 : static_cast<int32_t>(rng() % 9) - 6;
+            const int32_t y = iter == 0 ? -3 : static_cast<int32_t>(rng() % 7) - 5;
+            const int32_t arg = static_cast<int32_t>(rng() % 256);
+            if (dw == 40 && dh == 30)
+                continue;                            // 1:1 is the unscaled operation's business
+            kVariants[v].fast(*a, *a, dw, dh, x, y, arg);
+            PlainScaled(*b, *b, dw, dh, x, y, kVariants[v].plain(*b, arg));
+            ASSERT_EQ(Diff(*a, *b), "") << kVariants[v].name << " " << dw << "x" << dh << " at " << x << "," << y;
+        }
 }
 
 TEST(ImageScaled, BilinearEdges)
