@@ -9,6 +9,7 @@
 
 #include "effects/GreetingNames.h"
 #include "effects/PartMath.h"
+#include "imaging/PixelKernels.h"
 
 using effects::Single;
 using effects::Trunc;
@@ -104,7 +105,42 @@ void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int
         uint32_t* d = target.pixels.get() + static_cast<size_t>(y) * target.width;
         const int8_t* rowShift = rowTable.get() + (y0 + y) * kTableWidth + x0;
         const int8_t* columnShift = columnTable.get() + (y1 + y) * kTableWidth + x1;
-        for (int32_t x = 0; x < columns; ++x) {
+        int32_t x = 0;
+#if VELUM_SSE2
+        if (background.width <= 0xFFFF) {                  // rows are multiplied in 16 bits
+            // Four pixels at a time: the shifts widened with their sign, the samples inside the
+            // backdrop gathered, the others left as they are.
+            const __m128i rowLimit = _mm_set1_epi32(sampleRows), columnLimit = _mm_set1_epi32(sampleColumns);
+            const __m128i width = _mm_set1_epi32(background.width), below = _mm_set1_epi32(-1);
+            const __m128i yv = _mm_set1_epi32(y);
+            const auto widen = [](const int8_t* p) {
+                int32_t four;
+                std::memcpy(&four, p, sizeof four);
+                const __m128i bytes = _mm_cvtsi32_si128(four);
+                return _mm_srai_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, bytes), _mm_unpacklo_epi8(bytes, bytes)),
+                                      24);
+            };
+            for (; x + 4 <= columns; x += 4) {
+                const __m128i r = _mm_add_epi32(yv, widen(rowShift + x));
+                const __m128i k = _mm_add_epi32(_mm_setr_epi32(x, x + 1, x + 2, x + 3), widen(columnShift + x));
+                const __m128i inside =
+                    _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(r, below), _mm_cmplt_epi32(r, rowLimit)),
+                                  _mm_and_si128(_mm_cmpgt_epi32(k, below), _mm_cmplt_epi32(k, columnLimit)));
+                if (_mm_movemask_epi8(inside) == 0)
+                    continue;
+                const __m128i rows16 = _mm_and_si128(r, inside);     // 0 ... 198 where inside, else 0
+                const __m128i product = _mm_or_si128(_mm_mullo_epi16(rows16, width),
+                                                     _mm_slli_epi32(_mm_mulhi_epu16(rows16, width), 16));
+                alignas(16) uint32_t at[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_and_si128(_mm_add_epi32(product, k), inside));
+                const __m128i sample = _mm_setr_epi32(static_cast<int32_t>(bg[at[0]]), static_cast<int32_t>(bg[at[1]]),
+                                                      static_cast<int32_t>(bg[at[2]]), static_cast<int32_t>(bg[at[3]]));
+                const __m128i old = imaging::sse::Load(d + x);
+                imaging::sse::Store(d + x, _mm_or_si128(_mm_and_si128(inside, sample), _mm_andnot_si128(inside, old)));
+            }
+        }
+#endif
+        for (; x < columns; ++x) {
             const int32_t r = y + rowShift[x];
             const int32_t k = x + columnShift[x];
             if (static_cast<uint32_t>(r) < static_cast<uint32_t>(sampleRows) &&
