@@ -41,6 +41,7 @@ private:
     void DrawPage(Page page, Image& target, uint32_t t);
     void BuildMaps(uint32_t t, Page page);
     void Transfer(Page page, Image& target, uint32_t t);
+    void SmoothTintAndLay(const Image* picture, uint32_t tint, Image* copy);
 
     uint32_t edgeTime;
     uint32_t pageTime;

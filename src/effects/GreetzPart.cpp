@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "effects/GreetingNames.h"
 #include "effects/PartMath.h"
+#include "imaging/PixelKernels.h"
 
 using effects::Single;
 using effects::Trunc;
@@ -34,22 +36,49 @@ GreetzPart::GreetzPart(const Image& fontSheet)
 
 void GreetzPart::BuildTables()
 {
-    // Sums of waves in double precision over single-precision factors, in this order, truncated.
-    for (int32_t y = 0; y < kTableHeight; ++y) {
-        for (int32_t x = 0; x < kTableWidth; ++x) {
-            const double dx = x;
-            const double dy = y;
-            const double xy = static_cast<double>(x * y);
-            const double column =
-                2.0 * std::sin(0.025 * Hypot(256.0 - dx, 150.0 - 0.125 * dy)) +
-                std::sin((x + 4 * y) * Single(0.014285714f)) + std::sin((x + y) * Single(0.01f)) +
-                std::sin(dx * Single(0.05f)) + std::sin(xy * Single(0.0005f)) +
-                std::sin((y - x) * Single(0.014285714f));
-            const double row =
-                std::cos(Hypot(384.0 - dx, 274.0 - Single(0.11111111f) * dy) * (1.0 / 51.0)) +
-                2.0 * (std::cos((x + 8 * y) * Single(0.017543859f)) + std::cos((x + y) * Single(0.0072992700f))) +
-                std::cos((y - x) * Single(0.018181818f)) + std::cos(xy * Single(0.00056085252f)) +
-                std::cos(dx * Single(0.032258064f));
+    // Sums of waves in double precision over single-precision factors, in this order, truncated:
+    //   column = 2 sin(0.025 hypot(256 - x, 150 - y / 8)) + sin((x + 4y) a) + sin((x + y) b) + sin(x c)
+    //            + sin(xy d) + sin((y - x) a)
+    //   row = cos(hypot(384 - x, 274 - y e) / 51) + 2 (cos((x + 8y) f) + cos((x + y) g)) + cos((y - x) h)
+    //         + cos(xy i) + cos(x j)
+    // A wave whose argument is a whole number takes the same value wherever that number comes back,
+    // so each is worked out once per number; the distances repeat on both sides of x = 256 and 384.
+    constexpr int32_t W = kTableWidth, H = kTableHeight;
+    const auto waves = [](int32_t count, int32_t first, auto wave) {
+        std::vector<double> values(static_cast<size_t>(count));
+        for (int32_t v = 0; v < count; ++v)
+            values[static_cast<size_t>(v)] = wave(v + first);
+        return values;
+    };
+    const std::vector<double> columnA = waves(W + 4 * (H - 1), 0, [](int32_t v) { return std::sin(v * Single(0.014285714f)); });
+    const std::vector<double> columnB = waves(W + H - 1, 0, [](int32_t v) { return std::sin(v * Single(0.01f)); });
+    const std::vector<double> columnC = waves(W, 0, [](int32_t v) { return std::sin(v * Single(0.05f)); });
+    const std::vector<double> columnE = waves(W + H - 1, 1 - W, [](int32_t v) { return std::sin(v * Single(0.014285714f)); });
+    const std::vector<double> rowA = waves(W + 8 * (H - 1), 0, [](int32_t v) { return std::cos(v * Single(0.017543859f)); });
+    const std::vector<double> rowB = waves(W + H - 1, 0, [](int32_t v) { return std::cos(v * Single(0.0072992700f)); });
+    const std::vector<double> rowC = waves(W + H - 1, 1 - W, [](int32_t v) { return std::cos(v * Single(0.018181818f)); });
+    const std::vector<double> rowE = waves(W, 0, [](int32_t v) { return std::cos(v * Single(0.032258064f)); });
+    // The product waves, kept as worked out (NaN: not yet).
+    const size_t products = static_cast<size_t>((W - 1) * (H - 1) + 1);
+    std::vector<double> columnD(products, NAN), rowD(products, NAN);
+    std::vector<double> columnRing(384), rowRing(385);                 // per row, by distance in x
+    for (int32_t y = 0; y < H; ++y) {
+        const double dy = y;
+        const double b1 = 150.0 - 0.125 * dy, b2 = 274.0 - Single(0.11111111f) * dy;
+        for (int32_t m = 0; m <= 383; ++m)                             // |256 - x| for x = 0 ... 639
+            columnRing[static_cast<size_t>(m)] = 2.0 * std::sin(0.025 * Hypot(m, b1));
+        for (int32_t m = 0; m <= 384; ++m)                             // |384 - x| for x = 0 ... 639
+            rowRing[static_cast<size_t>(m)] = std::cos(Hypot(m, b2) * (1.0 / 51.0));
+        for (int32_t x = 0; x < W; ++x) {
+            const size_t xy = static_cast<size_t>(x * y);
+            if (std::isnan(columnD[xy])) {
+                columnD[xy] = std::sin(static_cast<double>(x * y) * Single(0.0005f));
+                rowD[xy] = std::cos(static_cast<double>(x * y) * Single(0.00056085252f));
+            }
+            const double column = columnRing[static_cast<size_t>(std::abs(256 - x))] + columnA[x + 4 * y] +
+                                  columnB[x + y] + columnC[x] + columnD[xy] + columnE[y - x + W - 1];
+            const double row = rowRing[static_cast<size_t>(std::abs(384 - x))] + 2.0 * (rowA[x + 8 * y] + rowB[x + y]) +
+                               rowC[y - x + W - 1] + rowD[xy] + rowE[x];
             columnTable[y * kTableWidth + x] = static_cast<int8_t>(Trunc(16.0 * column));   // within +-112
             rowTable[y * kTableWidth + x] = static_cast<int8_t>(Trunc(8.0 * row));          // within +-64
         }
@@ -76,7 +105,42 @@ void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int
         uint32_t* d = target.pixels.get() + static_cast<size_t>(y) * target.width;
         const int8_t* rowShift = rowTable.get() + (y0 + y) * kTableWidth + x0;
         const int8_t* columnShift = columnTable.get() + (y1 + y) * kTableWidth + x1;
-        for (int32_t x = 0; x < columns; ++x) {
+        int32_t x = 0;
+#if VELUM_SSE2
+        if (background.width <= 0xFFFF) {                  // rows are multiplied in 16 bits
+            // Four pixels at a time: the shifts widened with their sign, the samples inside the
+            // backdrop gathered, the others left as they are.
+            const __m128i rowLimit = _mm_set1_epi32(sampleRows), columnLimit = _mm_set1_epi32(sampleColumns);
+            const __m128i width = _mm_set1_epi32(background.width), below = _mm_set1_epi32(-1);
+            const __m128i yv = _mm_set1_epi32(y);
+            const auto widen = [](const int8_t* p) {
+                int32_t four;
+                std::memcpy(&four, p, sizeof four);
+                const __m128i bytes = _mm_cvtsi32_si128(four);
+                return _mm_srai_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, bytes), _mm_unpacklo_epi8(bytes, bytes)),
+                                      24);
+            };
+            for (; x + 4 <= columns; x += 4) {
+                const __m128i r = _mm_add_epi32(yv, widen(rowShift + x));
+                const __m128i k = _mm_add_epi32(_mm_setr_epi32(x, x + 1, x + 2, x + 3), widen(columnShift + x));
+                const __m128i inside =
+                    _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(r, below), _mm_cmplt_epi32(r, rowLimit)),
+                                  _mm_and_si128(_mm_cmpgt_epi32(k, below), _mm_cmplt_epi32(k, columnLimit)));
+                if (_mm_movemask_epi8(inside) == 0)
+                    continue;
+                const __m128i rows16 = _mm_and_si128(r, inside);     // 0 ... 198 where inside, else 0
+                const __m128i product = _mm_or_si128(_mm_mullo_epi16(rows16, width),
+                                                     _mm_slli_epi32(_mm_mulhi_epu16(rows16, width), 16));
+                alignas(16) uint32_t at[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_and_si128(_mm_add_epi32(product, k), inside));
+                const __m128i sample = _mm_setr_epi32(static_cast<int32_t>(bg[at[0]]), static_cast<int32_t>(bg[at[1]]),
+                                                      static_cast<int32_t>(bg[at[2]]), static_cast<int32_t>(bg[at[3]]));
+                const __m128i old = imaging::sse::Load(d + x);
+                imaging::sse::Store(d + x, _mm_or_si128(_mm_and_si128(inside, sample), _mm_andnot_si128(inside, old)));
+            }
+        }
+#endif
+        for (; x < columns; ++x) {
             const int32_t r = y + rowShift[x];
             const int32_t k = x + columnShift[x];
             if (static_cast<uint32_t>(r) < static_cast<uint32_t>(sampleRows) &&

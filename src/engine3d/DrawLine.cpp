@@ -14,20 +14,42 @@ void Plot(Image& target, int64_t x, int64_t y, uint32_t colour)
     target.pixels[target.rowOffsets[y] + x] = colour;
 }
 
-// The colour scaled by |e| / span, channel by channel, truncated; alpha byte 0.
-uint32_t Share(uint32_t colour, int64_t e, int64_t span)
-{
-    const int64_t m = e < 0 ? -e : e;        // |e| <= span
-    if (span <= 0xFFFFFF) {                  // 255 * |e| fits 32 bits: cheaper divisions, same quotients
-        const uint32_t m32 = uint32_t(m), s32 = uint32_t(span);
-        return ((colour >> 16 & 0xFF) * m32 / s32) << 16 | ((colour >> 8 & 0xFF) * m32 / s32) << 8 |
-               ((colour & 0xFF) * m32 / s32);
+// n / d for one divisor d >= 1 and any n with n d < 2^64: the high half of n times ceil(2^64 / d),
+// whose excess over 2^64 / d adds less than n / 2^64 < 1 / d and so never reaches the next quotient.
+class ExactDivider {
+public:
+    explicit ExactDivider(uint64_t divisor) : d(divisor), magic(divisor > 1 ? UINT64_MAX / divisor + 1 : 0) {}
+    uint64_t operator()(uint64_t n) const
+    {
+        return d > 1 ? static_cast<uint64_t>((static_cast<unsigned __int128>(n) * magic) >> 64) : n;
     }
-    const int64_t r = ((colour >> 16) & 0xFF) * m / span;
-    const int64_t g = ((colour >> 8) & 0xFF) * m / span;
-    const int64_t b = (colour & 0xFF) * m / span;
-    return uint32_t(r << 16 | g << 8 | b);
-}
+
+private:
+    uint64_t d, magic;
+};
+
+// The colour scaled by |e| / span, channel by channel, truncated; alpha byte 0.
+class ColourShare {
+public:
+    ColourShare(uint32_t colour, int64_t span)
+        : r((colour >> 16) & 0xFF), g((colour >> 8) & 0xFF), b(colour & 0xFF), span(span),
+          divide(static_cast<uint64_t>(span))
+    {
+    }
+    uint32_t operator()(int64_t e) const
+    {
+        const int64_t m = e < 0 ? -e : e;        // |e| <= span
+        if (span <= 0xFFFFFF) {                  // 255 |e| span < 2^64: the divider's quotients are exact
+            const uint64_t u = static_cast<uint64_t>(m);
+            return static_cast<uint32_t>(divide(r * u) << 16 | divide(g * u) << 8 | divide(b * u));
+        }
+        return static_cast<uint32_t>((r * m / span) << 16 | (g * m / span) << 8 | (b * m / span));
+    }
+
+private:
+    int64_t r, g, b, span;
+    ExactDivider divide;
+};
 
 // Steps i = 1 .. da - 1 along the major axis a (a = a0 + i * sa), moving the minor axis b by sb
 // whenever the error 2e passes da, and calls plot(a, b, companion b, e) for each. Only the steps
@@ -78,14 +100,16 @@ void DrawLine(Image& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uin
     const int64_t sy = y1 > y0 ? 1 : -1;
     const uint32_t rgb = colour & 0x00FFFFFF;
     if (dx >= dy) {                             // x is the major axis
+        const ColourShare share(rgb, dx);
         Walk(x0, y0, dx, dy, sx, sy, target.width, [&](int64_t x, int64_t y, int64_t yc, int64_t e) {
-            const uint32_t companion = Share(rgb, e, dx);
+            const uint32_t companion = share(e);
             Plot(target, x, y, rgb - companion);   // per channel c - m_c: never borrows
             Plot(target, x, yc, companion);
         });
     } else {                                    // y is the major axis
+        const ColourShare share(rgb, dy);
         Walk(y0, x0, dy, dx, sy, sx, target.height, [&](int64_t y, int64_t x, int64_t xc, int64_t e) {
-            const uint32_t companion = Share(rgb, e, dy);
+            const uint32_t companion = share(e);
             Plot(target, x, y, rgb - companion);
             Plot(target, xc, y, companion);
         });

@@ -1,9 +1,12 @@
 // Textured triangle fill: corner preparation and the 1/z-depth-tested scanline rasterizer.
 #include "engine3d/TexturedFill.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "engine3d/Float4.h"
+#include "engine3d/TexturedSpan.h"
 #include "imaging/Image.h"
 
 namespace {
@@ -14,11 +17,15 @@ struct TriangleGradients {
     float dwdx, dwdy, dudx, dudy, dvdx, dvdy;
 };
 
-// One edge walked row by row: its x and the interpolated values on the current row.
+using engine3d::Float4;
+using engine3d::ToFixed;
+
+// One edge walked row by row: its x and the values 1/z, U and V on the current row, stepped
+// together as four lanes (each lane the same sum as on its own).
 struct TriangleEdge {
-    float x, xStep;
+    Float4 at;                   // x, w, u, v
+    Float4 step;                 // xStep, wStep, uStep, vStep
     int32_t y, height;
-    float w, wStep, u, uStep, v, vStep;
 
     TriangleEdge(const TriangleGradients& g, const FillCorner* c, int a, int b)
     {
@@ -28,90 +35,113 @@ struct TriangleEdge {
         y = static_cast<int32_t>(ya);
         height = static_cast<int32_t>(std::ceil(B.sy)) - y;
         const float yPrestep = ya - A.sy;
-        xStep = (B.sx - A.sx) / (B.sy - A.sy);
-        x = A.sx + yPrestep * xStep;
+        const float xStep = (B.sx - A.sx) / (B.sy - A.sy);
+        const float x = A.sx + yPrestep * xStep;
         const float xPrestep = x - A.sx;
-        w = g.w[a] + yPrestep * g.dwdy + xPrestep * g.dwdx;
-        wStep = xStep * g.dwdx + g.dwdy;
-        u = A.u + yPrestep * g.dudy + xPrestep * g.dudx;
-        uStep = xStep * g.dudx + g.dudy;
-        v = A.v + yPrestep * g.dvdy + xPrestep * g.dvdx;
-        vStep = xStep * g.dvdx + g.dvdy;
+        at = Float4(x, g.w[a] + yPrestep * g.dwdy + xPrestep * g.dwdx, A.u + yPrestep * g.dudy + xPrestep * g.dudx,
+                    A.v + yPrestep * g.dvdy + xPrestep * g.dvdx);
+        step = Float4(xStep, xStep * g.dwdx + g.dwdy, xStep * g.dudx + g.dudy, xStep * g.dvdx + g.dvdy);
     }
 
     void Step()
     {
-        x += xStep;
-        w += wStep;
-        u += uStep;
-        v += vStep;
+        at = at + step;
         ++y;
     }
 };
 
-// trunc(value * 65536) as 16.16 fixed point, saturated (NaN gives 0).
-int32_t ToFixed(float value)
-{
-    const float f = value * 65536.0f;
-    if (!(f == f))
-        return 0;
-    if (f >= 2147483648.0f)
-        return INT32_MAX;
-    if (f <= -2147483648.0f)
-        return INT32_MIN;
-    return static_cast<int32_t>(f);
-}
-
-// Integer columns from a real edge position, which the corner bounds keep within [-1, W + 1].
+// Integer columns from a real edge position, which the corner bounds keep within [-1, W + 1]:
+// ceil(x) as the truncation, one more when that lies below x.
 int32_t CeilColumn(float x, int32_t width)
 {
     if (!(x > -1.0f))
         return -1;
     if (x > static_cast<float>(width))
         return width;
-    return static_cast<int32_t>(std::ceil(x));
+    const int32_t t = static_cast<int32_t>(x);
+    return t + (static_cast<float>(t) < x ? 1 : 0);
 }
 
-void DrawRow(Image& target, const Image& texture, float* depth, const TriangleGradients& g, const TriangleEdge& left,
-             const TriangleEdge& right)
+// What every row of one triangle shares.
+struct RowTarget {
+    uint32_t* pixels;
+    const int32_t* rowOffsets;
+    float* depth;
+    int32_t width, height;
+    Float4 gradientX;            // 0, dw/dx, dU/dx, dV/dx
+    uint32_t du, dv;             // texel steps per pixel, 16.16
+    const uint32_t* texels;
+    uint32_t texWidth, texHeight;
+};
+
+// One row's span, worked out from the edges on that row.
+struct RowSpan {
+    int32_t y, xStart, count;
+    float w;
+    uint32_t u, v;
+};
+
+// The span of the row the edges are on; false when it is empty or off the target.
+bool SetUpRow(const RowTarget& t, const TriangleEdge& left, const TriangleEdge& right, RowSpan& row)
 {
-    const int32_t width = target.width;
-    if (left.y < 0 || left.y >= target.height)
-        return;
-    int32_t xStart = CeilColumn(left.x, width);
-    int32_t xEnd = CeilColumn(right.x, width);
-    if (xStart < 0)
-        xStart = 0;
-    if (xEnd > width)
-        xEnd = width;
-    if (xEnd <= xStart)
-        return;
-    const float xPrestep = static_cast<float>(xStart) - left.x;
-    float w = left.w + xPrestep * g.dwdx;
-    uint32_t u = static_cast<uint32_t>(ToFixed(left.u + xPrestep * g.dudx));
-    uint32_t v = static_cast<uint32_t>(ToFixed(left.v + xPrestep * g.dvdx));
-    const uint32_t du = static_cast<uint32_t>(ToFixed(g.dudx));
-    const uint32_t dv = static_cast<uint32_t>(ToFixed(g.dvdx));
-    const uint32_t texWidth = static_cast<uint32_t>(texture.width);
-    const uint32_t texHeight = static_cast<uint32_t>(texture.height);
-    const uint32_t* texels = texture.pixels.get();
-    uint32_t* out = target.pixels.get() + target.rowOffsets[left.y];
-    float* z = depth + static_cast<size_t>(left.y) * width;
-    for (int32_t x = xStart; x < xEnd; ++x) {
-        const int32_t fu = static_cast<int32_t>(u), fv = static_cast<int32_t>(v);
-        if (w > z[x] && fv > 0) {
-            uint32_t row = static_cast<uint32_t>(fv >> 16);
-            uint32_t column = static_cast<uint32_t>(fu >> 16);
-            if (row >= texHeight)
-                row = texHeight - 1;                                 // fv > 0: only past the bottom
-            if (column >= texWidth)
-                column = fu < 0 ? 0 : texWidth - 1;
-            out[x] = texels[row * texWidth + column];
-            z[x] = w;
+    const int32_t y = left.y;
+    const float leftX = left.at.First();
+    const int32_t xStart = std::max(CeilColumn(leftX, t.width), 0);
+    const int32_t xEnd = std::min(CeilColumn(right.at.First(), t.width), t.width);
+    const float xPrestep = static_cast<float>(xStart) - leftX;
+    // w + xPrestep dw/dx, and U, V the same way in 16.16.
+    const Float4 start = left.at + Float4::All(xPrestep) * t.gradientX;
+    const Float4 fixed = start * Float4(1.0f, 1.0f, 65536.0f, 65536.0f);
+    int32_t u, v;
+    if (!fixed.TruncateLast2(u, v)) {
+        u = ToFixed(start.Lane(2));
+        v = ToFixed(start.Lane(3));
+    }
+    row.y = y;
+    row.xStart = xStart;
+    row.count = xEnd - xStart;
+    row.w = start.Lane(1);
+    row.u = static_cast<uint32_t>(u);
+    row.v = static_cast<uint32_t>(v);
+    return y >= 0 && y < t.height && xEnd > xStart;
+}
+
+void DrawRow(const RowTarget& t, const RowSpan& row)
+{
+    engine3d::TexturedSpan span;
+    span.out = t.pixels + t.rowOffsets[row.y] + row.xStart;
+    span.depth = t.depth + static_cast<size_t>(row.y) * t.width + row.xStart;
+    span.count = row.count;
+    span.room = t.width - row.xStart;
+    span.w = row.w;
+    span.dw = t.gradientX.Lane(1);
+    span.u = row.u;
+    span.du = t.du;
+    span.v = row.v;
+    span.dv = t.dv;
+    span.texels = t.texels;
+    span.texWidth = t.texWidth;
+    span.texHeight = t.texHeight;
+    engine3d::DrawSpan(span);
+}
+
+// `rows` rows between the two edges, stepping both. The rows are set up a batch at a time before
+// any of them is drawn, so that setting up a row never waits for the pixels of the one before.
+void FillRows(const RowTarget& t, TriangleEdge& left, TriangleEdge& right, int32_t rows)
+{
+    constexpr int32_t kBatch = 32;
+    RowSpan batch[kBatch];
+    while (rows > 0) {
+        const int32_t n = std::min(rows, kBatch);
+        int32_t drawn = 0;
+        for (int32_t k = 0; k < n; ++k) {
+            drawn += SetUpRow(t, left, right, batch[drawn]) ? 1 : 0;
+            left.Step();
+            right.Step();
         }
-        w += g.dwdx;
-        u += du;                                                     // 16.16 steps wrap, never trap
-        v += dv;
+        for (int32_t k = 0; k < drawn; ++k)
+            DrawRow(t, batch[k]);
+        rows -= n;
     }
 }
 
@@ -180,24 +210,30 @@ void FillTexturedTriangle(Image& target, const FillCorner c[3], const Image& tex
         else { top = 1; middle = 2; bottom = 0; }
     }
     const bool middleOnLeft = middle != (top + 1) % 3;
+    RowTarget rows;
+    rows.pixels = target.pixels.get();
+    rows.rowOffsets = target.rowOffsets.get();
+    rows.depth = depth;
+    rows.width = target.width;
+    rows.height = target.height;
+    rows.gradientX = Float4(0.0f, g.dwdx, g.dudx, g.dvdx);
+    rows.du = static_cast<uint32_t>(ToFixed(g.dudx));
+    rows.dv = static_cast<uint32_t>(ToFixed(g.dvdx));
+    rows.texels = texture.pixels.get();
+    rows.texWidth = static_cast<uint32_t>(texture.width);
+    rows.texHeight = static_cast<uint32_t>(texture.height);
 
     TriangleEdge topToBottom(g, c, top, bottom);
     TriangleEdge topToMiddle(g, c, top, middle);
     TriangleEdge middleToBottom(g, c, middle, bottom);
 
     // Each half walks the top-to-bottom edge on one side and a shorter edge on the other.
-    auto half = [&](TriangleEdge& shortEdge) {
-        for (int32_t n = shortEdge.height; n > 0; --n) {
-            if (middleOnLeft)
-                DrawRow(target, texture, depth, g, shortEdge, topToBottom);
-            else
-                DrawRow(target, texture, depth, g, topToBottom, shortEdge);
-            shortEdge.Step();
-            topToBottom.Step();
-        }
-    };
-    half(topToMiddle);
-    half(middleToBottom);
+    for (TriangleEdge* shortEdge : {&topToMiddle, &middleToBottom}) {
+        if (middleOnLeft)
+            FillRows(rows, *shortEdge, topToBottom, shortEdge->height);
+        else
+            FillRows(rows, topToBottom, *shortEdge, shortEdge->height);
+    }
 }
 
 void DrawTexturedFace(Image& target, const Face& face, const std::vector<Vertex>& vertices,

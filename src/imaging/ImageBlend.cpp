@@ -189,18 +189,20 @@ void Image::FadeToColor(uint32_t colour, int32_t level)
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     size_t i = 0;
 #if VELUM_SSE2
-    // Each channel d * (256 - L) + k * L, with the colour's part added as a constant; the alpha
-    // lane keeps weight 256 and adds nothing.
+    // Each channel d * (256 - L) + k * L (at most 65280) in a 16-bit lane: blue and red as the low
+    // bytes of the lanes, green and alpha shifted down into them. Alpha keeps weight 256 and adds
+    // nothing.
     const int16_t v = static_cast<int16_t>(256 - L);
-    const __m128i dw = _mm_setr_epi16(v, v, v, 256, v, v, v, 256);
     const auto kl = [&](int shift) { return static_cast<int16_t>(((colour >> shift) & 0xFFu) * L); };
-    const __m128i add = _mm_setr_epi16(kl(0), kl(8), kl(16), 0, kl(0), kl(8), kl(16), 0);
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i weightBR = _mm_set1_epi16(v), weightGA = _mm_setr_epi16(v, 256, v, 256, v, 256, v, 256);
+    const __m128i addBR = _mm_setr_epi16(kl(0), kl(16), kl(0), kl(16), kl(0), kl(16), kl(0), kl(16));
+    const __m128i addGA = _mm_setr_epi16(kl(8), 0, kl(8), 0, kl(8), 0, kl(8), 0);
+    const __m128i lowBytes = _mm_set1_epi16(0xFF), highBytes = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
     for (; i + 4 <= count; i += 4) {
         const __m128i p = imaging::sse::Load(d + i);
-        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), dw), add), 8);
-        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), dw), add), 8);
-        imaging::sse::Store(d + i, _mm_packus_epi16(lo, hi));
+        const __m128i br = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(p, lowBytes), weightBR), addBR);
+        const __m128i ga = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(p, 8), weightGA), addGA);
+        imaging::sse::Store(d + i, _mm_or_si128(_mm_srli_epi16(br, 8), _mm_and_si128(ga, highBytes)));
     }
 #endif
     for (; i < count; ++i)

@@ -8,9 +8,10 @@
 
 namespace {
 
-// The divisor table of a radius and how to read it.
+// The divisor of a radius: its table's multiplier and how to read it.
 struct Divisor {
-    const uint32_t* table = nullptr;
+    uint64_t multiplier = 0; // entry s of the table is (s * multiplier) >> 32
+    int32_t index = 0;       // the table: the divisor itself
     int32_t last = 0;        // last entry of the table
     int32_t radius = 0;
     bool clamp = false;      // window sums may fall outside the table
@@ -22,19 +23,62 @@ struct Divisor {
 bool ChooseDivisor(const Image& dst, const Image& src, const DivisionTables& tables, int32_t r, Divisor& d)
 {
     const int index = std::min(2 * r, 255);
-    d.table = tables.table[index];
+    d.multiplier = tables.Multiplier(index);
+    d.index = index;
     d.last = 256 * index - 1;
     d.radius = r;
     d.clamp = r >= 128 || &src == &dst;
-    return d.table != nullptr && dst.IsUsable() && src.IsUsable();
+    return tables.Built(index) && dst.IsUsable() && src.IsUsable();
 }
 
+// The low byte of the table entry of a window sum.
 template <bool Clamp>
 inline uint32_t Divide(const Divisor& d, int64_t sum)
 {
     if (Clamp)
         sum = std::clamp<int64_t>(sum, 0, d.last);
-    return d.table[sum] & 0xFFu;
+    return static_cast<uint32_t>((static_cast<uint64_t>(sum) * d.multiplier) >> 32) & 0xFFu;
+}
+
+#if VELUM_SSE2
+// The table entries of the four window sums of one pixel (blue, green, red, alpha) in four 32-bit
+// lanes: two sums at a time times the multiplier, the high halves kept. The multiplier fits 32 bits
+// for every table but table 1, which no radius selects (the index is 6 or more).
+template <bool Clamp>
+inline __m128i DivideLanes(const Divisor& d, __m128i sums)
+{
+    if (Clamp) {
+        // 0 <= sum <= last, lane by lane, without the 32-bit minimum and maximum of later sets.
+        const __m128i last = _mm_set1_epi32(d.last);
+        sums = _mm_andnot_si128(_mm_srai_epi32(sums, 31), sums);
+        const __m128i over = _mm_cmpgt_epi32(sums, last);
+        sums = _mm_or_si128(_mm_and_si128(over, last), _mm_andnot_si128(over, sums));
+    }
+    const __m128i m = _mm_set1_epi32(static_cast<int32_t>(d.multiplier));
+    const __m128i blueRed = _mm_srli_epi64(_mm_mul_epu32(sums, m), 32);
+    const __m128i greenAlpha = _mm_mul_epu32(_mm_srli_si128(sums, 4), m);
+    return _mm_or_si128(blueRed, _mm_andnot_si128(_mm_set_epi32(0, -1, 0, -1), greenAlpha));
+}
+
+// The same as the pixel word they make.
+template <bool Clamp>
+inline uint32_t DivideFour(const Divisor& d, __m128i sums)
+{
+    const __m128i q = DivideLanes<Clamp>(d, sums);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), _mm_setzero_si128())));
+}
+#endif
+
+// The table entries of the four window sums of one pixel (blue, green, red, alpha) as a pixel word.
+template <bool Clamp>
+inline uint32_t Quotients(const Divisor& d, const int32_t sums[4])
+{
+#if VELUM_SSE2
+    return DivideFour<Clamp>(d, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums)));
+#else
+    return Divide<Clamp>(d, sums[3]) << 24 | Divide<Clamp>(d, sums[2]) << 16 | Divide<Clamp>(d, sums[1]) << 8 |
+           Divide<Clamp>(d, sums[0]);
+#endif
 }
 
 // ---- Vertical: columns in groups, the group's sums kept per column while the rows go down.
@@ -92,11 +136,20 @@ void BlurColumns(Image& dst, const Image& src, const Divisor& div, const imaging
         for (int32_t j = 0; j < p.rows; ++j, ++centre, d += dst.width) {
             if (j > 0)   // the far sample and the former centre enter; the new centre and the oldest leave
                 AccumulateRow(sums, row(centre + r), row(centre - 1), row(centre), row(centre - r - 1), n);
-            for (int32_t k = 0; k < n; ++k) {
-                const int32_t* s = sums + 4 * k;
-                d[k] = (d[k] & imaging::kAlphaMask) | (Divide<Clamp>(div, s[2]) << 16) |
-                       (Divide<Clamp>(div, s[1]) << 8) | Divide<Clamp>(div, s[0]);
+            int32_t k = 0;
+#if VELUM_SSE2
+            const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask));
+            for (; k + 4 <= n; k += 4) {                // four pixels' quotients packed into one vector
+                const __m128i* s = reinterpret_cast<const __m128i*>(sums + 4 * k);
+                const __m128i q = _mm_packus_epi16(
+                    _mm_packs_epi32(DivideLanes<Clamp>(div, s[0]), DivideLanes<Clamp>(div, s[1])),
+                    _mm_packs_epi32(DivideLanes<Clamp>(div, s[2]), DivideLanes<Clamp>(div, s[3])));
+                const __m128i old = imaging::sse::Load(d + k);
+                imaging::sse::Store(d + k, _mm_or_si128(_mm_andnot_si128(alpha, q), _mm_and_si128(alpha, old)));
             }
+#endif
+            for (; k < n; ++k)
+                d[k] = (d[k] & imaging::kAlphaMask) | (Quotients<Clamp>(div, sums + 4 * k) & imaging::kColourMask);
         }
     }
 }
@@ -116,6 +169,8 @@ public:
         sum = _mm_add_epi32(sum, _mm_srai_epi32(_mm_unpacklo_epi16(delta, delta), 16));
     }
     void Lanes(int32_t lanes[4]) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sum); }
+    template <bool Clamp>
+    uint32_t Divided(const Divisor& d) const { return DivideFour<Clamp>(d, sum); }
 
 private:
     // Pixels a and b as eight 16-bit lanes.
@@ -148,6 +203,13 @@ public:
         lanes[2] = static_cast<int32_t>(static_cast<uint32_t>(rb >> 32));
         lanes[3] = static_cast<int32_t>(static_cast<uint32_t>(ga >> 32));
     }
+    template <bool Clamp>
+    uint32_t Divided(const Divisor& d) const
+    {
+        int32_t lanes[4];
+        Lanes(lanes);
+        return Quotients<Clamp>(d, lanes);
+    }
 
 private:
     static uint64_t BlueRed(uint32_t p) { return (p & 0xFFu) | (static_cast<uint64_t>(p & 0xFF0000u) << 16); }
@@ -156,7 +218,7 @@ private:
 };
 #endif
 
-// Calls out(d, blurredColour, alphaSum, divisor) for every output pixel of the rows.
+// Calls out(d, blurredColour, blurredAlpha) for every output pixel of the rows.
 template <bool Clamp, class Out>
 void BlurRows(Image& dst, const Image& src, const Divisor& div, const imaging::Placement& p, int64_t x, Out out)
 {
@@ -174,11 +236,8 @@ void BlurRows(Image& dst, const Image& src, const Divisor& div, const imaging::P
             if (q != first)
                 sum.Add(s[q]);
         const auto emit = [&](int64_t i) {
-            int32_t lanes[4];
-            sum.Lanes(lanes);
-            const uint32_t colour = (Divide<Clamp>(div, lanes[2]) << 16) | (Divide<Clamp>(div, lanes[1]) << 8) |
-                                    Divide<Clamp>(div, lanes[0]);
-            out(d[i], colour, lanes[3], div);
+            const uint32_t blurred = sum.template Divided<Clamp>(div);
+            out(d[i], blurred & imaging::kColourMask, blurred >> 24);
         };
         // The far sample and the former centre enter; the new centre and the oldest sample leave.
         const auto run = [&](int64_t from, int64_t to, auto sample) {
@@ -197,42 +256,34 @@ void BlurRows(Image& dst, const Image& src, const Divisor& div, const imaging::P
 }
 
 // Runs a horizontal blur with the clamp variant chosen once.
-template <template <bool> class OutFor, class... Args>
+template <class OutFor, class... Args>
 void RunRows(Image& dst, const Image& src, const Divisor& div, const imaging::Placement& p, int64_t x, Args... args)
 {
     if (div.clamp)
-        BlurRows<true>(dst, src, div, p, x, OutFor<true>{args...});
+        BlurRows<true>(dst, src, div, p, x, OutFor{args...});
     else
-        BlurRows<false>(dst, src, div, p, x, OutFor<false>{args...});
+        BlurRows<false>(dst, src, div, p, x, OutFor{args...});
 }
 
-template <bool Clamp>
 struct CopyOut {
-    void operator()(uint32_t& d, uint32_t colour, int32_t alphaSum, const Divisor& div) const
+    void operator()(uint32_t& d, uint32_t colour, uint32_t a) const
     {
-        const uint32_t a = Divide<Clamp>(div, alphaSum);
         d = (imaging::Lerp(d, colour, a) & imaging::kColourMask) | (a << 24);
     }
 };
 
-template <bool Clamp>
 struct BlendAlphaOut {
     uint32_t bias;
-    void operator()(uint32_t& d, uint32_t colour, int32_t alphaSum, const Divisor& div) const
+    void operator()(uint32_t& d, uint32_t colour, uint32_t a) const
     {
-        const uint32_t a = Divide<Clamp>(div, alphaSum);
         if (a > bias)
             d = imaging::Lerp(d, colour, a - bias);
     }
 };
 
-template <bool Clamp>
 struct BlendLevelOut {
     uint32_t level;
-    void operator()(uint32_t& d, uint32_t colour, int32_t, const Divisor&) const
-    {
-        d = imaging::Lerp(d, colour, level);
-    }
+    void operator()(uint32_t& d, uint32_t colour, uint32_t) const { d = imaging::Lerp(d, colour, level); }
 };
 
 // Rows of the source placed at y, columns widened by the radius on both sides. The horizontal

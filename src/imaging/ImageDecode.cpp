@@ -5,14 +5,13 @@
 
 #include "imaging/Image.h"
 
-bool ReplacePixels(Image& image, int32_t width, int32_t height)
+bool AdoptPixels(Image& image, std::unique_ptr<uint32_t[]> pixels, int32_t width, int32_t height)
 {
-    if (width <= 0 || height <= 0 || static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 > 0x7FFFFFFFu)
+    if (!pixels || width <= 0 || height <= 0 ||
+        static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 > 0x7FFFFFFFu)
         return false;
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    std::unique_ptr<uint32_t[]> pixels(new (std::nothrow) uint32_t[count]);
     std::unique_ptr<int32_t[]> rows(new (std::nothrow) int32_t[static_cast<size_t>(height)]);
-    if (!pixels || !rows)
+    if (!rows)
         return false;
     for (int32_t y = 0; y < height; ++y)
         rows[y] = y * width;
@@ -22,6 +21,14 @@ bool ReplacePixels(Image& image, int32_t width, int32_t height)
     image.height = height;
     image.byteSize = width * height * 4;
     return true;
+}
+
+bool ReplacePixels(Image& image, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0 || static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 > 0x7FFFFFFFu)
+        return false;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    return AdoptPixels(image, std::unique_ptr<uint32_t[]>(new (std::nothrow) uint32_t[count]), width, height);
 }
 
 int32_t Image::Load(const uint8_t* data, uint32_t size)

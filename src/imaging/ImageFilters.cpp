@@ -75,19 +75,34 @@ void Image::Soften(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 
 void Image::Grayscale()
 {
-    ForEachPixel(*this, [](uint32_t& p) {
-        const uint32_t g = (Channel(p, 0) + Channel(p, 8) + Channel(p, 16)) / 3;
-        p = (p & imaging::kAlphaMask) | (g * 0x010101u);
-    });
+    if (IsUsable())
+        imaging::GreyRow(pixels.get(), width * height);
 }
 
 void Image::Modulate(uint32_t colour)
 {
+    if (!IsUsable())
+        return;
     const uint32_t kb = Channel(colour, 0), kg = Channel(colour, 8), kr = Channel(colour, 16);
-    ForEachPixel(*this, [=](uint32_t& p) {
-        p = (p & imaging::kAlphaMask) | ((Channel(p, 16) * kr >> 8) << 16) | ((Channel(p, 8) * kg >> 8) << 8) |
-            (Channel(p, 0) * kb >> 8);
-    });
+    uint32_t* p = pixels.get();
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    size_t i = 0;
+#if VELUM_SSE2
+    // v * k >> 8 per 16-bit lane; the alpha lane is multiplied by 256 and so kept.
+    const __m128i k = _mm_setr_epi16(static_cast<int16_t>(kb), static_cast<int16_t>(kg), static_cast<int16_t>(kr),
+                                     256, static_cast<int16_t>(kb), static_cast<int16_t>(kg),
+                                     static_cast<int16_t>(kr), 256);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        const __m128i v = imaging::sse::Load(p + i);
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), k), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), k), 8);
+        imaging::sse::Store(p + i, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < count; ++i)
+        p[i] = (p[i] & imaging::kAlphaMask) | ((Channel(p[i], 16) * kr >> 8) << 16) |
+               ((Channel(p[i], 8) * kg >> 8) << 8) | (Channel(p[i], 0) * kb >> 8);
 }
 
 void Image::Invert()
@@ -97,20 +112,43 @@ void Image::Invert()
 
 void Image::ReplaceRange(uint32_t colourA, uint32_t colourB)
 {
-    uint32_t lo[3], hi[3];
-    for (int c = 0; c < 3; ++c) {
-        const uint32_t a = Channel(colourA, 8 * c), b = Channel(colourB, 8 * c);
-        lo[c] = std::min(a, b);
-        hi[c] = std::max(a, b);
+    if (!IsUsable())
+        return;
+    uint32_t lo = 0, hi = 0;                        // per channel, packed as the pixel's bytes
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t a = Channel(colourA, shift), b = Channel(colourB, shift);
+        lo |= std::min(a, b) << shift;
+        hi |= std::max(a, b) << shift;
     }
-    ForEachPixel(*this, [&](uint32_t& p) {
-        for (int c = 0; c < 3; ++c) {
-            const uint32_t v = Channel(p, 8 * c);
-            if (v <= lo[c] || v > hi[c])            // lower bound excluded, upper included
-                return;
+    uint32_t* p = pixels.get();
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    size_t i = 0;
+#if VELUM_SSE2
+    // Per byte, lo < v <= hi as: v - lo (saturating) is not 0, v - hi (saturating) is 0. The alpha
+    // bytes count as inside, so a word of all ones means all three channels are.
+    const __m128i low = _mm_set1_epi32(static_cast<int32_t>(lo));
+    const __m128i high = _mm_set1_epi32(static_cast<int32_t>(hi));
+    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask));
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+    const __m128i a = _mm_set1_epi32(static_cast<int32_t>(colourA));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i v = imaging::sse::Load(p + i);
+        const __m128i notAboveLow = _mm_cmpeq_epi8(_mm_subs_epu8(v, low), zero);        // 0xFF where v <= lo
+        const __m128i notAboveHigh = _mm_cmpeq_epi8(_mm_subs_epu8(v, high), zero);     // 0xFF where v <= hi
+        const __m128i inside = _mm_or_si128(_mm_andnot_si128(notAboveLow, notAboveHigh), alpha);
+        const __m128i take = _mm_cmpeq_epi32(inside, ones);
+        imaging::sse::Store(p + i, _mm_or_si128(_mm_and_si128(take, a), _mm_andnot_si128(take, v)));
+    }
+#endif
+    for (; i < count; ++i) {
+        bool inside = true;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t v = Channel(p[i], shift);
+            inside = inside && v > Channel(lo, shift) && v <= Channel(hi, shift);   // lower bound excluded
         }
-        p = colourA;
-    });
+        if (inside)
+            p[i] = colourA;
+    }
 }
 
 namespace {
@@ -142,26 +180,69 @@ void Image::BuildAlpha(uint32_t keyColour)
 {
     if (!IsUsable())
         return;
-    const uint32_t key = keyColour;
-    ForEachPixel(*this, [key](uint32_t& p) {
-        p = (p & imaging::kColourMask) | (imaging::MatchesKey(p, key) ? 0u : imaging::kAlphaMask);
-    });
-    // 5 x 5 average of the alpha bytes, in place, coordinates clamped to the image.
-    const int32_t lastX = width - 1, lastY = height - 1;
     uint32_t* px = pixels.get();
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    size_t i = 0;
+#if VELUM_SSE2
+    const __m128i key = _mm_set1_epi32(static_cast<int32_t>(keyColour));
+    const __m128i colour = _mm_set1_epi32(static_cast<int32_t>(imaging::kColourMask));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i v = imaging::sse::Load(px + i);
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(v, key), colour);
+        const __m128i opaque = _mm_cmpeq_epi32(same, _mm_setzero_si128());   // no channel equal to the key's
+        imaging::sse::Store(px + i, _mm_or_si128(_mm_and_si128(v, colour), _mm_andnot_si128(colour, opaque)));
+    }
+#endif
+    for (; i < count; ++i)
+        px[i] = (px[i] & imaging::kColourMask) | (imaging::MatchesKey(px[i], keyColour) ? 0u : imaging::kAlphaMask);
+
+    // 5 x 5 average of the alpha bytes, in place, coordinates clamped to the image: each pixel's
+    // window holds the already averaged pixels above and to the left of it, the first-pass ones
+    // below and to the right.
+    const int32_t lastX = width - 1, lastY = height - 1;
+    const auto rowAt = [&](int32_t y) { return px + static_cast<size_t>(std::clamp(y, 0, lastY)) * static_cast<size_t>(width); };
+    const auto alpha = [](uint32_t p) { return p >> 24; };
     for (int32_t y = 0; y < height; ++y) {
-        const uint32_t* rows[5];
-        for (int j = 0; j < 5; ++j)
-            rows[j] = px + static_cast<size_t>(std::clamp(y + j - 2, 0, lastY)) * static_cast<size_t>(width);
-        uint32_t* row = px + static_cast<size_t>(y) * static_cast<size_t>(width);
-        for (int32_t x = 0; x < width; ++x) {
-            uint32_t sum = 0;
-            for (int i = -2; i <= 2; ++i) {
-                const int32_t c = std::clamp(x + i, 0, lastX);
-                for (int j = 0; j < 5; ++j)
-                    sum += rows[j][c] >> 24;
+        uint32_t* row = rowAt(y);
+        if (y < 2 || y > lastY - 2) {
+            // Near the top and bottom the clamped window rows include the row being averaged.
+            const uint32_t* rows[5];
+            for (int j = 0; j < 5; ++j)
+                rows[j] = rowAt(y + j - 2);
+            for (int32_t x = 0; x < width; ++x) {
+                uint32_t sum = 0;
+                for (int k = -2; k <= 2; ++k) {
+                    const int32_t c = std::clamp(x + k, 0, lastX);
+                    for (int j = 0; j < 5; ++j)
+                        sum += alpha(rows[j][c]);
+                }
+                row[x] = (row[x] & imaging::kColourMask) | ((sum / 25) << 24);
             }
-            row[x] = (row[x] & imaging::kColourMask) | ((sum / 25) << 24);
+            continue;
+        }
+        // Elsewhere the four other rows do not change while this one is averaged: their sum per
+        // column slides along, and only the row itself is read pixel by pixel as it is written.
+        const uint32_t *up2 = rowAt(y - 2), *up1 = rowAt(y - 1), *down1 = rowAt(y + 1), *down2 = rowAt(y + 2);
+        const auto others = [&](int32_t c) {
+            c = std::clamp(c, 0, lastX);
+            return alpha(up2[c]) + alpha(up1[c]) + alpha(down1[c]) + alpha(down2[c]);
+        };
+        uint32_t window = 0;                              // the other rows' sum over columns x - 2 ... x + 2
+        for (int k = -2; k <= 2; ++k)
+            window += others(k);
+        uint32_t before2 = 0, before1 = 0;               // the last two averages written on this row
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t sum = window;
+            if (x >= 2 && x <= lastX - 2)
+                sum += before2 + before1 + alpha(row[x]) + alpha(row[x + 1]) + alpha(row[x + 2]);
+            else
+                for (int k = -2; k <= 2; ++k)
+                    sum += alpha(row[std::clamp(x + k, 0, lastX)]);
+            const uint32_t average = sum / 25;
+            row[x] = (row[x] & imaging::kColourMask) | (average << 24);
+            before2 = before1;
+            before1 = average;
+            window += others(x + 3) - others(x - 2);
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -51,13 +52,22 @@ bool SetUpWalk(const Image& dst, const Image& src, int32_t dw, int32_t dh, int32
 }
 
 // Nearest sampling: op(d, s) for each covered destination pixel d and its source pixel s.
+// With RowRepeat::Copy, a destination row that reads the same source row as the row above it is
+// that row copied (only for an op whose result depends on the source alone, and another image).
+enum class RowRepeat { Walk, Copy };
+
 template <class PixelOp>
-void WalkNearest(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op)
+void WalkNearest(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op, RowRepeat repeat = RowRepeat::Walk)
 {
     uint32_t* d = dst.pixels.get() + dst.rowOffsets[w.area.dy] + w.area.dx;
     const uint32_t* firstRow = src.pixels.get() + src.RowOffset(static_cast<int32_t>(w.row0)) + w.col0;
+    const bool copyRepeats = repeat == RowRepeat::Copy && &dst != &src;
     uint64_t Y = w.fy0;
     for (int32_t j = 0; j < w.area.rows; ++j, d += dst.width, Y += w.stepY) {
+        if (copyRepeats && j > 0 && (Y >> 16) == ((Y - w.stepY) >> 16)) {
+            std::memcpy(d, d - dst.width, static_cast<size_t>(w.area.columns) * sizeof(uint32_t));
+            continue;
+        }
         const uint32_t* s = firstRow + (Y >> 16) * static_cast<uint64_t>(src.width);
         uint64_t X = w.fx0;
         int32_t i = 0;
@@ -70,6 +80,37 @@ void WalkNearest(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op)
         for (; i < w.area.columns; ++i, X += w.stepX)
             op(d[i], s[X >> 16]);
     }
+}
+
+// Nearest sampling four destination pixels at a time where it is built: four(d, samples) for each
+// group of four, one(d, s) for the rest. An image drawn into itself reads each pixel as the walk
+// finds it, so a row whose samples come from that same row goes one pixel after the other.
+template <class FourOp, class OneOp>
+void WalkNearestFour(Image& dst, const Image& src, const ScaleWalk& w, FourOp four, OneOp one)
+{
+#if VELUM_SSE2
+    uint32_t* d = dst.pixels.get() + dst.rowOffsets[w.area.dy] + w.area.dx;
+    const uint32_t* firstRow = src.pixels.get() + src.RowOffset(static_cast<int32_t>(w.row0)) + w.col0;
+    const uint32_t* dstRow = dst.pixels.get() + dst.rowOffsets[w.area.dy];
+    uint64_t Y = w.fy0;
+    for (int32_t j = 0; j < w.area.rows; ++j, d += dst.width, dstRow += dst.width, Y += w.stepY) {
+        const uint32_t* row = firstRow + (Y >> 16) * static_cast<uint64_t>(src.width);
+        const bool sameRow = &src == &dst && row - w.col0 == dstRow;
+        uint64_t X = w.fx0;
+        int32_t i = 0;
+        if (!sameRow)
+            for (; i + 4 <= w.area.columns; i += 4, X += 4 * w.stepX)
+                four(d + i, _mm_setr_epi32(static_cast<int32_t>(row[X >> 16]),
+                                           static_cast<int32_t>(row[(X + w.stepX) >> 16]),
+                                           static_cast<int32_t>(row[(X + 2 * w.stepX) >> 16]),
+                                           static_cast<int32_t>(row[(X + 3 * w.stepX) >> 16])));
+        for (; i < w.area.columns; ++i, X += w.stepX)
+            one(d[i], row[X >> 16]);
+    }
+#else
+    (void)four;
+    WalkNearest(dst, src, w, one);
+#endif
 }
 
 #if !VELUM_SSE2
@@ -167,7 +208,9 @@ void WalkBilinearSse(Image& dst, const Image& src, const ScaleWalk& w, PixelOp o
         for (int32_t j = 0; j < w.area.rows; ++j, d += dst.width, Y += w.stepY) {
             const uint32_t v = w.row0 + static_cast<uint32_t>(Y >> 16);
             const uint32_t v1 = std::min(v + 1, lastRow);
-            // Buffer a holds row v, buffer b row v1; a row already held is kept.
+            const uint32_t fraction = static_cast<uint32_t>(Y & 0xFFFF);
+            // Buffer a holds row v, buffer b row v1; a row already held is kept. A position right
+            // on a source row (weights 256 and 0) needs no row below.
             const int a = held[1] == v ? 1 : 0;
             const int b = 1 - a;
             if (held[a] != v) {
@@ -176,27 +219,44 @@ void WalkBilinearSse(Image& dst, const Image& src, const ScaleWalk& w, PixelOp o
             }
             const __m128i* above = mixed[a];
             const __m128i* below = mixed[a];
-            if (v1 != v) {
+            if (v1 != v && fraction != 0) {
                 if (held[b] != v1) {
                     mixRow(v1, mixed[b]);
                     held[b] = v1;
                 }
                 below = mixed[b];
             }
-            const __m128i fy = _mm_set1_epi16(static_cast<int16_t>((Y >> 8) & 0xFF));
-            const __m128i gy = _mm_set1_epi16(static_cast<int16_t>((65536 - (Y & 0xFFFF)) >> 8));
             const uint32_t* top = src.pixels.get() + static_cast<size_t>(v) * sw;
-            int32_t i = 0;
-            for (; i + 4 <= n; i += 4) {
-                const __m128i four = _mm_packus_epi16(MixRows(above[i / 2], below[i / 2], gy, fy),
-                                                      MixRows(above[i / 2 + 1], below[i / 2 + 1], gy, fy));
-                op.Four(d + i, four, top, columns + i);
-            }
-            for (; i < n; ++i) {
-                const __m128i two = MixRows(above[i / 2], below[i / 2], gy, fy);
-                const __m128i bytes = _mm_packus_epi16(two, two);
-                const __m128i pixel = i % 2 ? _mm_srli_si128(bytes, 4) : bytes;
-                op.One(d[i], static_cast<uint32_t>(_mm_cvtsi128_si32(pixel)) & imaging::kColourMask, top[columns[i]]);
+            const auto rowLoop = [&](auto mix) {
+                int32_t i = 0;
+                for (; i + 4 <= n; i += 4) {
+                    const __m128i four = _mm_packus_epi16(mix(above[i / 2], below[i / 2]),
+                                                          mix(above[i / 2 + 1], below[i / 2 + 1]));
+                    op.Four(d + i, four, top, columns + i);
+                }
+                for (; i < n; ++i) {
+                    const __m128i two = mix(above[i / 2], below[i / 2]);
+                    const __m128i bytes = _mm_packus_epi16(two, two);
+                    const __m128i pixel = i % 2 ? _mm_srli_si128(bytes, 4) : bytes;
+                    op.One(d[i], static_cast<uint32_t>(_mm_cvtsi128_si32(pixel)) & imaging::kColourMask,
+                           top[columns[i]]);
+                }
+            };
+            if (fraction == 0) {
+                // (256 H0 + 0 H1) >> 16 = H0 >> 8
+                rowLoop([](__m128i h0, __m128i) { return _mm_srli_epi16(h0, 8); });
+            } else if (fraction == 0x8000) {
+                // (128 H0 + 128 H1) >> 16 = ((H0 >> 1) + (H1 >> 1) + (H0 & H1 & 1)) >> 8, inside 16 bits
+                const __m128i one = _mm_set1_epi16(1);
+                rowLoop([one](__m128i h0, __m128i h1) {
+                    const __m128i half = _mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(h0, 1), _mm_srli_epi16(h1, 1)),
+                                                       _mm_and_si128(_mm_and_si128(h0, h1), one));
+                    return _mm_srli_epi16(half, 8);
+                });
+            } else {
+                const __m128i fy = _mm_set1_epi16(static_cast<int16_t>((Y >> 8) & 0xFF));
+                const __m128i gy = _mm_set1_epi16(static_cast<int16_t>((65536 - fraction) >> 8));
+                rowLoop([fy, gy](__m128i h0, __m128i h1) { return MixRows(h0, h1, gy, fy); });
             }
         }
     }
@@ -243,7 +303,7 @@ void Image::CopyScaled(const Image& src, int32_t dw, int32_t dh, int32_t x, int3
         return Copy(src, x, y);
     ScaleWalk w;
     if (SetUpWalk(*this, src, dw, dh, x, y, w))
-        WalkNearest(*this, src, w, [](uint32_t& d, uint32_t s) { d = s; });
+        WalkNearest(*this, src, w, [](uint32_t& d, uint32_t s) { d = s; }, RowRepeat::Copy);
 }
 
 void Image::BlitKeyedScaled(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, uint32_t key)
@@ -251,11 +311,18 @@ void Image::BlitKeyedScaled(const Image& src, int32_t dw, int32_t dh, int32_t x,
     if (SameSize(src, dw, dh))
         return BlitKeyed(src, x, y, key);
     ScaleWalk w;
-    if (SetUpWalk(*this, src, dw, dh, x, y, w))
-        WalkNearest(*this, src, w, [key](uint32_t& d, uint32_t s) {
-            if (!imaging::MatchesKey(s, key))
-                d = s;
-        });
+    if (!SetUpWalk(*this, src, dw, dh, x, y, w))
+        return;
+    const auto one = [key](uint32_t& d, uint32_t s) {
+        if (!imaging::MatchesKey(s, key))
+            d = s;
+    };
+#if VELUM_SSE2
+    const __m128i k = _mm_set1_epi32(static_cast<int32_t>(key));
+    WalkNearestFour(*this, src, w, [k](uint32_t* d, __m128i s) { imaging::sse::KeyedFour(d, s, k); }, one);
+#else
+    WalkNearestFour(*this, src, w, nullptr, one);
+#endif
 }
 
 void Image::BlendScaled(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t level)
@@ -268,10 +335,22 @@ void Image::BlendScaled(const Image& src, int32_t dw, int32_t dh, int32_t x, int
         return;
     if (src.hasAlpha) {
         const uint32_t bias = 256 - L;
-        WalkNearest(*this, src, w,
-                    [bias](uint32_t& d, uint32_t s) { d = imaging::Lerp(d, s, imaging::AlphaWeight(s, bias)); });
+        const auto one = [bias](uint32_t& d, uint32_t s) { d = imaging::Lerp(d, s, imaging::AlphaWeight(s, bias)); };
+#if VELUM_SSE2
+        const __m128i b = _mm_set1_epi32(static_cast<int32_t>(bias));
+        WalkNearestFour(*this, src, w, [b](uint32_t* d, __m128i s) { imaging::sse::BlendAlphaFour(d, s, b); }, one);
+#else
+        WalkNearestFour(*this, src, w, nullptr, one);
+#endif
     } else {
-        WalkNearest(*this, src, w, [L](uint32_t& d, uint32_t s) { d = imaging::Lerp(d, s, L); });
+        const auto one = [L](uint32_t& d, uint32_t s) { d = imaging::Lerp(d, s, L); };
+#if VELUM_SSE2
+        const __m128i weights = imaging::sse::LevelWeights(L);
+        WalkNearestFour(*this, src, w,
+                        [weights](uint32_t* d, __m128i s) { imaging::sse::BlendConstFour(d, s, weights); }, one);
+#else
+        WalkNearestFour(*this, src, w, nullptr, one);
+#endif
     }
 }
 
@@ -280,8 +359,14 @@ void Image::BlendHalfScaled(const Image& src, int32_t dw, int32_t dh, int32_t x,
     if (SameSize(src, dw, dh))
         return BlendHalf(src, x, y);
     ScaleWalk w;
-    if (SetUpWalk(*this, src, dw, dh, x, y, w))
-        WalkNearest(*this, src, w, [](uint32_t& d, uint32_t s) { d = imaging::Half(d, s); });
+    if (!SetUpWalk(*this, src, dw, dh, x, y, w))
+        return;
+    const auto one = [](uint32_t& d, uint32_t s) { d = imaging::Half(d, s); };
+#if VELUM_SSE2
+    WalkNearestFour(*this, src, w, [](uint32_t* d, __m128i s) { imaging::sse::HalfFour(d, s); }, one);
+#else
+    WalkNearestFour(*this, src, w, nullptr, one);
+#endif
 }
 
 namespace {

@@ -47,8 +47,35 @@ void OutputMessage(j_common_ptr cinfo)
     ShowImagingMessage(text, "JPEG Error");
 }
 
-// Holds only plain C data: a fatal error jumps back into this frame. Returns a new[] block.
-uint8_t* DecodeToBuffer(const uint8_t* data, uint32_t size, int32_t& width, int32_t& height)
+// Rows as red, green, blue bytes (grey samples repeated).
+void StoreRgb(uint8_t* out, const JSAMPLE* in, size_t width, int components)
+{
+    if (components == 3) {
+        std::memcpy(out, in, width * 3);
+    } else {
+        for (size_t x = 0; x < width; ++x, out += 3)
+            out[0] = out[1] = out[2] = in[x];
+    }
+}
+
+// Rows as pixel words 0x00RRGGBB (alpha byte 0).
+void StoreWords(uint32_t* out, const JSAMPLE* in, size_t width, int components)
+{
+    if (components == 3) {
+        for (size_t x = 0; x < width; ++x, in += 3)
+            out[x] = (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | in[2];
+    } else {
+        for (size_t x = 0; x < width; ++x)
+            out[x] = uint32_t{in[x]} * 0x010101u;
+    }
+}
+
+// Decodes into a new[] block of `perPixel` elements T a pixel, each row written by store(row
+// start, samples, width, components). Holds only plain C data: a fatal error jumps back into
+// this frame.
+template <class T>
+T* DecodeToBuffer(const uint8_t* data, uint32_t size, int32_t& width, int32_t& height, size_t perPixel,
+                  void (*store)(T*, const JSAMPLE*, size_t, int))
 {
     width = 0;
     height = 0;
@@ -56,7 +83,7 @@ uint8_t* DecodeToBuffer(const uint8_t* data, uint32_t size, int32_t& width, int3
     std::memset(&cinfo, 0, sizeof(cinfo));
     JpegErrorManager errors;
     cinfo.err = JpegInstallErrors(errors);
-    uint8_t* volatile buffer = nullptr;
+    T* volatile buffer = nullptr;
     if (setjmp(errors.recovery)) {   // a fatal library error, already shown
         jpeg_destroy_decompress(&cinfo);
         delete[] buffer;
@@ -76,7 +103,7 @@ uint8_t* DecodeToBuffer(const uint8_t* data, uint32_t size, int32_t& width, int3
         ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);   // four-component (CMYK) pictures are refused
     const size_t w = cinfo.output_width;
     const size_t h = cinfo.output_height;
-    buffer = new (std::nothrow) uint8_t[w * h * 3];
+    buffer = new (std::nothrow) T[w * h * perPixel];
     if (!buffer) {
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
@@ -88,14 +115,7 @@ uint8_t* DecodeToBuffer(const uint8_t* data, uint32_t size, int32_t& width, int3
     while (cinfo.output_scanline < cinfo.output_height) {
         if (jpeg_read_scanlines(&cinfo, row, 1) != 1)
             ERREXIT(&cinfo, JERR_INPUT_EMPTY);
-        uint8_t* out = buffer + (cinfo.output_scanline - 1) * w * 3;
-        const JSAMPLE* in = row[0];
-        if (components == 3) {
-            std::memcpy(out, in, w * 3);
-        } else {
-            for (size_t x = 0; x < w; ++x, out += 3)
-                out[0] = out[1] = out[2] = in[x];
-        }
+        store(buffer + (cinfo.output_scanline - 1) * w * perPixel, row[0], w, components);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -139,7 +159,7 @@ void JpegMemorySource(jpeg_decompress_struct* cinfo, const uint8_t* data, uint32
 
 std::unique_ptr<uint8_t[]> DecodeJpeg(const uint8_t* data, uint32_t size, int32_t& width, int32_t& height)
 {
-    return std::unique_ptr<uint8_t[]>(DecodeToBuffer(data, size, width, height));
+    return std::unique_ptr<uint8_t[]>(DecodeToBuffer<uint8_t>(data, size, width, height, 3, StoreRgb));
 }
 
 int32_t Image::LoadJpeg(const uint8_t* data, uint32_t size)
@@ -147,19 +167,15 @@ int32_t Image::LoadJpeg(const uint8_t* data, uint32_t size)
     ClearError();
     int32_t w = 0;
     int32_t h = 0;
-    const std::unique_ptr<uint8_t[]> rgb = DecodeJpeg(data, size, w, h);
-    if (!rgb) {
+    // Straight into the pixel words: the same colours as DecodeJpeg's bytes, without the bytes.
+    std::unique_ptr<uint32_t[]> words(DecodeToBuffer<uint32_t>(data, size, w, h, 1, StoreWords));
+    if (!words) {
         SetError("Not a JPEG file");
         return 0;
     }
-    if (!ReplacePixels(*this, w, h)) {   // the image keeps its old blocks and size
+    if (!AdoptPixels(*this, std::move(words), w, h)) {   // the image keeps its old blocks and size
         SetError("Not enought memory to convert form JPEG");
         return 0;
     }
-    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-    const uint8_t* in = rgb.get();
-    uint32_t* out = pixels.get();
-    for (size_t i = 0; i < count; ++i, in += 3)
-        out[i] = (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | in[2];
     return 1;
 }

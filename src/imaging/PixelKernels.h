@@ -73,6 +73,59 @@ inline __m128i LerpQuad(__m128i d, __m128i s, __m128i w32)
     return _mm_packus_epi16(lo, hi);
 }
 
+// d[0 ... 3] mixed with s by each pixel's weight max(a - bias, 0) (bias in every lane).
+inline void BlendAlphaFour(uint32_t* d, __m128i sv, __m128i bias)
+{
+    const __m128i w = _mm_subs_epu16(_mm_srli_epi32(sv, 24), bias);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, _mm_setzero_si128())) == 0xFFFF)
+        return;                                         // four transparent pixels
+    const __m128i dv = Load(d);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, _mm_set1_epi32(255))) == 0xFFFF) {
+        // Weight 255: (255 s + d) >> 8 = 256 s - (s - d) >> 8, which is s, less one where d < s.
+        const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(kAlphaMask));
+        const __m128i below = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_max_epu8(dv, sv), dv), _mm_set1_epi8(1));
+        const __m128i mixed = _mm_sub_epi8(sv, below);
+        Store(d, _mm_or_si128(_mm_andnot_si128(alpha, mixed), _mm_and_si128(alpha, dv)));
+        return;
+    }
+    Store(d, LerpQuad(dv, sv, w));
+}
+
+// d[0 ... 3] mixed with s at the constant level L (lanes weighted 2L, alpha lanes 0).
+inline void BlendConstFour(uint32_t* d, __m128i sv, __m128i w)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i dv = Load(d);
+    const __m128i lo = Lerp16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), w);
+    const __m128i hi = Lerp16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), w);
+    Store(d, _mm_packus_epi16(lo, hi));
+}
+
+// The 16-bit weights of a constant level for Lerp16.
+inline __m128i LevelWeights(uint32_t level)
+{
+    const int16_t l2 = static_cast<int16_t>(2 * level);
+    return _mm_setr_epi16(l2, l2, l2, 0, l2, l2, l2, 0);
+}
+
+// d[0 ... 3] = per channel (d + s) >> 1, alpha of d kept.
+inline void HalfFour(uint32_t* d, __m128i sv)
+{
+    const __m128i dv = Load(d);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(kAlphaMask));
+    __m128i avg = _mm_add_epi8(_mm_and_si128(dv, sv), _mm_and_si128(_mm_srli_epi32(_mm_xor_si128(dv, sv), 1),
+                                                                   _mm_set1_epi8(0x7F)));
+    Store(d, _mm_or_si128(_mm_andnot_si128(alpha, avg), _mm_and_si128(alpha, dv)));
+}
+
+// d[0 ... 3] = s where s does not match the key k (the key in every lane), whole words.
+inline void KeyedFour(uint32_t* d, __m128i s, __m128i k)
+{
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(s, k), _mm_set1_epi32(static_cast<int32_t>(kColourMask)));
+    const __m128i take = _mm_cmpeq_epi32(same, _mm_setzero_si128());   // no channel equal to the key's
+    Store(d, _mm_or_si128(_mm_and_si128(take, s), _mm_andnot_si128(take, Load(d))));
+}
+
 }  // namespace sse
 #endif
 
@@ -100,16 +153,9 @@ inline void BlendConstRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t le
 {
     int32_t i = 0;
 #if VELUM_SSE2
-    const __m128i zero = _mm_setzero_si128();
-    const int16_t l2 = static_cast<int16_t>(2 * level);
-    const __m128i w = _mm_setr_epi16(l2, l2, l2, 0, l2, l2, l2, 0);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i dv = sse::Load(d + i);
-        const __m128i sv = sse::Load(s + i);
-        const __m128i lo = sse::Lerp16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), w);
-        const __m128i hi = sse::Lerp16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), w);
-        sse::Store(d + i, _mm_packus_epi16(lo, hi));
-    }
+    const __m128i w = sse::LevelWeights(level);
+    for (; i + 4 <= n; i += 4)
+        sse::BlendConstFour(d + i, sse::Load(s + i), w);
 #endif
     for (; i < n; ++i)
         d[i] = Lerp(d[i], s[i], level);
@@ -121,13 +167,8 @@ inline void BlendAlphaRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t bi
     int32_t i = 0;
 #if VELUM_SSE2
     const __m128i b = _mm_set1_epi32(static_cast<int32_t>(bias));
-    for (; i + 4 <= n; i += 4) {
-        const __m128i sv = sse::Load(s + i);
-        const __m128i w = _mm_subs_epu16(_mm_srli_epi32(sv, 24), b);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, _mm_setzero_si128())) == 0xFFFF)
-            continue;                                   // four transparent pixels
-        sse::Store(d + i, sse::LerpQuad(sse::Load(d + i), sv, w));
-    }
+    for (; i + 4 <= n; i += 4)
+        sse::BlendAlphaFour(d + i, sse::Load(s + i), b);
 #endif
     for (; i < n; ++i)
         d[i] = Lerp(d[i], s[i], AlphaWeight(s[i], bias));
@@ -137,19 +178,36 @@ inline void BlendHalfRow(uint32_t* d, const uint32_t* s, int32_t n)
 {
     int32_t i = 0;
 #if VELUM_SSE2
-    const __m128i low7 = _mm_set1_epi8(0x7F);
-    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(kAlphaMask));
-    for (; i + 4 <= n; i += 4) {
-        const __m128i dv = sse::Load(d + i);
-        const __m128i sv = sse::Load(s + i);
-        __m128i avg = _mm_add_epi8(_mm_and_si128(dv, sv),
-                                   _mm_and_si128(_mm_srli_epi32(_mm_xor_si128(dv, sv), 1), low7));
-        avg = _mm_or_si128(_mm_andnot_si128(alpha, avg), _mm_and_si128(alpha, dv));
-        sse::Store(d + i, avg);
-    }
+    for (; i + 4 <= n; i += 4)
+        sse::HalfFour(d + i, sse::Load(s + i));
 #endif
     for (; i < n; ++i)
         d[i] = Half(d[i], s[i]);
+}
+
+// Grey in place: each channel becomes (blue + green + red) / 3, alpha kept.
+inline void GreyRow(uint32_t* p, int32_t n)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    // The channel sum (at most 765) in the low half of each word; sum / 3 = (sum * 21846) >> 16
+    // for every sum below 32768.
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i third = _mm_set1_epi32(21846);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(kAlphaMask));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = sse::Load(p + i);
+        const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(v, byte), _mm_and_si128(_mm_srli_epi32(v, 8), byte)),
+                                          _mm_and_si128(_mm_srli_epi32(v, 16), byte));
+        const __m128i g = _mm_mulhi_epu16(sum, third);
+        const __m128i grey = _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
+        sse::Store(p + i, _mm_or_si128(grey, _mm_and_si128(v, alpha)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t g = ((p[i] & 0xFFu) + ((p[i] >> 8) & 0xFFu) + ((p[i] >> 16) & 0xFFu)) / 3;
+        p[i] = (p[i] & kAlphaMask) | (g * 0x010101u);
+    }
 }
 
 // Copies the source pixels that do not match the key, whole words.
@@ -158,15 +216,8 @@ inline void KeyedRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t key)
     int32_t i = 0;
 #if VELUM_SSE2
     const __m128i k = _mm_set1_epi32(static_cast<int32_t>(key));
-    const __m128i colour = _mm_set1_epi32(static_cast<int32_t>(kColourMask));
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 4 <= n; i += 4) {
-        const __m128i sv = sse::Load(s + i);
-        const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(sv, k), colour);
-        const __m128i take = _mm_cmpeq_epi32(same, zero);   // no channel equal to the key's
-        const __m128i dv = sse::Load(d + i);
-        sse::Store(d + i, _mm_or_si128(_mm_and_si128(take, sv), _mm_andnot_si128(take, dv)));
-    }
+    for (; i + 4 <= n; i += 4)
+        sse::KeyedFour(d + i, sse::Load(s + i), k);
 #endif
     for (; i < n; ++i)
         if (!MatchesKey(s[i], key))

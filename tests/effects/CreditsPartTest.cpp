@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "EffectsFixtures.h"
 
 using fixtures::At;
@@ -140,6 +142,57 @@ TEST_F(Credits, TrailCarriesOverToTheNextPage)
     part.DrawSecond(target, 4000);
     EXPECT_GT(fixtures::Red(Rgb(target, 160, 100)), 0);
     EXPECT_EQ(Rgb(target, 0, 100), 0u);   // column 0 is cleared by the smoothing
+}
+
+// The trail written out step by step: Remap into a zoom image, Smooth back, Modulate by the page's
+// tint, BlendAlpha of the page, then the transfer of the page's phase. The part must show and keep
+// exactly this, frame after frame, whatever its passes are fused into.
+TEST_F(Credits, TrailMatchesTheStepByStepPasses)
+{
+    std::mt19937 random(7);
+    for (Image* page : {&code, &gfx, &music}) {
+        fixtures::Fill(*page, [&](int32_t x, int32_t y) {
+            const bool ink = ((x / 23 + y / 17) % 3) == 0;   // patches of picture on black
+            return ink ? static_cast<uint32_t>(random()) & 0x00FFFFFFu : 0u;
+        });
+        page->BuildAlpha(0);
+        page->hasAlpha = 1;
+    }
+    Image plainFeedback(320, 200), plainZoom(320, 200), plainTarget(320, 200);
+    plainFeedback.Clear(0);
+    struct Phase {
+        void (CreditsPart::*draw)(Image&, uint32_t);
+        Image* page;
+        uint32_t tint;
+        bool slides;
+    } phases[] = {{&CreditsPart::DrawFirst, &code, 0x0040C8C8, true},
+                  {&CreditsPart::DrawSecond, &gfx, 0x00C84080, false},
+                  {&CreditsPart::DrawThird, &music, 0x00C84040, false}};
+    for (const Phase& phase : phases)
+        for (uint32_t t = 0; t <= 8000; t += 331) {
+            fixtures::Fill(target, [&](int32_t, int32_t) { return static_cast<uint32_t>(random()); });
+            plainTarget.Copy(target, 0, 0);
+            (part.*phase.draw)(target, t);
+
+            part.Remap(plainFeedback, plainZoom);             // the maps of this frame
+            part.Smooth(plainZoom, plainFeedback);
+            plainFeedback.Modulate(phase.tint);
+            plainFeedback.BlendAlpha(*phase.page, 0, 0);
+            const uint32_t edge = 1001, remaining = t < edge ? t : 8000 - t;
+            if (t >= edge && t <= 8000 - edge) {
+                plainTarget.Copy(plainFeedback, 0, 0);
+            } else if (!phase.slides) {
+                plainTarget.Blend(plainFeedback, 0, 0, static_cast<int32_t>(remaining * 255 / edge));
+            } else {
+                const int32_t q = static_cast<int32_t>(remaining * 320 / edge);
+                plainTarget.BlitRect(plainFeedback, t < edge ? 320 - q : q - 320, 0, 0, 0, 320, 100);
+                plainTarget.BlitRect(plainFeedback, t < edge ? q - 320 : 320 - q, 100, 0, 100, 320, 200);
+            }
+            for (int32_t i = 0; i < 320 * 200; ++i) {
+                ASSERT_EQ(part.Feedback().pixels[i], plainFeedback.pixels[i]) << "feedback word " << i << " at " << t;
+                ASSERT_EQ(target.pixels[i], plainTarget.pixels[i]) << "target word " << i << " at " << t;
+            }
+        }
 }
 
 }  // namespace

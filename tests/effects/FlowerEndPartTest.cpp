@@ -3,6 +3,9 @@
 
 #include "Effects3dFixtures.h"
 #include "effects/FlowerEndPart.h"
+#include "engine3d/RenderScene.h"
+
+#include <random>
 
 using namespace fixtures;
 
@@ -37,5 +40,43 @@ TEST(FlowerEndPart, GreyCopyRisesThenGreyOnly)
         EXPECT_EQ(Rgb(scratch, 160, 100), grey);
         EXPECT_TRUE(EdgesBlack(target));
         EXPECT_NE(Rgb(target, 318, 198), 0u);
+    }
+}
+
+TEST(FlowerEndPart, MatchesTheCopyGreyAndBlendDoneInTurn)
+{
+    // Any old content in the scratch image (alpha bytes too) around a rendered square: the frame
+    // and the scratch image end as target.Copy, scratch.Grayscale and target.Blend leave them.
+    std::mt19937 random(4);
+    Scene scene;
+    ASSERT_TRUE(LoadSquare(scene));
+    Image scratch(320, 200), plainScratch(320, 200), target(320, 200), plainTarget(320, 200);
+    for (int32_t i = 0; i < 320 * 200; ++i)
+        scratch.pixels[i] = static_cast<uint32_t>(random());
+    FlowerEndPart part(scratch, scene);
+    for (uint32_t t : {0u, 5000u, 11999u, 12000u, 30000u}) {
+        SCOPED_TRACE(t);
+        plainScratch.Copy(scratch, 0, 0);
+        for (int32_t i = 0; i < 320 * 200; ++i)
+            target.pixels[i] = plainTarget.pixels[i] = static_cast<uint32_t>(random());
+        part.Draw(target, t);
+
+        Camera camera = {};
+        scene.Animate(camera, t);
+        RenderScene(camera, scene, plainScratch, 512.0f);
+        if (t < 12000) {
+            plainTarget.Copy(plainScratch, 0, 0);
+            plainScratch.Grayscale();
+            plainTarget.Blend(plainScratch, 0, 0, static_cast<int32_t>(128 + t * 127 / 12000));
+        } else {
+            plainScratch.Grayscale();
+            plainTarget.Copy(plainScratch, 0, 0);
+        }
+        plainTarget.FillRect(0, 199, 320, 200, 0);
+        plainTarget.FillRect(319, 0, 320, 200, 0);
+        for (int32_t i = 0; i < 320 * 200; ++i) {
+            ASSERT_EQ(target.pixels[i], plainTarget.pixels[i]) << "frame word " << i;
+            ASSERT_EQ(scratch.pixels[i], plainScratch.pixels[i]) << "scratch word " << i;
+        }
     }
 }

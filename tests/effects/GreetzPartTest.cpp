@@ -66,22 +66,24 @@ TEST_F(Greetz, TablesHoldTheWaveSums)
 
 TEST_F(Greetz, DistortSamplesInsideTheBackdropOnly)
 {
-    for (const auto& size : {std::pair<int32_t, int32_t>{320, 200}, {100, 60}}) {
-        background.Resize(size.first, size.second);
-        fixtures::Fill(background, [](int32_t x, int32_t y) { return fixtures::Coded(x, y); });
-        target.Clear(kSentinel);
-        part.Distort(target, background, 10, 20, 30, 40);
-        const int32_t columns = std::min(319, size.first);
-        const int32_t rows = std::min(199, size.second);
-        for (int32_t y = 0; y < 200; ++y) {
-            for (int32_t x = 0; x < 320; ++x) {
-                const int32_t r = y + part.RowShift(10 + x, 20 + y);
-                const int32_t k = x + part.ColumnShift(30 + x, 40 + y);
-                const bool inside = r >= 0 && r < rows && k >= 0 && k < columns;
-                ASSERT_EQ(At(target, x, y), inside ? fixtures::Coded(k, r) : kSentinel) << x << "," << y;
+    const int32_t windows[][4] = {{10, 20, 30, 40}, {0, 0, 0, 0}, {320, 200, 320, 200}, {1, 199, 319, 1}};
+    for (const auto& size : {std::pair<int32_t, int32_t>{320, 200}, {100, 60}, {317, 203}})
+        for (const auto& w : windows) {
+            background.Resize(size.first, size.second);
+            fixtures::Fill(background, [](int32_t x, int32_t y) { return fixtures::Coded(x, y); });
+            target.Clear(kSentinel);
+            part.Distort(target, background, w[0], w[1], w[2], w[3]);
+            const int32_t columns = std::min(319, size.first);
+            const int32_t rows = std::min(199, size.second);
+            for (int32_t y = 0; y < 200; ++y) {
+                for (int32_t x = 0; x < 320; ++x) {
+                    const int32_t r = y + part.RowShift(w[0] + x, w[1] + y);
+                    const int32_t k = x + part.ColumnShift(w[2] + x, w[3] + y);
+                    const bool inside = r >= 0 && r < rows && k >= 0 && k < columns;
+                    ASSERT_EQ(At(target, x, y), inside ? fixtures::Coded(k, r) : kSentinel) << x << "," << y;
+                }
             }
         }
-    }
 }
 
 TEST_F(Greetz, EachSlotRendersItsGreetingOnce)

@@ -127,13 +127,26 @@ TEST(DrawLine, MatchesThePlainLoopForLinesCrossingTheImage)
     std::uniform_int_distribution<int> coordinate(-400, 400);
     for (int i = 0; i < 2000; ++i) {
         const int x0 = coordinate(random), y0 = coordinate(random), x1 = coordinate(random), y1 = coordinate(random);
+        const uint32_t colour = i % 2 ? 0x00C08040 : static_cast<uint32_t>(random());
         Image fast(40, 30), plain(40, 30);
         fast.Clear(Background);
         plain.Clear(Background);
-        DrawLine(fast, x0, y0, x1, y1, 0x00C08040);
-        PlainLine(plain, x0, y0, x1, y1, 0x00C08040);
+        DrawLine(fast, x0, y0, x1, y1, colour);
+        PlainLine(plain, x0, y0, x1, y1, colour);
         for (int p = 0; p < 40 * 30; ++p)
             ASSERT_EQ(fast.pixels[p], plain.pixels[p]) << x0 << "," << y0 << " -> " << x1 << "," << y1;
+    }
+    // Spans up to 2^24 - 1, the longest whose colour shares take the multiply for the division.
+    const int64_t longLines[][4] = {{-16777000, 3, 214, 29}, {-9000001, -5000000, 7000000, 4000003},
+                                    {5, -12345678, 33, 4433221}, {-16777214, 0, 1, 25}};
+    for (const auto& l : longLines) {
+        Image fast(40, 30), plain(40, 30);
+        fast.Clear(Background);
+        plain.Clear(Background);
+        DrawLine(fast, int32_t(l[0]), int32_t(l[1]), int32_t(l[2]), int32_t(l[3]), 0x00FFFEFD);
+        PlainLine(plain, l[0], l[1], l[2], l[3], 0x00FFFEFD);
+        for (int p = 0; p < 40 * 30; ++p)
+            ASSERT_EQ(fast.pixels[p], plain.pixels[p]) << l[0] << "," << l[1] << " -> " << l[2] << "," << l[3];
     }
     Image huge(4, 4);
     huge.Clear(Background);

@@ -1,9 +1,12 @@
 // Textured fill: exact coverage by the top-left rule, texel mapping, depth test, edge cases.
 #include "engine3d/TexturedFill.h"
+#include "engine3d/TexturedSpan.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -228,6 +231,156 @@ TEST(FillTexturedTriangle, TexelsOutsideTheTextureAreClamped)
                 EXPECT_TRUE((p & 0xFFFF) >= 1 && (p & 0xFFFF) <= 4 && (p >> 16) <= 3) << x << "," << y;
             }
         }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The fill written plainly: each edge's x, 1/z, U and V stepped one by one, each row's pixels
+// one after the other, ceil from the library.
+
+struct PlainEdge {
+    float x, xStep, w, wStep, u, uStep, v, vStep;
+    int32_t y, height;
+};
+
+int32_t PlainColumn(float x, int32_t width)
+{
+    if (!(x > -1.0f))
+        return -1;
+    if (x > static_cast<float>(width))
+        return width;
+    return static_cast<int32_t>(std::ceil(x));
+}
+
+void PlainFill(Image& target, const FillCorner c[3], const Image& texture, float* depth)
+{
+    const float x0 = c[0].sx, y0 = c[0].sy, x1 = c[1].sx, y1 = c[1].sy, x2 = c[2].sx, y2 = c[2].sy;
+    for (int k = 0; k < 3; ++k)
+        if (!(c[k].sx >= -1.0f && c[k].sx <= target.width && c[k].sy >= -1.0f && c[k].sy <= target.height))
+            return;
+    const float d = (x1 - x2) * (y0 - y2) - (x0 - x2) * (y1 - y2);
+    if (d == 0.0f)
+        return;
+    const float w[3] = {1.0f / c[0].z, 1.0f / c[1].z, 1.0f / c[2].z};
+    auto ddx = [&](float c0, float c1, float c2) { return ((c1 - c2) * (y0 - y2) - (c0 - c2) * (y1 - y2)) / d; };
+    auto ddy = [&](float c0, float c1, float c2) { return -((c1 - c2) * (x0 - x2) - (c0 - c2) * (x1 - x2)) / d; };
+    const float dwdx = ddx(w[0], w[1], w[2]), dwdy = ddy(w[0], w[1], w[2]);
+    const float dudx = ddx(c[0].u, c[1].u, c[2].u), dudy = ddy(c[0].u, c[1].u, c[2].u);
+    const float dvdx = ddx(c[0].v, c[1].v, c[2].v), dvdy = ddy(c[0].v, c[1].v, c[2].v);
+    int top, middle, bottom;
+    if (y0 < y1) {
+        if (y2 < y0) { top = 2; middle = 0; bottom = 1; }
+        else if (y1 < y2) { top = 0; middle = 1; bottom = 2; }
+        else { top = 0; middle = 2; bottom = 1; }
+    } else {
+        if (y2 < y1) { top = 2; middle = 1; bottom = 0; }
+        else if (y0 < y2) { top = 1; middle = 0; bottom = 2; }
+        else { top = 1; middle = 2; bottom = 0; }
+    }
+    const bool middleOnLeft = middle != (top + 1) % 3;
+    auto edge = [&](int a, int b) {
+        const FillCorner& A = c[a];
+        const FillCorner& B = c[b];
+        PlainEdge e;
+        const float ya = std::ceil(A.sy);
+        e.y = static_cast<int32_t>(ya);
+        e.height = static_cast<int32_t>(std::ceil(B.sy)) - e.y;
+        const float yPrestep = ya - A.sy;
+        e.xStep = (B.sx - A.sx) / (B.sy - A.sy);
+        e.x = A.sx + yPrestep * e.xStep;
+        const float xPrestep = e.x - A.sx;
+        e.w = w[a] + yPrestep * dwdy + xPrestep * dwdx;
+        e.wStep = e.xStep * dwdx + dwdy;
+        e.u = A.u + yPrestep * dudy + xPrestep * dudx;
+        e.uStep = e.xStep * dudx + dudy;
+        e.v = A.v + yPrestep * dvdy + xPrestep * dvdx;
+        e.vStep = e.xStep * dvdx + dvdy;
+        return e;
+    };
+    auto row = [&](const PlainEdge& left, const PlainEdge& right) {
+        if (left.y < 0 || left.y >= target.height)
+            return;
+        const int32_t xStart = std::max(PlainColumn(left.x, target.width), 0);
+        const int32_t xEnd = std::min(PlainColumn(right.x, target.width), target.width);
+        const float xPrestep = static_cast<float>(xStart) - left.x;
+        float wx = left.w + xPrestep * dwdx;
+        uint32_t u = static_cast<uint32_t>(engine3d::ToFixed(left.u + xPrestep * dudx));
+        uint32_t v = static_cast<uint32_t>(engine3d::ToFixed(left.v + xPrestep * dvdx));
+        const uint32_t du = static_cast<uint32_t>(engine3d::ToFixed(dudx)), dv = static_cast<uint32_t>(engine3d::ToFixed(dvdx));
+        for (int32_t x = xStart; x < xEnd; ++x) {
+            const int32_t fu = static_cast<int32_t>(u), fv = static_cast<int32_t>(v);
+            float& z = depth[left.y * target.width + x];
+            if (wx > z && fv > 0) {
+                uint32_t r = static_cast<uint32_t>(fv >> 16), col = static_cast<uint32_t>(fu >> 16);
+                if (r >= static_cast<uint32_t>(texture.height))
+                    r = texture.height - 1;
+                if (col >= static_cast<uint32_t>(texture.width))
+                    col = fu < 0 ? 0 : texture.width - 1;
+                target.pixels[target.rowOffsets[left.y] + x] = texture.pixels[r * texture.width + col];
+                z = wx;
+            }
+            wx += dwdx;
+            u += du;
+            v += dv;
+        }
+    };
+    auto step = [](PlainEdge& e) {
+        e.x += e.xStep;
+        e.w += e.wStep;
+        e.u += e.uStep;
+        e.v += e.vStep;
+        ++e.y;
+    };
+    PlainEdge topToBottom = edge(top, bottom), topToMiddle = edge(top, middle), middleToBottom = edge(middle, bottom);
+    for (PlainEdge* shortEdge : {&topToMiddle, &middleToBottom})
+        for (int32_t n = shortEdge->height; n > 0; --n) {
+            if (middleOnLeft)
+                row(*shortEdge, topToBottom);
+            else
+                row(topToBottom, *shortEdge);
+            step(*shortEdge);
+            step(topToBottom);
+        }
+}
+
+TEST(FillTexturedTriangle, DrawsWhatThePlainFillDraws)
+{
+    std::mt19937 random(1806);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const int sizes[][2] = {{1, 1}, {5, 3}, {64, 64}, {128, 32}};
+    for (int i = 0; i < 3000; ++i) {
+        const int* size = sizes[random() % 4];
+        auto texture = Texture(size[0], size[1], Coded);
+        const int W = 90, H = 60;
+        Target fast(W, H), plain(W, H);
+        for (size_t p = 0; p < fast.depth.size(); ++p)
+            fast.depth[p] = plain.depth[p] = random() % 3 == 0 ? 0.0f : unit(random) * 0.02f;
+        for (int t = 0; t < 6; ++t) {
+            FillCorner c[3];
+            for (FillCorner& k : c) {
+                k.sx = unit(random) * (W + 2) - 1;
+                k.sy = unit(random) * (H + 2) - 1;
+                k.u = (unit(random) * 1.4f - 0.2f) * static_cast<float>(size[0] - 1);
+                k.v = (unit(random) * 1.4f - 0.2f) * static_cast<float>(size[1] - 1);
+                k.z = 40.0f + unit(random) * 400.0f;
+            }
+            if (t % 3 == 0) {                        // small triangles, as most of a scene's
+                for (int k = 1; k < 3; ++k) {
+                    c[k].sx = std::min<float>(W, c[0].sx + unit(random) * 12);
+                    c[k].sy = std::min<float>(H, c[0].sy + unit(random) * 12);
+                }
+            }
+            FillTexturedTriangle(fast.image, c, *texture, fast.depth.data());
+            PlainFill(plain.image, c, *texture, plain.depth.data());
+        }
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                ASSERT_EQ(Pixel(fast.image, x, y), Pixel(plain.image, x, y)) << "case " << i << " at " << x << "," << y;
+        ASSERT_EQ(0, std::memcmp(fast.depth.data(), plain.depth.data(), fast.depth.size() * sizeof(float)))
+            << "case " << i;
+    }
 }
 
 }  // namespace

@@ -21,21 +21,17 @@ const DivisionTables& Tables()
 TEST(DivisionTables, EntriesAndStops)
 {
     const DivisionTables& t = Tables();
-    EXPECT_EQ(t.table[0], nullptr);
-    for (int n : {1, 2, 3, 127, 254, 255}) {
-        ASSERT_NE(t.table[n], nullptr);
-        EXPECT_EQ(t.Size(n), 256u * n);
-        EXPECT_EQ(t.table[n][256 * n - 1], 255u) << n;
-        EXPECT_EQ(t.table[n][n - 1], 0u) << n;
-        EXPECT_EQ(t.table[n][n], 1u) << n;
-        EXPECT_EQ(t.table[n][1000 % (256 * n)], (1000u % (256 * n)) / n) << n;
+    EXPECT_EQ(t.Size(0), 0u);
+    for (int n = 1; n < 256; ++n) {                  // every entry of every table
+        ASSERT_EQ(t.Size(n), 256u * n);
+        for (uint32_t s = 0; s < 256u * n; ++s)
+            ASSERT_EQ(t.Entry(n, s), s / n) << s << " / " << n;
     }
     DivisionTables partial;
     int calls = 0;
     EXPECT_FALSE(partial.Build([&](int n) { ++calls; return n < 3; }));
     EXPECT_EQ(calls, 3);
-    EXPECT_NE(partial.table[3], nullptr);
-    EXPECT_EQ(partial.table[4], nullptr);
+    EXPECT_EQ(partial.Size(3), 768u);
     EXPECT_EQ(partial.Size(4), 0u);
 }
 

@@ -157,15 +157,18 @@ TEST(ImageFilters, BuildAlpha)
     EXPECT_FALSE(corner->hasAlpha);
 
     std::mt19937 rng(12);
-    for (int iter = 0; iter < 20; ++iter) {
-        auto a = Random(1 + iter % 9, 1 + iter % 7, rng);
+    for (int iter = 0; iter < 300; ++iter) {
+        const int32_t w = iter < 60 ? 1 + iter % 9 : 1 + static_cast<int32_t>(rng() % 40);
+        const int32_t h = iter < 60 ? 1 + iter % 7 : 1 + static_cast<int32_t>(rng() % 30);
+        auto a = Random(w, h, rng);
+        const uint32_t key = iter % 2 ? 0x00000000u : static_cast<uint32_t>(rng());
         for (int32_t i = 0; i < a->width * a->height; ++i)
             if (rng() % 3 == 0)
-                a->pixels[i] &= 0xFFFFFF00;           // some blue 0: background
+                a->pixels[i] = (a->pixels[i] & 0xFFFFFF00) | (key & 0xFF);   // some blue as the key's: background
         auto b = Clone(*a);
-        a->BuildAlpha(0x00000000);
-        PlainBuildAlpha(*b, 0x00000000);
-        ASSERT_EQ(Diff(*a, *b), "") << iter;
+        a->BuildAlpha(key);
+        PlainBuildAlpha(*b, key);
+        ASSERT_EQ(Diff(*a, *b), "") << iter << ": " << w << "x" << h;
     }
 }
 
@@ -183,6 +186,54 @@ TEST(ImageFilters, UnusableImageIsLeftAlone)
     broken.BoostRed(0, 0);
     broken.BuildAlpha(0);
     EXPECT_FALSE(broken.IsUsable());
+}
+
+}  // namespace
+
+namespace {
+
+// The colour operations against their formulas, one pixel at a time, on random images of sizes
+// that leave every count of pixels after the last group of four.
+TEST(ImageFilters, ColourOperationsMatchTheirFormulas)
+{
+    std::mt19937 rng(33);
+    for (int iter = 0; iter < 200; ++iter) {
+        const int32_t w = 1 + static_cast<int32_t>(rng() % 13), h = 1 + static_cast<int32_t>(rng() % 5);
+        auto img = Random(w, h, rng);
+        for (int32_t i = 0; i < w * h; i += 3)           // some pixels near the range bounds
+            img->pixels[i] = (img->pixels[i] & 0xFF000000u) | (rng() % 0x30 * 0x010101u);
+        const uint32_t colourA = rng() & (iter % 2 ? 0xFFFFFFFFu : 0x00303030u), colourB = rng() % 0x40 * 0x010101u;
+
+        auto grey = Clone(*img), tint = Clone(*img), range = Clone(*img);
+        grey->Grayscale();
+        tint->Modulate(colourA);
+        range->ReplaceRange(colourA, colourB);
+        for (int32_t i = 0; i < w * h; ++i) {
+            const uint32_t p = img->pixels[i];
+            const uint32_t g = (Ch(p, 0) + Ch(p, 1) + Ch(p, 2)) / 3;
+            ASSERT_EQ(grey->pixels[i], PerChannel(p >> 24, [&](int) { return g; })) << "grey " << i;
+            ASSERT_EQ(tint->pixels[i], PerChannel(p >> 24, [&](int c) { return Ch(p, c) * Ch(colourA, c) >> 8; }))
+                << "tint " << i;
+            bool inside = true;
+            for (int c = 0; c < 3; ++c)
+                inside = inside && Ch(p, c) > std::min(Ch(colourA, c), Ch(colourB, c)) &&
+                         Ch(p, c) <= std::max(Ch(colourA, c), Ch(colourB, c));
+            ASSERT_EQ(range->pixels[i], inside ? colourA : p) << "range " << i;
+        }
+    }
+}
+
+TEST(ImageFilters, GreyDividesEverySumByThree)
+{
+    // Every channel sum 0 ... 765, spread over blue, green and red.
+    auto img = std::make_unique<Image>(766, 1);
+    for (uint32_t sum = 0; sum <= 765; ++sum) {
+        const uint32_t b = std::min(sum, 255u), g = std::min(sum - b, 255u), r = sum - b - g;
+        img->pixels[sum] = r << 16 | g << 8 | b;
+    }
+    img->Grayscale();
+    for (uint32_t sum = 0; sum <= 765; ++sum)
+        ASSERT_EQ(img->pixels[sum], sum / 3 * 0x010101u) << sum;
 }
 
 }  // namespace

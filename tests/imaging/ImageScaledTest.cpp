@@ -226,11 +226,13 @@ TEST(ImageScaled, HugeFootprintsStayInside)
 
 TEST(ImageScaled, WideFootprintsMatchPlainWalk)
 {
-    // Destination runs longer than the fast loops' chunks, growing and shrinking, clipped at both ends.
+    // Destination runs longer than the fast loops' chunks, growing and shrinking, clipped at both ends;
+    // doubled heights put every other row right on a source row and the rows between halfway.
     std::mt19937 rng(31);
     struct Case { int32_t sw, sh, dw, dh, x, y; };
     const Case cases[] = {{160, 3, 640, 5, -100, 0}, {37, 2, 700, 3, -13, -1}, {700, 2, 650, 3, 0, 0},
-                          {1000, 3, 300, 2, 20, 0}, {2, 2, 1200, 2, -300, 0}};
+                          {1000, 3, 300, 2, 20, 0}, {2, 2, 1200, 2, -300, 0}, {160, 2, 320, 4, 0, 0},
+                          {81, 3, 162, 6, -3, -1}};
     for (const Variant& v : kVariants)
         for (const Case& c : cases) {
             auto src = Random(c.sw, c.sh, rng);
@@ -239,6 +241,30 @@ TEST(ImageScaled, WideFootprintsMatchPlainWalk)
             v.fast(*a, *src, c.dw, c.dh, c.x, c.y, 77);
             PlainScaled(*b, *src, c.dw, c.dh, c.x, c.y, v.plain(*src, 77));
             ASSERT_EQ(Diff(*a, *b), "") << v.name << " " << c.sw << " to " << c.dw;
+        }
+}
+
+TEST(ImageScaled, DrawnOntoItselfReadsAsItWrites)
+{
+    // An image scaled into itself (the greetings' glow) reads each pixel where the walk finds it at
+    // that moment: repeated rows are not copied from the row above, and a row that samples itself
+    // goes one pixel after the other.
+    std::mt19937 rng(12);
+    for (int v = 0; v < 4; ++v)                      // the nearest-sampling operations
+        for (int iter = 0; iter < 60; ++iter) {
+            auto a = Random(40, 30, rng);
+            a->hasAlpha = iter % 2;
+            auto b = Clone(*a);
+            const int32_t dw = iter == 0 ? 48 : 40 + static_cast<int32_t>(rng() % 24);
+            const int32_t dh = iter == 0 ? 36 : 30 + static_cast<int32_t>(rng() % 20);
+            const int32_t x = iter == 0 ? -4 : static_cast<int32_t>(rng() % 9) - 6;
+            const int32_t y = iter == 0 ? -3 : static_cast<int32_t>(rng() % 7) - 5;
+            const int32_t arg = static_cast<int32_t>(rng() % 256);
+            if (dw == 40 && dh == 30)
+                continue;                            // 1:1 is the unscaled operation's business
+            kVariants[v].fast(*a, *a, dw, dh, x, y, arg);
+            PlainScaled(*b, *b, dw, dh, x, y, kVariants[v].plain(*b, arg));
+            ASSERT_EQ(Diff(*a, *b), "") << kVariants[v].name << " " << dw << "x" << dh << " at " << x << "," << y;
         }
 }
 

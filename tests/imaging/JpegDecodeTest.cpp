@@ -57,6 +57,13 @@ TEST_F(JpegDecodeTest, PicturesFromOtherEncodersMatchTheReferenceDecoder)
         ASSERT_EQ(image.height, 23);
         EXPECT_EQ(image.RowOffset(22), 22 * 37);
         pictures::ExpectPixels(image, pictures::ReferenceRgb(path), 2, c.name);
+        // The image's words are exactly DecodeJpeg's bytes, alpha byte 0.
+        int32_t w = 0, h = 0;
+        const std::unique_ptr<uint8_t[]> rgb = DecodeJpeg(bytes.data(), static_cast<uint32_t>(bytes.size()), w, h);
+        ASSERT_TRUE(rgb && w == 37 && h == 23) << c.name;
+        for (int32_t i = 0; i < w * h; ++i)
+            ASSERT_EQ(image.pixels[i], uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2])
+                << c.name << " pixel " << i;
     }
     EXPECT_TRUE(messages.Messages().empty());
 

@@ -1,0 +1,69 @@
+// Float4: four single-precision lanes added and multiplied lane by lane, SSE2 or plain.
+// Each lane rounds exactly as the same operation on one float does, so four related values
+// (an edge's x, 1/z, U and V) can step together and still equal four separate sums.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__SSE2__) && !defined(VELUM_NO_SIMD)   // VELUM_NO_SIMD builds the plain lanes only
+#include <emmintrin.h>
+#define VELUM_FLOAT4_SSE2 1
+#endif
+
+namespace engine3d {
+
+#if VELUM_FLOAT4_SSE2
+struct Float4 {
+    __m128 v;
+
+    Float4() : v(_mm_setzero_ps()) {}
+    explicit Float4(__m128 lanes) : v(lanes) {}
+    Float4(float a, float b, float c, float d) : v(_mm_setr_ps(a, b, c, d)) {}
+    static Float4 All(float a) { return Float4(_mm_set1_ps(a)); }
+
+    float First() const { return _mm_cvtss_f32(v); }
+    float Lane(int i) const
+    {
+        alignas(16) float f[4];
+        _mm_store_ps(f, v);
+        return f[i];
+    }
+    Float4 operator+(Float4 o) const { return Float4(_mm_add_ps(v, o.v)); }
+    Float4 operator*(Float4 o) const { return Float4(_mm_mul_ps(v, o.v)); }
+
+    // Lanes 2 and 3 truncated toward zero to 32-bit integers; false when either lies outside
+    // the 32-bit range or is not a number (the caller then takes its own path).
+    bool TruncateLast2(int32_t& c, int32_t& d) const
+    {
+        const __m128i t = _mm_cvttps_epi32(v);
+        c = _mm_cvtsi128_si32(_mm_shuffle_epi32(t, 0xAA));
+        d = _mm_cvtsi128_si32(_mm_shuffle_epi32(t, 0xFF));
+        return c != INT32_MIN && d != INT32_MIN;
+    }
+};
+#else
+struct Float4 {
+    float v[4];
+
+    Float4() : v{0, 0, 0, 0} {}
+    Float4(float a, float b, float c, float d) : v{a, b, c, d} {}
+    static Float4 All(float a) { return Float4(a, a, a, a); }
+
+    float First() const { return v[0]; }
+    float Lane(int i) const { return v[i]; }
+    Float4 operator+(Float4 o) const { return Float4(v[0] + o.v[0], v[1] + o.v[1], v[2] + o.v[2], v[3] + o.v[3]); }
+    Float4 operator*(Float4 o) const { return Float4(v[0] * o.v[0], v[1] * o.v[1], v[2] * o.v[2], v[3] * o.v[3]); }
+
+    bool TruncateLast2(int32_t& c, int32_t& d) const
+    {
+        const auto inRange = [](float f) { return f > -2147483648.0f && f < 2147483648.0f; };
+        if (!inRange(v[2]) || !inRange(v[3]))
+            return false;
+        c = static_cast<int32_t>(v[2]);
+        d = static_cast<int32_t>(v[3]);
+        return true;
+    }
+};
+#endif
+
+}  // namespace engine3d
