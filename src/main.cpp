@@ -7,6 +7,7 @@
 #include "shell/Show.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 namespace {
@@ -16,7 +17,7 @@ Show TheShow;
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     CommandLine line;
     std::string error;
     if (!ParseCommandLine(argc, argv, line, error)) {
@@ -32,4 +33,7 @@ int main(int argc, char** argv) {
     case CommandLine::Mode::Show: break;
     }
     return line.chosen ? RunShow(TheShow, line) : RunSetup(TheShow, line);
+} catch (const std::bad_alloc&) {   // said without allocating anything more
+    std::fputs("velum: not enough memory\n", stderr);
+    return 1;
 }

@@ -15,6 +15,7 @@
 #include "storage/PackArchive.h"
 #include "storage/ReplaceFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,18 +46,27 @@ private:
     int shown = -1;
 };
 
-// The soundtrack beside the frames, from the show's beginning; a soundtrack that cannot be decoded is only reported.
-bool WriteCaptureSoundtrack(const std::string& path) {
+enum class Soundtrack { Written, Missing, Failed };
+
+// The soundtrack beside the frames, from the show's beginning. A soundtrack missing or not decodable is only
+// reported; one that cannot be written is a failure of the capture. Both are said on stderr.
+Soundtrack WriteCaptureSoundtrack(const std::string& path) {
     PackArchive archive;
     archive.Open("datas.pak", FileMode::Read);
     uint32_t size = 0;
     std::unique_ptr<uint8_t[]> mp3 = archive.ReadFile("velum.mp3", size);
-    std::string error;
-    if (!mp3 || !WriteSoundtrackWav(mp3.get(), size, path, error)) {
-        std::fprintf(stderr, "velum: no soundtrack: %s\n", mp3 ? error.c_str() : "velum.mp3 is missing");
-        return false;
+    if (!mp3) {
+        std::fprintf(stderr, "velum: no soundtrack: velum.mp3 is missing\n");
+        return Soundtrack::Missing;
     }
-    return true;
+    std::string error;
+    bool unreadable = false;
+    if (!WriteSoundtrackWav(mp3.get(), size, path, error, &unreadable)) {
+        std::fprintf(stderr, "velum: %s: %s\n", unreadable ? "no soundtrack" : "the soundtrack could not be written",
+                     error.c_str());
+        return unreadable ? Soundtrack::Missing : Soundtrack::Failed;
+    }
+    return Soundtrack::Written;
 }
 
 // Records the show's frames into `folder` (which exists); the program's exit status.
@@ -107,22 +117,30 @@ int CaptureVideo(Show& show, const CommandLine& line) {
     }
     uint64_t written = 0;
     int status = CaptureFrames(show, line, folder, written);
+    const std::string wav = folder + "/soundtrack.wav";
+    const Soundtrack sound = status == 0 ? WriteCaptureSoundtrack(wav) : Soundtrack::Failed;
+    if (sound == Soundtrack::Failed && status == 0) status = 1;
     if (status == 0) {
-        const std::string wav = folder + "/soundtrack.wav";
-        const bool withSound = WriteCaptureSoundtrack(wav);
+        // Encoded under a name in the temporary folder and renamed when complete: the final name never holds a
+        // cut-short video, and an earlier file of that name stays until the new one replaces it whole.
+        const std::string partial = folder + "/video" + line.captureDir.substr(line.captureDir.size() - 4);
         char fps[16], from[32];
         std::snprintf(fps, sizeof fps, "%u", line.fps ? line.fps : 25);
         std::snprintf(from, sizeof from, "%.3f", line.start / 1000.0);
         std::vector<std::string> args = {"ffmpeg", "-loglevel", "error", "-y", "-framerate", fps,
                                          "-i", folder + "/frame_%06d.png"};
-        if (withSound) args.insert(args.end(), {"-ss", from, "-i", wav, "-c:a", "aac", "-shortest"});
-        args.insert(args.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", line.captureDir});
-        if (platform::RunProgram(args)) {
+        if (sound == Soundtrack::Written) args.insert(args.end(), {"-ss", from, "-i", wav, "-c:a", "aac", "-shortest"});
+        args.insert(args.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", partial});
+        std::string failure;
+        if (platform::RunProgram(args, failure) && std::rename(partial.c_str(), line.captureDir.c_str()) == 0) {
             std::fprintf(stderr, "%llu frames in %s\n", static_cast<unsigned long long>(written),
                          line.captureDir.c_str());
+        } else if (platform::InterruptRequested()) {
+            status = 128 + platform::InterruptSignal();
         } else {
-            std::fprintf(stderr, "velum: ffmpeg could not make %s (is it installed?); record PNG frames instead: "
-                                 "velum --capture FOLDER\n", line.captureDir.c_str());
+            if (failure.empty()) failure = "cannot rename the finished video: " + std::string(std::strerror(errno));
+            std::fprintf(stderr, "velum: %s could not be made: %s; record PNG frames instead: velum --capture FOLDER\n",
+                         line.captureDir.c_str(), failure.c_str());
             status = 1;
         }
     }
@@ -143,6 +161,5 @@ int RunCapture(Show& show, const CommandLine& line) {
     const int status = CaptureFrames(show, line, line.captureDir, written);
     if (status != 0) return status;
     std::fprintf(stderr, "%llu frames in %s\n", static_cast<unsigned long long>(written), line.captureDir.c_str());
-    WriteCaptureSoundtrack(line.captureDir + "/soundtrack.wav");
-    return 0;
+    return WriteCaptureSoundtrack(line.captureDir + "/soundtrack.wav") == Soundtrack::Failed ? 1 : 0;
 }

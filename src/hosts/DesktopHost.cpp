@@ -37,7 +37,7 @@ int RunSetup(Show& show, const CommandLine& line) {
     std::string error;
     std::unique_ptr<platform::Backend> backend = platform::CreateSdlSetupBackend(error);
     if (!backend) {
-        std::fprintf(stderr, "velum: the setup window needs a display (%s).\n"
+        std::fprintf(stderr, "velum: no display for the setup window (%s).\n"
                              "Choose instead: velum --window|--fullscreen --sound|--mute\n"
                              "or record the show: velum --capture frames --fps 25\n", error.c_str());
         return 1;

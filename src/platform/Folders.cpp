@@ -1,7 +1,8 @@
-// Folders: mkdir, mkdtemp and a directory listing.
+// Folders: mkdir, mkdtemp, an exclusive open and a directory listing.
 #include "platform/Folders.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,17 @@ bool MakeFolder(const std::string& path, std::string& error) {
     if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return true;
     error = std::strerror(errno);
     return false;
+}
+
+NewFile ClaimNewFile(const std::string& path, std::string& error) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        close(fd);
+        return NewFile::Created;
+    }
+    if (errno == EEXIST) return NewFile::Exists;
+    error = std::strerror(errno);
+    return NewFile::Failed;
 }
 
 std::string MakeUniqueFolder(const std::string& prefix, std::string& error) {

@@ -222,10 +222,7 @@ private:
 
 std::unique_ptr<Backend> CreateSdlBackend(std::string& error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        return nullptr;
-    }
+    if (!InitSdlVideo(error)) return nullptr;
     return std::make_unique<SdlBackend>();
 }
 

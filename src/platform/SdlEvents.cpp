@@ -4,6 +4,9 @@
 #include "platform/Backend.h"
 #include "platform/SetupWindow.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -31,6 +34,21 @@ uintptr_t FlagsOf(uint32_t buttons) {
 }
 
 }  // namespace
+
+bool InitSdlVideo(std::string& error) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((!chosen || !*chosen) && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_Quit();
+        error = std::string("only SDL's ") + driver + " driver was found";
+        return false;
+    }
+    return true;
+}
 
 uint32_t SdlWindowOf(const SDL_Event& e) {
     switch (e.type) {

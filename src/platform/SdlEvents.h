@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -14,6 +15,11 @@ class Backend;
 
 // The SDL window an event is aimed at (0 for events of no window, such as SDL_QUIT).
 uint32_t SdlWindowOf(const SDL_Event& event);
+
+// Starts SDL's video system on a real display. An offscreen or dummy driver, which SDL falls back to when no
+// display is reachable, counts only when the user named it in SDL_VIDEODRIVER; otherwise the video system is
+// closed again and false returned with `error` set.
+bool InitSdlVideo(std::string& error);
 
 // Appends the messages `event` means for our window `window`: keys (with Alt as system keys), pointer moves,
 // the left button, closing, activation, size changes and repaints. Other events add nothing.

@@ -15,16 +15,18 @@ void HeadlessSetupBackend::PollEvents() {
         HeadlessBackend::PollEvents();
         return;
     }
-    const Input input = inputs.front();
-    inputs.erase(inputs.begin());
-    intptr_t lParam = 0;
-    if (input.mouse) {
-        const Rect& r = FindWindow(target)->rect;
-        pointerX = input.x;
-        pointerY = input.y;
-        lParam = PackPoint(input.x - r.left, input.y - r.top);
-    }
-    Post({target, input.kind, input.wParam, lParam});
+    do {
+        const Input input = inputs.front();
+        inputs.erase(inputs.begin());
+        intptr_t lParam = 0;
+        if (input.mouse) {
+            const Rect& r = FindWindow(target)->rect;
+            pointerX = input.x;
+            pointerY = input.y;
+            lParam = PackPoint(input.x - r.left, input.y - r.top);
+        }
+        Post({target, input.kind, input.wParam, lParam});
+    } while (allPendingAtOnce && !inputs.empty());
 }
 
 bool HeadlessSetupBackend::ShapeWindow(Handle window, const uint8_t* mask, int32_t width, int32_t height) {

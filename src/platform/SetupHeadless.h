@@ -11,7 +11,8 @@ namespace platform {
 
 class HeadlessSetupBackend : public HeadlessBackend, public SetupWindowHooks {
 public:
-    // Mouse input in desktop coordinates, delivered to the newest window (as client points) one per poll, in order.
+    // Mouse input in desktop coordinates, delivered to the newest window (as client points) one per poll, in order;
+    // with allPendingAtOnce, every scripted input in one poll, as a desktop's event queue delivers what waits.
     void ScriptMouse(MessageKind kind, uint32_t flags, int32_t screenX, int32_t screenY);
     void ScriptKey(Key key);
 
@@ -30,6 +31,7 @@ public:
     int32_t paintedWidth = 0, paintedHeight = 0;
     uint32_t paintCount = 0;
     int32_t paintedX = 0, paintedY = 0;  // the window's place on the desktop when last painted
+    bool allPendingAtOnce = false;
     bool mouseCaptured = false;
     int32_t pointerX = 0, pointerY = 0;  // where the last scripted mouse message happened
 

@@ -191,10 +191,7 @@ std::unique_ptr<Backend> CreateSdlSetupBackend(std::string& error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window's own pixel buffer: an accelerated one would make the window again and lose its shape.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        return nullptr;
-    }
+    if (!InitSdlVideo(error)) return nullptr;
     return std::make_unique<SdlSetupBackend>();
 }
 

@@ -6,8 +6,9 @@
 #include "shell/DemoSettings.h"
 #include "shell/Runner.h"
 #include "shell/Show.h"
-#include "storage/ReplaceFile.h"
+#include "shell/StartupFiles.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -27,16 +28,26 @@ void SwitchDisplayMode(Show& show, Screen& screen) {
     if (show.LiveScreen()) FatalError(show, screen.window, screen.errorText);
 }
 
+// The picture takes the next number no file has yet: a screenshot of an earlier run is never replaced. It appears
+// whole or not at all; one that cannot be written is reported on stderr and the show goes on.
 void TakeScreenshot(Show& show) {
-    char name[256];
-    std::snprintf(name, sizeof name, "shoot%d.jpg", show.screenshotCounter);
-    ++show.screenshotCounter;
-    // The picture appears whole or not at all; a failed write is not reported. The JPEG writer removes a file it
-    // could not finish, which leaves nothing to put in place.
-    std::string error;
-    WriteFileReplacingByName(name, [&show](const std::string& temporary) {
-        return show.frameImage.SaveJpeg(temporary.c_str(), 255) == 1;
-    }, error);
+    for (;;) {
+        if (show.screenshotCounter == INT32_MAX) {
+            std::fprintf(stderr, "velum: no screenshot saved: every shoot number is taken\n");
+            return;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "shoot%d.jpg", show.screenshotCounter);
+        ++show.screenshotCounter;
+        std::string error;
+        const NewFileWrite written = WriteNewFile(name, [&show](const std::string& temporary) {
+            return show.frameImage.SaveJpeg(temporary.c_str(), 255) == 1;
+        }, error);
+        if (written == NewFileWrite::Exists) continue;
+        if (written == NewFileWrite::Failed)
+            std::fprintf(stderr, "velum: screenshot %s not saved: %s\n", name, error.c_str());
+        return;
+    }
 }
 
 }  // namespace

@@ -80,9 +80,18 @@ bool RequireReady(Show& show, std::unique_ptr<PartType>& slot, const char* messa
     return false;
 }
 
+// A part that is whole as soon as it exists: only its allocation can fail, and start-up reports that.
+template <typename PartType>
+bool RequireMade(Show& show, const std::unique_ptr<PartType>& slot, const char* message) {
+    if (slot) return true;
+    FatalError(show, show.ScreenWindow(), message);
+    return false;
+}
+
 // Loads one scene; a scene that cannot be read stops the show with a message naming its file.
 bool LoadScene(Show& show, Scene& scene, const char* entry, const char* message, bool withTextures) {
     if (!show.sceneLoader->Load(scene, kSceneArchive, entry)) {
+        std::fprintf(stderr, "velum: %s: %s\n", entry, show.sceneLoader->errorText);
         FatalError(show, show.ScreenWindow(), message);
         return false;
     }
@@ -187,7 +196,7 @@ bool LoadTuttiPart(Show& show) {
         !LoadPicture(show, show.pictures.tuttiImage, "data\\gfx\\tutti_frutti\\tutti.jpg"))
         return false;
     Build(show.parts.tutti, show.pictures.tuttiImage, show.pictures.tuttiTextImages);
-    return true;
+    return RequireMade(show, show.parts.tutti, "TuttiPart:Not enought memory");
 }
 
 bool LoadBloodyMaryPart(Show& show) {
@@ -195,7 +204,7 @@ bool LoadBloodyMaryPart(Show& show) {
         !LoadPicture(show, show.pictures.text6Image, "data\\gfx\\texte\\texte6.jpg", KeyedText(0x323232)))
         return false;
     Build(show.parts.bloodyMary, show.pictures.bloodyMaryImage, show.pictures.text6Image);
-    return true;
+    return RequireMade(show, show.parts.bloodyMary, "BloodyMaryPart:Not enought memory");
 }
 
 bool LoadGreetzBackdrop(Show& show) {

@@ -2,11 +2,14 @@
 #include "shell/StartupFiles.h"
 
 #include "imaging/Image.h"
+#include "platform/Folders.h"
 #include "shell/DemoSettings.h"
 #include "shell/Runner.h"
 #include "shell/Show.h"
 #include "storage/PackArchive.h"
 #include "storage/ReplaceFile.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -14,6 +17,7 @@
 namespace {
 
 const char* const kReadError = "Tpack2: File reading error";
+const char* const kLoadingEntry = "data\\gfx\\loading.jpg";
 
 const char* const kMaskEntries[kMaskCount] = {
     "data\\gfx\\calques\\calque_carre.jpg",     "data\\gfx\\calques\\calque_cercle.jpg",
@@ -22,24 +26,27 @@ const char* const kMaskEntries[kMaskCount] = {
     "data\\gfx\\calques\\calque_vertical.jpg",
 };
 
-// Creates `path` from the archive entry when no such file can be read; never overwrites.
+// Creates `path` from the archive entry when nothing of that name exists; never overwrites, never writes through
+// a link.
 void CopyInformationFile(Show& show, const char* path, const char* entry) {
-    if (FILE* existing = std::fopen(path, "rb")) {
-        std::fclose(existing);
-        return;
-    }
     // Created only when the archive holds the entry, and only whole: an empty or cut file would stand in the way
     // of every later copy. A file that cannot be written is no error.
     uint32_t size = 0;
     std::unique_ptr<uint8_t[]> data = ReadStartupEntry(show, entry, size);
     if (!data) return;
     std::string error;
-    WriteFileReplacing(path, [&](FILE* file) { return std::fwrite(data.get(), 1, size, file) == size; }, error);
+    WriteNewFile(path, [&](const std::string& temporary) {
+        FILE* file = std::fopen(temporary.c_str(), "wb");
+        if (!file) return false;
+        const bool written = std::fwrite(data.get(), 1, size, file) == size;
+        return std::fclose(file) == 0 && written;
+    }, error);
 }
 
-// Decodes `data` into `image`; a failure is reported with the image's own error text.
-bool Decode(Show& show, Image& image, const uint8_t* data, uint32_t size) {
+// Decodes `data` into `image`; a failure is reported with the image's own error text, and stderr names the entry.
+bool Decode(Show& show, Image& image, const uint8_t* data, uint32_t size, const char* entry) {
     if (image.Load(data, size)) return true;
+    std::fprintf(stderr, "velum: cannot decode %s\n", entry);
     FatalError(show, show.ScreenWindow(), image.errorText);
     return false;
 }
@@ -52,6 +59,19 @@ void ApplySoften(Image& image, const PicturePreparation& preparation) {
 }
 
 }  // namespace
+
+NewFileWrite WriteNewFile(const std::string& path, const std::function<bool(const std::string& temporary)>& fill,
+                          std::string& error) {
+    switch (platform::ClaimNewFile(path, error)) {
+    case platform::NewFile::Exists: return NewFileWrite::Exists;
+    case platform::NewFile::Failed: return NewFileWrite::Failed;
+    case platform::NewFile::Created: break;
+    }
+    // The claimed empty file is ours alone: the complete content replaces it, a failure removes it.
+    if (WriteFileReplacingByName(path, fill, error)) return NewFileWrite::Written;
+    std::remove(path.c_str());
+    return NewFileWrite::Failed;
+}
 
 void CloseStartupArchive(Show& show) {
     if (show.startupArchive) show.startupArchive->Close();
@@ -71,7 +91,7 @@ bool LoadPicture(Show& show, Image& image, const char* entry, const PicturePrepa
         FatalError(show, show.ScreenWindow(), kReadError);
         return false;
     }
-    if (!Decode(show, image, data.get(), size)) return false;
+    if (!Decode(show, image, data.get(), size, entry)) return false;
     if (preparation.softenFirst) ApplySoften(image, preparation);
     if (preparation.replaceRange) image.ReplaceRange(preparation.rangeFrom, preparation.rangeTo);
     if (preparation.buildAlpha) image.BuildAlpha(preparation.alphaKey);
@@ -83,8 +103,13 @@ bool LoadPicture(Show& show, Image& image, const char* entry, const PicturePrepa
 bool OpenArchiveAndInformationFiles(Show& show) {
     show.startupArchive = std::make_unique<PackArchive>();
     // Read only: the show never writes the archive, so a read-only copy plays too. A missing archive
-    // shows up as failed reads later.
-    show.startupArchive->Open(DemoSettings::archiveName, FileMode::Read);
+    // shows up as failed reads later (loose files may stand in for every entry); stderr says where it was looked for.
+    if (show.startupArchive->Open(DemoSettings::archiveName, FileMode::Read) != PackResult::Ok) {
+        char here[4096];
+        const std::string reason = show.startupArchive->GetErrorText();
+        std::fprintf(stderr, "velum: no usable datas.pak in %s%s%s\n", getcwd(here, sizeof here) ? here : ".",
+                     reason.empty() ? "" : ": ", reason.c_str());
+    }
     CopyInformationFile(show, "file_id.diz", "data\\file_id.diz");
     CopyInformationFile(show, "velum.nfo", "data\\velum.nfo");
     return true;
@@ -92,9 +117,9 @@ bool OpenArchiveAndInformationFiles(Show& show) {
 
 bool LoadLoadingPicture(Show& show) {
     uint32_t size = 0;
-    std::unique_ptr<uint8_t[]> data = ReadStartupEntry(show, "data\\gfx\\loading.jpg", size);
+    std::unique_ptr<uint8_t[]> data = ReadStartupEntry(show, kLoadingEntry, size);
     if (!data) return true;   // the checkpoints then show a 1 x 1 picture
-    return Decode(show, show.loadingImage, data.get(), size);
+    return Decode(show, show.loadingImage, data.get(), size, kLoadingEntry);
 }
 
 bool LoadMasks(Show& show) {

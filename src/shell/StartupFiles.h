@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 class Image;
 class Show;
@@ -19,6 +21,14 @@ struct PicturePreparation {
     bool softenFirst = false;
     bool hasAlpha = false;                   // set the image's alpha flag afterwards
 };
+
+// Writes a file the show creates in the working folder (an information file, a screenshot) only as a new file:
+// its name is claimed exclusively first, so an existing entry of any kind (file, link, dangling link) is left alone
+// (Exists); `fill` writes the whole content to the temporary path it is given, which then takes the claimed name.
+// On failure nothing stays behind and `error` says why.
+enum class NewFileWrite { Written, Exists, Failed };
+NewFileWrite WriteNewFile(const std::string& path, const std::function<bool(const std::string& temporary)>& fill,
+                          std::string& error);
 
 // The start-up archive exists from phase 1 until start-up ends.
 void CloseStartupArchive(Show& show);

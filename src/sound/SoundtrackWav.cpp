@@ -48,10 +48,15 @@ void FillHeader(uint8_t* header, uint32_t dataBytes)
 
 }  // namespace
 
-bool WriteSoundtrackWav(const uint8_t* mp3, uint32_t size, const std::string& path, std::string& error)
+bool WriteSoundtrackWav(const uint8_t* mp3, uint32_t size, const std::string& path, std::string& error,
+                        bool* unreadable)
 {
     Mp3Decoder decoder;
+    if (unreadable)
+        *unreadable = false;
     if (mp3 == nullptr || !decoder.Open(MemorySource(mp3, size), kRate)) {
+        if (unreadable)
+            *unreadable = true;
         error = "the soundtrack cannot be decoded: " + (mp3 == nullptr ? std::string("no data") : decoder.errorText);
         return false;
     }
@@ -85,7 +90,10 @@ bool WriteSoundtrackWav(const uint8_t* mp3, uint32_t size, const std::string& pa
         FillHeader(header, static_cast<uint32_t>(dataBytes));
         return std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(header, 1, kHeaderBytes, file) == kHeaderBytes;
     }, error);
-    if (!decodeError.empty())
+    if (!decodeError.empty()) {
         error = decodeError;
+        if (unreadable)
+            *unreadable = true;
+    }
     return written;
 }

@@ -69,4 +69,27 @@ TEST_F(CommandLineRunTest, ExitStatuses) {
     EXPECT_NE(text.find("Velum - Sorry: Tpack2: File reading error"), std::string::npos) << text;
 }
 
+// A capture whose soundtrack cannot be written fails; so does a video whose encoder fails, saying how, and an
+// earlier file of the video's name stays as it was.
+TEST_F(CommandLineRunTest, CaptureFailuresAreReportedAndExitNonZero) {
+    ASSERT_EQ(symlink(VELUM_BIN_DIR "/datas.pak", "datas.pak"), 0);   // the real soundtrack
+    ASSERT_EQ(system("mkdir -p frames/soundtrack.wav"), 0);
+    EXPECT_EQ(Run("--capture frames --fps 1 --to 1"), 1);
+    std::ifstream err("err.txt");
+    std::string text{std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("soundtrack could not be written"), std::string::npos) << text;
+
+    ASSERT_EQ(system("mkdir -p bin && printf '#!/bin/sh\\nexit 3\\n' > bin/ffmpeg && chmod +x bin/ffmpeg"), 0);
+    { std::ofstream("show.mp4") << "earlier"; }
+    const int status = std::system("PATH=\"$PWD/bin:$PATH\" " VELUM_BIN_DIR "/velum --capture show.mp4 --fps 1 --to 1 "
+                                   ">out.txt 2>err.txt");
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    std::ifstream err2("err.txt");
+    text.assign(std::istreambuf_iterator<char>(err2), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("ffmpeg ended with status 3"), std::string::npos) << text;
+    EXPECT_EQ(text.find("installed"), std::string::npos) << text;
+    std::ifstream kept("show.mp4");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
+}
+
 }  // namespace

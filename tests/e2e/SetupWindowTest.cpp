@@ -131,28 +131,39 @@ TEST_F(SetupWindowTest, StartRunsTheShowInAWindowWhenFullScreenIsSwitchedOff) {
     EXPECT_EQ(velum.Wait(30s), 0);
 }
 
-TEST(SetupWithoutDisplayTest, SaysSoAndPointsToTheOptions) {
-    char pattern[] = "/tmp/velum-setup-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string log = std::string(pattern) + "/err.txt";
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ChildProcess velum;
-    ASSERT_TRUE(velum.Spawn({VELUM_BIN_DIR "/velum"}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"}, pattern,
-                            -1, fd));
-    close(fd);
-    const int status = velum.Wait(20s);
-    std::string text;
-    if (FILE* f = std::fopen(log.c_str(), "r")) {
-        char buffer[1024];
-        text.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
-        std::fclose(f);
+// Without a display (and no driver named by the user) both ways into the desktop say so at once, with the ways
+// that need none, instead of waiting in a window nobody can see.
+TEST(WithoutDisplayTest, SaysSoAndPointsToTheWaysWithoutOne) {
+    const struct {
+        std::vector<std::string> args;
+        const char* hint;
+    } cases[] = {
+        {{VELUM_BIN_DIR "/velum"}, "--window"},
+        {{VELUM_BIN_DIR "/velum", "--window", "--mute"}, "--capture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        char pattern[] = "/tmp/velum-setup-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::string log = std::string(pattern) + "/err.txt";
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ChildProcess velum;
+        ASSERT_TRUE(velum.Spawn(c.args, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, pattern, -1, fd));
+        close(fd);
+        const int status = velum.Wait(10s);
+        std::string text;
+        if (FILE* f = std::fopen(log.c_str(), "r")) {
+            char buffer[1024];
+            text.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+            std::fclose(f);
+        }
+        std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
+        EXPECT_EQ(status, 1) << text;
+        EXPECT_NE(text.find("no display"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.hint), std::string::npos) << text;
+        EXPECT_NE(text.find("--capture"), std::string::npos) << text;
     }
-    std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(text.find("setup window needs a display"), std::string::npos) << text;
-    EXPECT_NE(text.find("--window"), std::string::npos) << text;
-    EXPECT_NE(text.find("--capture"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 #include "ShowFixture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -94,6 +98,38 @@ TEST_F(DemoWindowTest, SpaceWritesNumberedScreenshots) {
     EXPECT_EQ(show->screenshotCounter, 4);
     for (const char* name : {"shoot0.jpg", "shoot1.jpg", "shoot2.jpg", "shoot3.jpg"}) EXPECT_TRUE(Exists(name)) << name;
     EXPECT_FALSE(Exists("shoot4.jpg"));
+}
+
+// A new run's screenshots take the numbers no entry has yet; the pictures of an earlier run stay as they were.
+TEST_F(DemoWindowTest, ScreenshotsTakeTheNextFreeNumber) {
+    OpenScreen();
+    show->frameImage.Clear(0x00406080);
+    { std::ofstream("shoot0.jpg") << "earlier run"; }
+    ASSERT_EQ(symlink("elsewhere.jpg", "shoot1.jpg"), 0);   // a dangling link is taken too
+    ASSERT_EQ(mkdir("shoot3.jpg", 0755), 0);
+    for (int i = 0; i < 2; ++i) Send(MessageKind::KeyDown, platform::KeySpace);
+    std::ifstream earlier("shoot0.jpg");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "earlier run");
+    EXPECT_FALSE(Exists("elsewhere.jpg"));
+    for (const char* name : {"shoot2.jpg", "shoot4.jpg"}) {
+        struct stat st;
+        ASSERT_EQ(lstat(name, &st), 0) << name;
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_size > 0) << name;
+    }
+    EXPECT_FALSE(Exists("shoot5.jpg"));
+}
+
+TEST_F(DemoWindowTest, ScreenshotThatCannotBeWrittenIsReported) {
+    OpenScreen();
+    ASSERT_EQ(mkdir("gone", 0755), 0);
+    ASSERT_EQ(chdir("gone"), 0);
+    ASSERT_EQ(rmdir("../gone"), 0);   // the working folder is removed: nothing can be created in it
+    testing::internal::CaptureStderr();
+    Send(MessageKind::KeyDown, platform::KeySpace);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    EXPECT_NE(said.find("screenshot shoot0.jpg not saved"), std::string::npos) << said;
+    EXPECT_NE(show->screen, nullptr);   // the show goes on
 }
 
 }  // namespace

@@ -1,10 +1,29 @@
 // Runner: start-up's display fallbacks, checkpoints, fatal errors and the whole show in virtual time.
 #include "ShowFixture.h"
 
+#include "effects/BloodyMaryPart.h"
+#include "effects/TuttiPart.h"
 #include "shell/StartupFiles.h"
 #include "shell/Timeline.h"
 
 #include <csignal>
+#include <new>
+
+namespace {
+
+// While set, every allocation of this many bytes that may fail without throwing fails: a part's creation failing.
+size_t failingAllocation = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (failingAllocation && size == failingAllocation) return nullptr;
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -140,6 +159,39 @@ TEST_F(RunnerTest, InterruptDuringTheFinalPauseEndsTheRunWithinASlice) {
     EXPECT_EQ(show->record.frames, 0u);
     EXPECT_EQ(show->record.shutDowns, 1u);
     EXPECT_EQ(show->screen, nullptr);
+}
+
+// A part that holds only references can fail only in its allocation; start-up names the part and stops.
+TEST_F(RunnerTest, PartThatCannotBeCreatedIsFatal) {
+    const struct {
+        const char* part;
+        std::function<bool(const Show&)> armFrom;   // true from the checkpoint before the part's phase
+        size_t size;
+        const char* text;
+    } cases[] = {
+        {"tutti", [](const Show& s) { return s.parts.title && !s.parts.tutti; }, sizeof(TuttiPart),
+         "TuttiPart:Not enought memory"},
+        {"bloody mary", [](const Show& s) { return s.parts.tutti && !s.parts.bloodyMary; }, sizeof(BloodyMaryPart),
+         "BloodyMaryPart:Not enought memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        NewShow();
+        headless->boxes.clear();
+        ASSERT_TRUE(WriteArchive());
+        headless->onFrame = [&](const platform::WindowState&, const platform::SurfaceState&) {
+            failingAllocation = c.armFrom(*show) ? c.size : 0;
+        };
+        EXPECT_EQ(RunDemo(*show, 0, 0), 0);
+        failingAllocation = 0;
+        headless->onFrame = nullptr;
+        ASSERT_EQ(headless->boxes.size(), 1u);
+        EXPECT_EQ(headless->boxes[0].text, c.text);
+        EXPECT_EQ(headless->boxes[0].caption, "Velum - Sorry");
+        EXPECT_EQ(show->record.fatalErrors, 1u);
+        EXPECT_EQ(show->record.frames, 0u);
+        EXPECT_EQ(show->screen, nullptr);
+    }
 }
 
 }  // namespace

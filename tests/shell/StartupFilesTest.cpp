@@ -3,6 +3,9 @@
 
 #include "shell/StartupFiles.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -26,6 +29,49 @@ TEST_F(StartupFilesTest, InformationFilesAreCopiedWhenAbsentAndNeverOverwritten)
     RunDemo(*show, 0, 0);
     EXPECT_EQ(ReadAll("file_id.diz"), diz);
     EXPECT_EQ(ReadAll("velum.nfo"), "kept");
+}
+
+// Whatever already carries an information file's name stays as it is, and nothing is written through a link.
+TEST_F(StartupFilesTest, InformationFileNameTakenByAnyEntryIsLeftAlone) {
+    const std::string outside = folder + "-outside";   // beside the working folder, not in it
+    const struct {
+        const char* kind;
+        std::function<void()> make;
+    } cases[] = {
+        {"dangling link", [&] { ASSERT_EQ(symlink(outside.c_str(), "file_id.diz"), 0); }},
+        {"link to a file", [&] {
+             { std::ofstream(outside) << "theirs"; }
+             ASSERT_EQ(symlink(outside.c_str(), "file_id.diz"), 0);
+         }},
+        {"unreadable file", [] {
+             { std::ofstream("file_id.diz") << "kept"; }
+             ASSERT_EQ(chmod("file_id.diz", 0), 0);
+         }},
+        {"folder", [] { ASSERT_EQ(mkdir("file_id.diz", 0755), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::remove(outside.c_str());
+        ASSERT_EQ(system("rm -rf file_id.diz"), 0);
+        c.make();
+        struct stat before;
+        ASSERT_EQ(lstat("file_id.diz", &before), 0);
+        const std::string outsideBefore = ReadAll(outside.c_str());
+        NewShow();
+        ASSERT_TRUE(WriteArchive({}, {{"data\\file_id.diz", {'n', 'e', 'w'}}}));
+        headless->Script({0, headless->presentCount + 1, MessageKind::KeyDown, platform::KeyEscape});
+        RunDemo(*show, 0, 0);
+        struct stat after;
+        ASSERT_EQ(lstat("file_id.diz", &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(ReadAll(outside.c_str()), outsideBefore);
+        if (S_ISREG(after.st_mode) && access("file_id.diz", R_OK) == 0) {
+            EXPECT_EQ(ReadAll("file_id.diz"), "kept");
+        }
+    }
+    std::remove(outside.c_str());
+    chmod("file_id.diz", 0600);
 }
 
 TEST_F(StartupFilesTest, MissingInformationEntryCreatesNoFileSoALaterRunStillCopiesIt) {

@@ -15,6 +15,7 @@
 #include <fnmatch.h>
 #include <future>
 #include <map>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 
@@ -299,9 +300,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv)
-{
+try {
     Options options;
     if (!ParseOptions(argc, argv, options))
         return Usage();
     return ContentRun(options).Run();
+} catch (const std::bad_alloc&) {   // said without allocating anything more
+    std::fputs("velum-content: not enough memory\n", stderr);
+    return 1;
 }

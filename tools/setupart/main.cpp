@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <string>
 
 namespace {
@@ -199,7 +200,7 @@ Canvas Pointer() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     if (argc != 2) {
         std::fprintf(stderr, "usage: velum-setupart OUTDIR\n");
         return 2;
@@ -226,4 +227,7 @@ int main(int argc, char** argv) {
     }
     ok = ok && Save(Icon(), out, 128) && Save(Pointer(), out, 145);
     return ok ? 0 : 1;
+} catch (const std::bad_alloc&) {   // said without allocating anything more
+    std::fputs("velum-setupart: not enough memory\n", stderr);
+    return 1;
 }

@@ -194,13 +194,15 @@ void SetupDialog::OnLButtonUp(int32_t x, int32_t y) {
     platform::CaptureAppMouse(window, false);
     if (soundZone.Contains(x, y)) soundOption = !soundOption;
     if (fullScreenZone.Contains(x, y)) fullScreenOption = !fullScreenOption;
+    // A release on QUIT or START ends the dialog with that choice at once: input already queued behind it (a
+    // pointer move off the button) can no longer change it.
     if (quitZone.Contains(x, y)) {
         startRequested = 0;
-        platform::PostAppMessage(window, platform::MessageKind::Close);
+        ended = true;
     }
     if (startZone.Contains(x, y)) {
         startRequested = 1;
-        platform::PostAppMessage(window, platform::MessageKind::Close);
+        ended = true;
     }
     Paint();
 }

@@ -248,6 +248,30 @@ TEST_F(SetupDialogTest, TheShowRunsWithFullScreenThenSoundOnlyWhenStartWasReques
     }
 }
 
+// A desktop delivers every waiting event at once: what is queued behind a release on START or QUIT does not undo it.
+TEST_F(SetupDialogTest, ReleaseOnStartOrQuitDecidesWhateverIsQueuedBehindIt) {
+    const struct {
+        const char* what;
+        int32_t x, y;
+        int32_t restX, restY;   // where the pointer moves right after the release
+        bool runs;
+    } cases[] = {
+        {"start, then a move off it", 100, 230, 10, 150, true},
+        {"quit, then a move onto start", 350, 230, 100, 230, false},
+    };
+    backend->allPendingAtOnce = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mouse(MessageKind::MouseMove, 0, c.x, c.y);
+        Click(c.x, c.y);
+        Mouse(MessageKind::MouseMove, 0, c.restX, c.restY);
+        int32_t calls = 0;
+        DemoApp app([&](int32_t, int32_t) { ++calls; });
+        EXPECT_TRUE(app.InitInstance());
+        EXPECT_EQ(calls, c.runs ? 1 : 0);
+    }
+}
+
 TEST_F(SetupDialogTest, AWindowThatCannotOpenRunsNoShow) {
     backend->FailStep(platform::Step::Window);
     bool ran = false;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <ctime>
 
 using namespace music;
@@ -48,7 +49,7 @@ void PrintLevels(const std::vector<int16_t>& pcm)
 }  // namespace
 
 int main(int argc, char** argv)
-{
+try {
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: velum-music OUT.mp3 [OUT.wav]\n");
         return 2;
@@ -89,4 +90,7 @@ int main(int argc, char** argv)
                 cpuRender, encodeTime, cpuEncoding);
     PrintLevels(pcm);
     return 0;
+} catch (const std::bad_alloc&) {   // said without allocating anything more
+    std::fputs("velum-music: not enough memory\n", stderr);
+    return 1;
 }
