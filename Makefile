@@ -29,6 +29,7 @@ test-scalar: deps
 bench: deps
 	$(MAKE) build
 	@if [ -x $(BUILD)/bin/velum_bench ]; then $(BUILD)/bin/velum_bench; else echo "no benchmarks built"; exit 1; fi
+	@bench/show-benchmark $(BUILD)/bin
 
 run: deps
 	$(MAKE) build

@@ -76,7 +76,9 @@ public:
                 sdlWindows.erase(w.id);
                 return false;
             }
-            s.renderer = SDL_CreateRenderer(s.window, -1, 0);
+            // The picture is made by the show itself: a software renderer into the window's own pixels
+            // presents it without an OpenGL context and its driver (tens of megabytes and a slow start).
+            s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
             if (!s.renderer) {
                 Close(s);
                 sdlWindows.erase(w.id);
@@ -222,6 +224,7 @@ private:
 
 std::unique_ptr<Backend> CreateSdlBackend(std::string& error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");   // the window's pixels without OpenGL
     if (!InitSdlVideo(error)) return nullptr;
     return std::make_unique<SdlBackend>();
 }
