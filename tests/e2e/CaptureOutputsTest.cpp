@@ -48,9 +48,9 @@ TEST_F(CaptureOutputsTest, FailuresGiveTheirMessageAndStatusOne) {
          "velum: cannot create a folder beside plain/show.mp4: ", "plain/*"},
         {"the encoder failing", "mkdir -p fake && printf '#!/bin/sh\\nexit 1\\n' >fake/ffmpeg && chmod +x fake/ffmpeg",
          "PATH=\"$PWD/fake:$PATH\" $VELUM --capture show.mp4 --fps 5 --to 1",
-         "velum: ffmpeg could not make show.mp4 (is it installed?)", "show.mp4*"},
+         "velum: show.mp4 could not be made: ffmpeg ended with status 1", "show.mp4*"},
         {"no encoder", "true", "PATH=/nonexistent $VELUM --capture show.mp4 --fps 5 --to 1",
-         "velum: ffmpeg could not make show.mp4 (is it installed?)", "show.mp4*"},
+         "velum: show.mp4 could not be made: ffmpeg could not be started: No such file or directory", "show.mp4*"},
     };
     ASSERT_TRUE(WriteArchive());
     for (const auto& row : rows) {
