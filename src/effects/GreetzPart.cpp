@@ -18,20 +18,21 @@ namespace {
 
 constexpr int32_t kFrameWidth = 320;
 constexpr int32_t kFrameHeight = 200;
-constexpr int32_t kSampleColumns = 319;   // the backdrop's last column and row are never sampled
+constexpr int32_t kSampleColumns = 319;  // the backdrop's last column and row are never sampled
 constexpr int32_t kSampleRows = 199;
 
-double Hypot(double a, double b) { return std::sqrt(a * a + b * b); }
+double Hypot(double a, double b)
+{
+    return std::sqrt(a * a + b * b);
+}
 
 }  // namespace
 
-GreetzPart::GreetzPart(const Image& fontSheet)
-    : font(fontSheet, 32, 32, 0, 0, -7, 0, 0x000000, GlyphScaling::Nearest)
+GreetzPart::GreetzPart(const Image& fontSheet) : font(fontSheet, 32, 32, 0, 0, -7, 0, 0x000000, GlyphScaling::Nearest)
 {
     rowTable.reset(new (std::nothrow) int8_t[kTableWidth * kTableHeight]);
     columnTable.reset(new (std::nothrow) int8_t[kTableWidth * kTableHeight]);
-    if (rowTable && columnTable)
-        BuildTables();
+    if (rowTable && columnTable) BuildTables();
 }
 
 void GreetzPart::BuildTables()
@@ -46,28 +47,31 @@ void GreetzPart::BuildTables()
     constexpr int32_t W = kTableWidth, H = kTableHeight;
     const auto waves = [](int32_t count, int32_t first, auto wave) {
         std::vector<double> values(static_cast<size_t>(count));
-        for (int32_t v = 0; v < count; ++v)
-            values[static_cast<size_t>(v)] = wave(v + first);
+        for (int32_t v = 0; v < count; ++v) values[static_cast<size_t>(v)] = wave(v + first);
         return values;
     };
-    const std::vector<double> columnA = waves(W + 4 * (H - 1), 0, [](int32_t v) { return std::sin(v * Single(0.014285714f)); });
+    const std::vector<double> columnA =
+        waves(W + 4 * (H - 1), 0, [](int32_t v) { return std::sin(v * Single(0.014285714f)); });
     const std::vector<double> columnB = waves(W + H - 1, 0, [](int32_t v) { return std::sin(v * Single(0.01f)); });
     const std::vector<double> columnC = waves(W, 0, [](int32_t v) { return std::sin(v * Single(0.05f)); });
-    const std::vector<double> columnE = waves(W + H - 1, 1 - W, [](int32_t v) { return std::sin(v * Single(0.014285714f)); });
-    const std::vector<double> rowA = waves(W + 8 * (H - 1), 0, [](int32_t v) { return std::cos(v * Single(0.017543859f)); });
+    const std::vector<double> columnE =
+        waves(W + H - 1, 1 - W, [](int32_t v) { return std::sin(v * Single(0.014285714f)); });
+    const std::vector<double> rowA =
+        waves(W + 8 * (H - 1), 0, [](int32_t v) { return std::cos(v * Single(0.017543859f)); });
     const std::vector<double> rowB = waves(W + H - 1, 0, [](int32_t v) { return std::cos(v * Single(0.0072992700f)); });
-    const std::vector<double> rowC = waves(W + H - 1, 1 - W, [](int32_t v) { return std::cos(v * Single(0.018181818f)); });
+    const std::vector<double> rowC =
+        waves(W + H - 1, 1 - W, [](int32_t v) { return std::cos(v * Single(0.018181818f)); });
     const std::vector<double> rowE = waves(W, 0, [](int32_t v) { return std::cos(v * Single(0.032258064f)); });
     // The product waves, kept as worked out (NaN: not yet).
     const size_t products = static_cast<size_t>((W - 1) * (H - 1) + 1);
     std::vector<double> columnD(products, NAN), rowD(products, NAN);
-    std::vector<double> columnRing(384), rowRing(385);                 // per row, by distance in x
+    std::vector<double> columnRing(384), rowRing(385);  // per row, by distance in x
     for (int32_t y = 0; y < H; ++y) {
         const double dy = y;
         const double b1 = 150.0 - 0.125 * dy, b2 = 274.0 - Single(0.11111111f) * dy;
-        for (int32_t m = 0; m <= 383; ++m)                             // |256 - x| for x = 0 ... 639
+        for (int32_t m = 0; m <= 383; ++m)  // |256 - x| for x = 0 ... 639
             columnRing[static_cast<size_t>(m)] = 2.0 * std::sin(0.025 * Hypot(m, b1));
-        for (int32_t m = 0; m <= 384; ++m)                             // |384 - x| for x = 0 ... 639
+        for (int32_t m = 0; m <= 384; ++m)  // |384 - x| for x = 0 ... 639
             rowRing[static_cast<size_t>(m)] = std::cos(Hypot(m, b2) * (1.0 / 51.0));
         for (int32_t x = 0; x < W; ++x) {
             const size_t xy = static_cast<size_t>(x * y);
@@ -76,25 +80,22 @@ void GreetzPart::BuildTables()
                 rowD[xy] = std::cos(static_cast<double>(x * y) * Single(0.00056085252f));
             }
             const double column = columnRing[static_cast<size_t>(std::abs(256 - x))] + columnA[x + 4 * y] +
-                                  columnB[x + y] + columnC[x] + columnD[xy] + columnE[y - x + W - 1];
+                columnB[x + y] + columnC[x] + columnD[xy] + columnE[y - x + W - 1];
             const double row = rowRing[static_cast<size_t>(std::abs(384 - x))] + 2.0 * (rowA[x + 8 * y] + rowB[x + y]) +
-                               rowC[y - x + W - 1] + rowD[xy] + rowE[x];
-            columnTable[y * kTableWidth + x] = static_cast<int8_t>(Trunc(16.0 * column));   // within +-112
-            rowTable[y * kTableWidth + x] = static_cast<int8_t>(Trunc(8.0 * row));          // within +-64
+                rowC[y - x + W - 1] + rowD[xy] + rowE[x];
+            columnTable[y * kTableWidth + x] = static_cast<int8_t>(Trunc(16.0 * column));  // within +-112
+            rowTable[y * kTableWidth + x] = static_cast<int8_t>(Trunc(8.0 * row));         // within +-64
         }
     }
 }
 
-void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int32_t y0, int32_t x1,
-                         int32_t y1) const
+void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
 {
-    if (!target.IsUsable() || !background.IsUsable())
-        return;
+    if (!target.IsUsable() || !background.IsUsable()) return;
     const auto windowFits = [](int32_t x, int32_t y) {
         return x >= 0 && x <= kTableWidth - kFrameWidth && y >= 0 && y <= kTableHeight - kFrameHeight;
     };
-    if (!windowFits(x0, y0) || !windowFits(x1, y1))
-        return;
+    if (!windowFits(x0, y0) || !windowFits(x1, y1)) return;
     // A backdrop smaller than the frame is sampled only inside itself.
     const int32_t columns = std::min(target.width, kFrameWidth);
     const int32_t rows = std::min(target.height, kFrameHeight);
@@ -107,7 +108,7 @@ void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int
         const int8_t* columnShift = columnTable.get() + (y1 + y) * kTableWidth + x1;
         int32_t x = 0;
 #if VELUM_SSE2
-        if (background.width <= 0xFFFF) {                  // rows are multiplied in 16 bits
+        if (background.width <= 0xFFFF) {  // rows are multiplied in 16 bits
             // Four pixels at a time: the shifts widened with their sign, the samples inside the
             // backdrop gathered, the others left as they are.
             const __m128i rowLimit = _mm_set1_epi32(sampleRows), columnLimit = _mm_set1_epi32(sampleColumns);
@@ -117,8 +118,8 @@ void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int
                 int32_t four;
                 std::memcpy(&four, p, sizeof four);
                 const __m128i bytes = _mm_cvtsi32_si128(four);
-                return _mm_srai_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, bytes), _mm_unpacklo_epi8(bytes, bytes)),
-                                      24);
+                return _mm_srai_epi32(
+                    _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, bytes), _mm_unpacklo_epi8(bytes, bytes)), 24);
             };
             for (; x + 4 <= columns; x += 4) {
                 const __m128i r = _mm_add_epi32(yv, widen(rowShift + x));
@@ -126,11 +127,10 @@ void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int
                 const __m128i inside =
                     _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(r, below), _mm_cmplt_epi32(r, rowLimit)),
                                   _mm_and_si128(_mm_cmpgt_epi32(k, below), _mm_cmplt_epi32(k, columnLimit)));
-                if (_mm_movemask_epi8(inside) == 0)
-                    continue;
-                const __m128i rows16 = _mm_and_si128(r, inside);     // 0 ... 198 where inside, else 0
-                const __m128i product = _mm_or_si128(_mm_mullo_epi16(rows16, width),
-                                                     _mm_slli_epi32(_mm_mulhi_epu16(rows16, width), 16));
+                if (_mm_movemask_epi8(inside) == 0) continue;
+                const __m128i rows16 = _mm_and_si128(r, inside);  // 0 ... 198 where inside, else 0
+                const __m128i product =
+                    _mm_or_si128(_mm_mullo_epi16(rows16, width), _mm_slli_epi32(_mm_mulhi_epu16(rows16, width), 16));
                 alignas(16) uint32_t at[4];
                 _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_and_si128(_mm_add_epi32(product, k), inside));
                 const __m128i sample = _mm_setr_epi32(static_cast<int32_t>(bg[at[0]]), static_cast<int32_t>(bg[at[1]]),
@@ -152,8 +152,7 @@ void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int
 
 void GreetzPart::Draw(uint32_t t, Image& target, const Image& background)
 {
-    if (!IsReady())
-        return;
+    if (!IsReady()) return;
     const uint32_t n = t + 1;
     const double m = static_cast<double>(n >> 2);
     // Window origins: 1 ... 319 across and 1 ... 199 down, so a 320x200 window fits the tables.
@@ -162,14 +161,12 @@ void GreetzPart::Draw(uint32_t t, Image& target, const Image& background)
     const int32_t x1 = 160 - Trunc(159.0 * std::sin(m / 197.0));
     const int32_t y1 = 100 + Trunc(99.0 * std::cos(m / 2240.0));
     Distort(target, background, x0, y0, x1, y1);
-    target.BlendHalfScaled(target, 384, 240, -32, -20);   // glow: the frame over itself enlarged by 1.2
+    target.BlendHalfScaled(target, 384, 240, -32, -20);  // glow: the frame over itself enlarged by 1.2
 
-    if (n >= kGreetingsEnd)
-        return;
-    const auto slot = static_cast<int32_t>(n / kSlotTime);   // 0 ... 20
+    if (n >= kGreetingsEnd) return;
+    const auto slot = static_cast<int32_t>(n / kSlotTime);  // 0 ... 20
     const auto g = static_cast<float>((static_cast<double>(n) / kSlotTime - slot) * kSlotTime);
-    if (slot != currentSlot)
-        RenderSlot(slot);
+    if (slot != currentSlot) RenderSlot(slot);
     DrawGreeting(target, g);
 }
 

@@ -13,7 +13,7 @@ public:
     static constexpr int32_t kTableWidth = 640;
     static constexpr int32_t kTableHeight = 400;
     static constexpr uint32_t kSlotTime = 1050;
-    static constexpr uint32_t kGreetingsEnd = 22050;   // 21 slots
+    static constexpr uint32_t kGreetingsEnd = 22050;  // 21 slots
 
     // Builds the font from the prepared glyph sheet (only read here) and the two displacement tables.
     explicit GreetzPart(const Image& fontSheet);
@@ -32,7 +32,7 @@ public:
     int8_t ColumnShift(int32_t x, int32_t y) const { return columnTable[y * kTableWidth + x]; }
     const Image& TextImage() const { return textImage; }
     int32_t CurrentSlot() const { return currentSlot; }
-    uint32_t RenderCount() const { return renderCount; }   // greetings rendered through the font so far
+    uint32_t RenderCount() const { return renderCount; }  // greetings rendered through the font so far
 
 private:
     void BuildTables();

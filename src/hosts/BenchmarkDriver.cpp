@@ -27,11 +27,12 @@ struct Bucket {
 
 }  // namespace
 
-int RunBenchmark(Show& show, const CommandLine& line) {
+int RunBenchmark(Show& show, const CommandLine& line)
+{
     const uint32_t fps = line.fps ? line.fps : 60;
     uint32_t segmentCount = 0;
     const Segment* segments = ScheduleSegments(segmentCount);
-    std::map<int, Bucket> buckets;   // segment number; -1 no segment, -2 closing text
+    std::map<int, Bucket> buckets;  // segment number; -1 no segment, -2 closing text
     const Clock::time_point began = Clock::now();
     Clock::time_point last = began;
     double startUpSeconds = 0;
@@ -64,7 +65,7 @@ int RunBenchmark(Show& show, const CommandLine& line) {
     std::printf("%-14s %-17s %8s %12s\n", "segment", "demo time (ms)", "frames", "frames/s");
     uint64_t frames = 0;
     double seconds = 0;
-    std::vector<std::pair<int, Bucket>> rows;   // segments in table order, then the rest
+    std::vector<std::pair<int, Bucket>> rows;  // segments in table order, then the rest
     for (const auto& row : buckets)
         if (row.first >= 0) rows.push_back(row);
     for (int key : {-1, -2})
