@@ -104,4 +104,34 @@ TEST_F(CommandLineRunTest, CaptureFailuresAreReportedAndExitNonZero)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
 }
 
+// SIGTERM while the encoder runs: the encoder ends too, the exit status is 128 + 15, and neither a cut-short video
+// under the final name nor the loss of an earlier one follows.
+TEST_F(CommandLineRunTest, InterruptDuringTheEncodeEndsTheEncoderAndKeepsTheEarlierVideo)
+{
+    ASSERT_EQ(symlink(VELUM_BIN_DIR "/datas.pak", "datas.pak"), 0);
+    // The stand-in encoder notes its process id, starts its output file and waits to be ended.
+    ASSERT_EQ(system("mkdir -p bin && printf '#!/bin/sh\\necho $$ > ffmpeg.pid\\nfor a; do last=$a; done\\n"
+                     "echo partial > \"$last\"\\nexec sleep 30\\n' > bin/ffmpeg && chmod +x bin/ffmpeg"),
+              0);
+    {
+        std::ofstream("show.mp4") << "earlier";
+    }
+    ASSERT_EQ(std::system("PATH=\"$PWD/bin:$PATH\" " VELUM_BIN_DIR "/velum --capture show.mp4 --fps 1 --to 1 "
+                          ">out.txt 2>err.txt & v=$!; "
+                          "for i in $(seq 400); do [ -s ffmpeg.pid ] && break; sleep 0.05; done; "
+                          "kill -TERM $v; wait $v; echo $? > status.txt"),
+              0);
+    std::ifstream status("status.txt");
+    int code = -1;
+    status >> code;
+    EXPECT_EQ(code, 128 + 15);
+    std::ifstream kept("show.mp4");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
+    // The encoder is gone (give it a moment to be reaped), and no temporary folder is left beside the video.
+    EXPECT_EQ(std::system("for i in $(seq 40); do kill -0 $(cat ffmpeg.pid) 2>/dev/null || exit 0; sleep 0.05; done; "
+                          "exit 1"),
+              0);
+    EXPECT_NE(std::system("ls -d show.mp4.* >/dev/null 2>&1"), 0);
+}
+
 }  // namespace
