@@ -166,6 +166,10 @@ TEST_F(PakToolTest, RunningOutOfMemoryIsAClearFailure)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "an address space limit and AddressSanitizer's shadow memory do not mix";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "an address space limit and AddressSanitizer's shadow memory do not mix";
+#endif
 #endif
     ASSERT_TRUE(testfiles::WriteSparse(dir / "big.bmp", 200u << 20, {'B', 'M'}, {0}));
     const auto result = testfiles::Run("ulimit -v 100000; " + Quote(std::string(VELUM_BIN_DIR) + "/velum-pak") +
