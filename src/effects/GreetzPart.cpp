@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <vector>
+#include <system_error>
+#include <thread>
 
 #include "effects/GreetingNames.h"
 #include "effects/PartMath.h"
@@ -28,14 +29,50 @@ double Hypot(double a, double b)
 
 }  // namespace
 
+namespace {
+
+constexpr int32_t W = GreetzPart::kTableWidth, H = GreetzPart::kTableHeight;
+
+// The working values of the table build, laid out in one block so that it is had (or not) at once.
+struct WaveBlock {
+    static constexpr size_t kColumnA = 0, kColumnB = kColumnA + W + 4 * (H - 1), kColumnC = kColumnB + W + H - 1,
+                            kColumnE = kColumnC + W, kRowA = kColumnE + W + H - 1, kRowB = kRowA + W + 8 * (H - 1),
+                            kRowC = kRowB + W + H - 1, kRowE = kRowC + W + H - 1, kProducts = (W - 1) * (H - 1) + 1,
+                            kColumnD = kRowE + W, kRowD = kColumnD + kProducts, kColumnRing = kRowD + kProducts,
+                            kRowRing = kColumnRing + 384, kSize = kRowRing + 385;
+};
+
+}  // namespace
+
 GreetzPart::GreetzPart(const Image& fontSheet) : font(fontSheet, 32, 32, 0, 0, -7, 0, 0x000000, GlyphScaling::Nearest)
 {
     rowTable.reset(new (std::nothrow) int8_t[kTableWidth * kTableHeight]);
     columnTable.reset(new (std::nothrow) int8_t[kTableWidth * kTableHeight]);
-    if (rowTable && columnTable) BuildTables();
+    std::unique_ptr<double[]> work(new (std::nothrow) double[WaveBlock::kSize]);
+    if (!rowTable || !columnTable || !work) {
+        rowTable.reset();  // not ready: the part must not be drawn
+        return;
+    }
+    // The tables are pure arithmetic: a thread of start-up works them out while the other phases load,
+    // and every use waits for it (WaitForTables). Without a thread they are built here.
+    try {
+        builder = std::thread([this, block = std::move(work)] { BuildTables(block.get()); });
+    } catch (const std::system_error&) {
+        BuildTables(work.get());
+    }
 }
 
-void GreetzPart::BuildTables()
+GreetzPart::~GreetzPart()
+{
+    WaitForTables();
+}
+
+void GreetzPart::WaitForTables() const
+{
+    if (builder.joinable()) builder.join();
+}
+
+void GreetzPart::BuildTables(double* block)
 {
     // Sums of waves in double precision over single-precision factors, in this order, truncated:
     //   column = 2 sin(0.025 hypot(256 - x, 150 - y / 8)) + sin((x + 4y) a) + sin((x + y) b) + sin(x c)
@@ -44,44 +81,42 @@ void GreetzPart::BuildTables()
     //         + cos(xy i) + cos(x j)
     // A wave whose argument is a whole number takes the same value wherever that number comes back,
     // so each is worked out once per number; the distances repeat on both sides of x = 256 and 384.
-    constexpr int32_t W = kTableWidth, H = kTableHeight;
-    const auto waves = [](int32_t count, int32_t first, auto wave) {
-        std::vector<double> values(static_cast<size_t>(count));
-        for (int32_t v = 0; v < count; ++v) values[static_cast<size_t>(v)] = wave(v + first);
-        return values;
+    const auto waves = [block](size_t at, int32_t count, int32_t first, auto wave) {
+        for (int32_t v = 0; v < count; ++v) block[at + static_cast<size_t>(v)] = wave(v + first);
+        return block + at;
     };
-    const std::vector<double> columnA =
-        waves(W + 4 * (H - 1), 0, [](int32_t v) { return std::sin(v * Single(0.014285714f)); });
-    const std::vector<double> columnB = waves(W + H - 1, 0, [](int32_t v) { return std::sin(v * Single(0.01f)); });
-    const std::vector<double> columnC = waves(W, 0, [](int32_t v) { return std::sin(v * Single(0.05f)); });
-    const std::vector<double> columnE =
-        waves(W + H - 1, 1 - W, [](int32_t v) { return std::sin(v * Single(0.014285714f)); });
-    const std::vector<double> rowA =
-        waves(W + 8 * (H - 1), 0, [](int32_t v) { return std::cos(v * Single(0.017543859f)); });
-    const std::vector<double> rowB = waves(W + H - 1, 0, [](int32_t v) { return std::cos(v * Single(0.0072992700f)); });
-    const std::vector<double> rowC =
-        waves(W + H - 1, 1 - W, [](int32_t v) { return std::cos(v * Single(0.018181818f)); });
-    const std::vector<double> rowE = waves(W, 0, [](int32_t v) { return std::cos(v * Single(0.032258064f)); });
+    const auto sine = [](float factor) { return [factor](int32_t v) { return std::sin(v * Single(factor)); }; };
+    const auto cosine = [](float factor) { return [factor](int32_t v) { return std::cos(v * Single(factor)); }; };
+    const double* columnA = waves(WaveBlock::kColumnA, W + 4 * (H - 1), 0, sine(0.014285714f));
+    const double* columnB = waves(WaveBlock::kColumnB, W + H - 1, 0, sine(0.01f));
+    const double* columnC = waves(WaveBlock::kColumnC, W, 0, sine(0.05f));
+    const double* columnE = waves(WaveBlock::kColumnE, W + H - 1, 1 - W, sine(0.014285714f));
+    const double* rowA = waves(WaveBlock::kRowA, W + 8 * (H - 1), 0, cosine(0.017543859f));
+    const double* rowB = waves(WaveBlock::kRowB, W + H - 1, 0, cosine(0.0072992700f));
+    const double* rowC = waves(WaveBlock::kRowC, W + H - 1, 1 - W, cosine(0.018181818f));
+    const double* rowE = waves(WaveBlock::kRowE, W, 0, cosine(0.032258064f));
     // The product waves, kept as worked out (NaN: not yet).
-    const size_t products = static_cast<size_t>((W - 1) * (H - 1) + 1);
-    std::vector<double> columnD(products, NAN), rowD(products, NAN);
-    std::vector<double> columnRing(384), rowRing(385);  // per row, by distance in x
+    double* columnD = block + WaveBlock::kColumnD;
+    double* rowD = block + WaveBlock::kRowD;
+    std::fill(columnD, columnD + WaveBlock::kProducts, NAN);
+    double* columnRing = block + WaveBlock::kColumnRing;  // per row, by distance in x
+    double* rowRing = block + WaveBlock::kRowRing;
     for (int32_t y = 0; y < H; ++y) {
         const double dy = y;
         const double b1 = 150.0 - 0.125 * dy, b2 = 274.0 - Single(0.11111111f) * dy;
         for (int32_t m = 0; m <= 383; ++m)  // |256 - x| for x = 0 ... 639
-            columnRing[static_cast<size_t>(m)] = 2.0 * std::sin(0.025 * Hypot(m, b1));
+            columnRing[m] = 2.0 * std::sin(0.025 * Hypot(m, b1));
         for (int32_t m = 0; m <= 384; ++m)  // |384 - x| for x = 0 ... 639
-            rowRing[static_cast<size_t>(m)] = std::cos(Hypot(m, b2) * (1.0 / 51.0));
+            rowRing[m] = std::cos(Hypot(m, b2) * (1.0 / 51.0));
         for (int32_t x = 0; x < W; ++x) {
             const size_t xy = static_cast<size_t>(x * y);
             if (std::isnan(columnD[xy])) {
                 columnD[xy] = std::sin(static_cast<double>(x * y) * Single(0.0005f));
                 rowD[xy] = std::cos(static_cast<double>(x * y) * Single(0.00056085252f));
             }
-            const double column = columnRing[static_cast<size_t>(std::abs(256 - x))] + columnA[x + 4 * y] +
-                columnB[x + y] + columnC[x] + columnD[xy] + columnE[y - x + W - 1];
-            const double row = rowRing[static_cast<size_t>(std::abs(384 - x))] + 2.0 * (rowA[x + 8 * y] + rowB[x + y]) +
+            const double column = columnRing[std::abs(256 - x)] + columnA[x + 4 * y] + columnB[x + y] + columnC[x] +
+                columnD[xy] + columnE[y - x + W - 1];
+            const double row = rowRing[std::abs(384 - x)] + 2.0 * (rowA[x + 8 * y] + rowB[x + y]) +
                 rowC[y - x + W - 1] + rowD[xy] + rowE[x];
             columnTable[y * kTableWidth + x] = static_cast<int8_t>(Trunc(16.0 * column));  // within +-112
             rowTable[y * kTableWidth + x] = static_cast<int8_t>(Trunc(8.0 * row));         // within +-64
@@ -91,6 +126,7 @@ void GreetzPart::BuildTables()
 
 void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
 {
+    WaitForTables();
     if (!target.IsUsable() || !background.IsUsable()) return;
     const auto windowFits = [](int32_t x, int32_t y) {
         return x >= 0 && x <= kTableWidth - kFrameWidth && y >= 0 && y <= kTableHeight - kFrameHeight;
@@ -117,9 +153,8 @@ void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int
             const auto widen = [](const int8_t* p) {
                 int32_t four;
                 std::memcpy(&four, p, sizeof four);
-                const __m128i bytes = _mm_cvtsi32_si128(four);
-                return _mm_srai_epi32(
-                    _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, bytes), _mm_unpacklo_epi8(bytes, bytes)), 24);
+                const __m128i bytes = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), _mm_cvtsi32_si128(four));
+                return _mm_srai_epi32(_mm_unpacklo_epi16(bytes, bytes), 24);
             };
             for (; x + 4 <= columns; x += 4) {
                 const __m128i r = _mm_add_epi32(yv, widen(rowShift + x));

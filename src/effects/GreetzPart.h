@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "imaging/BitmapFont.h"
 #include "imaging/Image.h"
@@ -15,8 +16,12 @@ public:
     static constexpr uint32_t kSlotTime = 1050;
     static constexpr uint32_t kGreetingsEnd = 22050;  // 21 slots
 
-    // Builds the font from the prepared glyph sheet (only read here) and the two displacement tables.
+    // Builds the font from the prepared glyph sheet (only read here) and starts the two displacement
+    // tables, which a start-up thread works out; every use of them waits until they are done.
     explicit GreetzPart(const Image& fontSheet);
+    ~GreetzPart();
+    GreetzPart(const GreetzPart&) = delete;
+    GreetzPart& operator=(const GreetzPart&) = delete;
 
     // False when the font or a table could not be made; such a part must not be drawn.
     bool IsReady() const { return font.IsUsable() && rowTable && columnTable; }
@@ -28,14 +33,23 @@ public:
     void Distort(Image& target, const Image& background, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
 
     // Entry (x, y) of the tables, 0 <= x < 640, 0 <= y < 400.
-    int8_t RowShift(int32_t x, int32_t y) const { return rowTable[y * kTableWidth + x]; }
-    int8_t ColumnShift(int32_t x, int32_t y) const { return columnTable[y * kTableWidth + x]; }
+    int8_t RowShift(int32_t x, int32_t y) const
+    {
+        WaitForTables();
+        return rowTable[y * kTableWidth + x];
+    }
+    int8_t ColumnShift(int32_t x, int32_t y) const
+    {
+        WaitForTables();
+        return columnTable[y * kTableWidth + x];
+    }
     const Image& TextImage() const { return textImage; }
     int32_t CurrentSlot() const { return currentSlot; }
     uint32_t RenderCount() const { return renderCount; }  // greetings rendered through the font so far
 
 private:
-    void BuildTables();
+    void BuildTables(double* workingValues);
+    void WaitForTables() const;
     void RenderSlot(int32_t slot);
     void DrawGreeting(Image& target, float g);
 
@@ -45,4 +59,5 @@ private:
     uint32_t renderCount = 0;
     std::unique_ptr<int8_t[]> rowTable;
     std::unique_ptr<int8_t[]> columnTable;
+    mutable std::thread builder;  // the tables' thread until it was waited for
 };

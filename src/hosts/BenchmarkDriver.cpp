@@ -1,4 +1,5 @@
-// BenchmarkDriver: the capture backend without pixels; wall time per frame, summed per segment of the schedule.
+// BenchmarkDriver: the capture backend without pixels; start-up timed phase by phase, every frame timed and
+// summed per segment of the schedule, each by this thread's CPU time beside the wall clock.
 #include "hosts/BenchmarkDriver.h"
 
 #include "hosts/DesktopHost.h"
@@ -10,6 +11,9 @@
 #include "shell/Show.h"
 #include "shell/Timeline.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -18,12 +22,48 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// A moment by the wall clock and by the CPU time this thread has used.
+struct Moment {
+    double wall = 0;
+    double cpu = 0;
+
+    static Moment Now()
+    {
+        Moment m;
+        m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        timespec ts;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        m.cpu = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+        return m;
+    }
+};
+
+struct Span {
+    double wall = 0;
+    double cpu = 0;
+    void Add(const Moment& from, const Moment& to)
+    {
+        wall += to.wall - from.wall;
+        cpu += to.cpu - from.cpu;
+    }
+};
 
 struct Bucket {
     uint64_t frames = 0;
-    double seconds = 0;
+    Span time;
 };
+
+// Start-up phase by phase (a number that repeats adds up), in the order they ran.
+struct PhaseRow {
+    int32_t number;
+    const char* name;
+    Span time;
+};
+
+double PerSecond(uint64_t frames, double seconds)
+{
+    return seconds > 0 ? static_cast<double>(frames) / seconds : 0.0;
+}
 
 }  // namespace
 
@@ -33,38 +73,60 @@ int RunBenchmark(Show& show, const CommandLine& line)
     uint32_t segmentCount = 0;
     const Segment* segments = ScheduleSegments(segmentCount);
     std::map<int, Bucket> buckets;  // segment number; -1 no segment, -2 closing text
-    const Clock::time_point began = Clock::now();
-    Clock::time_point last = began;
-    double startUpSeconds = 0;
+    Moment last = Moment::Now();
     auto sink = [&](const std::vector<uint32_t>&, int32_t, int32_t, uint64_t index) {
-        const Clock::time_point now = Clock::now();
+        const Moment now = Moment::Now();
         const uint32_t v = line.start + static_cast<uint32_t>(index * 1000 / fps);
         int key = v >= DemoSettings::closingTextStart ? -2 : -1;
         for (uint32_t i = 0; i < segmentCount && key == -1; ++i)
             if (v >= segments[i].from && v < segments[i].to) key = static_cast<int>(i);
         Bucket& b = buckets[key];
         ++b.frames;
-        b.seconds += std::chrono::duration<double>(now - last).count();
+        b.time.Add(last, now);
         last = now;
         return true;
     };
     auto backend = std::make_unique<platform::CaptureBackend>(fps, sink);
     backend->convertFrames = false;
-    backend->onShowStarted = [&] {
-        last = Clock::now();
-        startUpSeconds = std::chrono::duration<double>(last - began).count();
-    };
+    backend->onShowStarted = [&] { last = Moment::Now(); };
     platform::UseBackend(std::move(backend));
     show.options.audioEnabled = false;
     show.options.startAt = line.start;
-    RunDemo(show, 0, 0);
+
+    // Start-up a phase at a time, as the desktop host runs it; the final pause (virtual time) is not timed.
+    std::vector<PhaseRow> phases;
+    BeginRun(show, 0, 0);
+    for (;;) {
+        const char* name = "";
+        const int32_t number = NextStartUpPhase(show, &name);
+        const Moment before = Moment::Now();
+        const StartUpState state = StartUpStep(show);
+        const Moment after = Moment::Now();
+        if (state == StartUpState::Pausing) {
+            platform::Sleep(std::min<uint32_t>(PauseRemaining(show), 50));
+            continue;
+        }
+        const auto same = [number](const PhaseRow& row) { return row.number == number; };
+        auto row = std::find_if(phases.begin(), phases.end(), same);
+        if (row == phases.end()) row = phases.insert(phases.end(), PhaseRow{number, name, {}});
+        row->time.Add(before, after);
+        if (state != StartUpState::Running) break;
+    }
+    while (Step(show)) { }
     FinishRun(show);
     if (ExitStatus(show) != 0) return ExitStatus(show);
 
-    std::printf("start-up: %.3f s (the final pause not counted)\n", startUpSeconds);
-    std::printf("%-14s %-17s %8s %12s\n", "segment", "demo time (ms)", "frames", "frames/s");
+    Span startUp;
+    for (const PhaseRow& row : phases) startUp.cpu += row.time.cpu, startUp.wall += row.time.wall;
+    std::printf("start-up: %.1f ms CPU, %.1f ms wall (the final pause not counted)\n", startUp.cpu * 1e3,
+                startUp.wall * 1e3);
+    std::printf("%-6s %-30s %10s %10s\n", "phase", "", "CPU ms", "wall ms");
+    for (const PhaseRow& row : phases)
+        std::printf("%-6d %-30s %10.2f %10.2f\n", row.number, row.name, row.time.cpu * 1e3, row.time.wall * 1e3);
+    std::printf("\n%-14s %-17s %8s %14s %14s\n", "segment", "demo time (ms)", "frames", "frames/s CPU",
+                "frames/s wall");
     uint64_t frames = 0;
-    double seconds = 0;
+    Span all;
     std::vector<std::pair<int, Bucket>> rows;  // segments in table order, then the rest
     for (const auto& row : buckets)
         if (row.first >= 0) rows.push_back(row);
@@ -82,12 +144,13 @@ int RunBenchmark(Show& show, const CommandLine& line)
             std::snprintf(name, sizeof name, "%d", key);
             std::snprintf(window, sizeof window, "%u-%u", segments[key].from, segments[key].to);
         }
-        std::printf("%-14s %-17s %8llu %12.1f\n", name, window, static_cast<unsigned long long>(b.frames),
-                    b.seconds > 0 ? b.frames / b.seconds : 0.0);
+        std::printf("%-14s %-17s %8llu %14.1f %14.1f\n", name, window, static_cast<unsigned long long>(b.frames),
+                    PerSecond(b.frames, b.time.cpu), PerSecond(b.frames, b.time.wall));
         frames += b.frames;
-        seconds += b.seconds;
+        all.cpu += b.time.cpu;
+        all.wall += b.time.wall;
     }
-    std::printf("%-14s %-17s %8llu %12.1f\n", "all", "", static_cast<unsigned long long>(frames),
-                seconds > 0 ? frames / seconds : 0.0);
+    std::printf("%-14s %-17s %8llu %14.1f %14.1f\n", "all", "", static_cast<unsigned long long>(frames),
+                PerSecond(frames, all.cpu), PerSecond(frames, all.wall));
     return 0;
 }

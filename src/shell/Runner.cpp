@@ -22,12 +22,14 @@ constexpr uint32_t kPauseSlice = 50;  // the desktop waits out the final pause i
 enum class Checkpoint { None, After };
 
 // One row of start-up: its number in the order of phases, the work (false: start-up stops), whether a
-// checkpoint follows; a row with a pause instead of work waits that many milliseconds.
+// checkpoint follows; a row with a pause instead of work waits that many milliseconds. The name is what
+// the benchmark calls it.
 struct StartUpPhase {
     int32_t number;
     bool (*run)(Show& show);
     Checkpoint checkpoint;
     uint32_t pause;
+    const char* name;
 };
 
 void AudioMessageBox(const char* text, const char* caption)
@@ -137,37 +139,38 @@ bool EndStartUp(Show& show)
 }
 
 const StartUpPhase kPhases[] = {
-    {1, OpenArchiveAndInformationFiles, Checkpoint::None, 0},
-    {2, BindAudio, Checkpoint::None, 0},
-    {3, OpenSoundDevice, Checkpoint::None, 0},
-    {4, OpenDisplay, Checkpoint::None, 0},
-    {5, PrepareSoundtrack, Checkpoint::None, 0},
-    {6, LoadLoadingPicture, Checkpoint::None, 0},
-    {7, LoadingCheckpoint, Checkpoint::After, 0},
-    {8, BuildDivisionTables, Checkpoint::None, 0},  // a checkpoint after each table
-    {9, LoadFlowerScene, Checkpoint::After, 0},
-    {9, LoadFalconScene, Checkpoint::After, 0},
-    {9, LoadCityScene, Checkpoint::After, 0},
-    {9, LoadFlowerEndScene, Checkpoint::After, 0},
-    {9, LoadLogoScene, Checkpoint::None, 0},
-    {10, LoadMasks, Checkpoint::After, 0},
-    {11, LoadOpeningCaption, Checkpoint::After, 0},
-    {12, LoadFlowerPart, Checkpoint::After, 0},
-    {13, LoadFalconPart, Checkpoint::After, 0},
-    {14, LoadCityPart, Checkpoint::After, 0},
-    {15, LoadLogoPicture, Checkpoint::After, 0},
-    {15, BuildLogoPart, Checkpoint::None, 0},
-    {16, LoadTitlePart, Checkpoint::After, 0},
-    {17, LoadTuttiPart, Checkpoint::After, 0},
-    {18, LoadBloodyMaryPart, Checkpoint::After, 0},
-    {19, LoadGreetzBackdrop, Checkpoint::After, 0},
-    {20, LoadCreditsPart, Checkpoint::After, 0},
-    {21, LoadWarsPart, Checkpoint::None, 0},
-    {22, LoadGreetzPart, Checkpoint::After, 0},
-    {23, LoadClosingText, Checkpoint::None, 0},
-    {24, nullptr, Checkpoint::None, DemoSettings::finalPause},  // the loading picture stays; no messages meanwhile
-    {25, StartSoundtrack, Checkpoint::None, 0},
-    {26, EndStartUp, Checkpoint::None, 0},
+    {1, OpenArchiveAndInformationFiles, Checkpoint::None, 0, "archive and information files"},
+    {2, BindAudio, Checkpoint::None, 0, "audio library"},
+    {3, OpenSoundDevice, Checkpoint::None, 0, "sound device"},
+    {4, OpenDisplay, Checkpoint::None, 0, "display"},
+    {5, PrepareSoundtrack, Checkpoint::None, 0, "soundtrack file"},
+    {6, LoadLoadingPicture, Checkpoint::None, 0, "loading picture"},
+    {7, LoadingCheckpoint, Checkpoint::After, 0, "checkpoint"},
+    {8, BuildDivisionTables, Checkpoint::None, 0, "division tables"},  // a checkpoint after each table
+    {9, LoadFlowerScene, Checkpoint::After, 0, "scenes"},
+    {9, LoadFalconScene, Checkpoint::After, 0, "scenes"},
+    {9, LoadCityScene, Checkpoint::After, 0, "scenes"},
+    {9, LoadFlowerEndScene, Checkpoint::After, 0, "scenes"},
+    {9, LoadLogoScene, Checkpoint::None, 0, "scenes"},
+    {10, LoadMasks, Checkpoint::After, 0, "masks"},
+    {11, LoadOpeningCaption, Checkpoint::After, 0, "opening caption"},
+    {12, LoadFlowerPart, Checkpoint::After, 0, "flower part"},
+    {13, LoadFalconPart, Checkpoint::After, 0, "falcon part"},
+    {14, LoadCityPart, Checkpoint::After, 0, "city part"},
+    {15, LoadLogoPicture, Checkpoint::After, 0, "logo part"},
+    {15, BuildLogoPart, Checkpoint::None, 0, "logo part"},
+    {16, LoadTitlePart, Checkpoint::After, 0, "title part"},
+    {17, LoadTuttiPart, Checkpoint::After, 0, "tutti part"},
+    {18, LoadBloodyMaryPart, Checkpoint::After, 0, "Bloody Mary part"},
+    {19, LoadGreetzBackdrop, Checkpoint::After, 0, "greetings backdrop"},
+    {20, LoadCreditsPart, Checkpoint::After, 0, "credits part"},
+    {21, LoadWarsPart, Checkpoint::None, 0, "wars part"},
+    {22, LoadGreetzPart, Checkpoint::After, 0, "greetings part"},
+    {23, LoadClosingText, Checkpoint::None, 0, "closing text"},
+    {24, nullptr, Checkpoint::None, DemoSettings::finalPause,
+     "final pause"},  // the loading picture stays; no messages meanwhile
+    {25, StartSoundtrack, Checkpoint::None, 0, "soundtrack start"},
+    {26, EndStartUp, Checkpoint::None, 0, "end of start-up"},
 };
 constexpr uint32_t kPhaseCount = sizeof kPhases / sizeof kPhases[0];
 
@@ -222,6 +225,14 @@ StartUpState StartUpStep(Show& show)
     show.record.startUpTime = platform::GetTime() - progress.began;
     platform::BeginShow();
     return StartUpState::Ready;
+}
+
+int32_t NextStartUpPhase(const Show& show, const char** name)
+{
+    const uint32_t next = show.startUp.nextPhase;
+    if (next >= kPhaseCount) return 0;
+    if (name) *name = kPhases[next].name;
+    return kPhases[next].number;
 }
 
 uint32_t PauseRemaining(const Show& show)

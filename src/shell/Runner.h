@@ -18,6 +18,8 @@ enum class StartUpState {
 void BeginRun(Show& show, int32_t fullScreenOption, int32_t soundOption);
 // Runs the next phase of start-up (at most one). During the final pause it only looks at the clock.
 StartUpState StartUpStep(Show& show);
+// The number of the phase the next StartUpStep runs (0 when none is left), with its name for reports.
+int32_t NextStartUpPhase(const Show& show, const char** name = nullptr);
 // Milliseconds left of the final pause (0 outside it).
 uint32_t PauseRemaining(const Show& show);
 // One frame of the show: one pass of the Timeline. False when the show is over (the Screen is gone).

@@ -1,10 +1,13 @@
 // The program run offline: captured frames and their times, exit statuses of a bad option and of a fatal error.
 #include "shell/ShowFixture.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <png.h>
+#include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -132,6 +135,46 @@ TEST_F(CommandLineRunTest, InterruptDuringTheEncodeEndsTheEncoderAndKeepsTheEarl
                           "exit 1"),
               0);
     EXPECT_NE(std::system("ls -d show.mp4.* >/dev/null 2>&1"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The benchmark's report: start-up by phase (CPU and wall), then frames per second by CPU time and by
+// the wall clock for each part of the show it ran and for all of them.
+TEST_F(CommandLineRunTest, BenchmarkReportsPhasesAndFramesByCpuAndWall)
+{
+    ASSERT_TRUE(WriteArchive());
+    ASSERT_EQ(Run("--benchmark --fps 10 --start 365"), 0);
+    std::ifstream out("out.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    double cpu = -1, wall = -1;
+    ASSERT_EQ(std::sscanf(lines[0].c_str(), "start-up: %lf ms CPU, %lf ms wall", &cpu, &wall), 2) << lines[0];
+    EXPECT_GT(cpu, 0);
+    EXPECT_GE(wall, 0);
+    int phase = 0;  // every phase once, in their order
+    size_t i = 2;
+    for (; i < lines.size() && !lines[i].empty(); ++i) {
+        int number = 0;
+        ASSERT_EQ(std::sscanf(lines[i].c_str(), "%d", &number), 1) << lines[i];
+        EXPECT_EQ(number, phase + 1) << lines[i];
+        phase = number;
+    }
+    EXPECT_EQ(phase, 26);
+    ASSERT_LT(i + 3, lines.size());
+    EXPECT_NE(lines[i + 1].find("frames/s CPU"), std::string::npos) << lines[i + 1];
+    EXPECT_NE(lines[i + 1].find("frames/s wall"), std::string::npos) << lines[i + 1];
+    unsigned long long frames = 0;
+    double perCpu = 0, perWall = 0;
+    ASSERT_EQ(std::sscanf(lines[i + 2].c_str(), "closing text %*s %llu %lf %lf", &frames, &perCpu, &perWall), 3)
+        << lines[i + 2];
+    EXPECT_EQ(frames, 15u);  // 365 s to 366.5 s at 10 frames a second
+    EXPECT_GT(perCpu, 0);
+    EXPECT_GT(perWall, 0);
+    EXPECT_EQ(lines[i + 3].rfind("all", 0), 0u) << lines[i + 3];
 }
 
 }  // namespace
