@@ -26,6 +26,13 @@ test-scalar: deps
 	cmake --build $(SCALAR_BUILD) -j $(JOBS) --target velum_tests_imaging
 	ctest --test-dir $(SCALAR_BUILD) --output-on-failure -j $(JOBS) -L '^imaging$$'
 
+# Everything with AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests, the whole show
+# headless and a short capture; any finding fails.
+SANITIZE_BUILD ?= build-sanitize
+.PHONY: sanitize
+sanitize: deps
+	@scripts/run-sanitized $(SANITIZE_BUILD) $(JOBS)
+
 bench: deps
 	$(MAKE) build
 	@if [ -x $(BUILD)/bin/velum_bench ]; then $(BUILD)/bin/velum_bench; else echo "no benchmarks built"; exit 1; fi
@@ -48,4 +55,4 @@ fresh-test:
 	@scripts/fresh-test
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(SCALAR_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(SCALAR_BUILD) $(SANITIZE_BUILD)

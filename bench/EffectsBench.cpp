@@ -44,8 +44,7 @@ struct Scene {
         frame.Resize(320, 200);
         Paint(titleBackdrop, 320, 200, 1);
         Paint(titleName, 320, 200, 2, true);
-        for (int i = 0; i < TitlePart::kTextCount; ++i)
-            Paint(titleTexts[i], 120, 40, 10 + i, true);
+        for (int i = 0; i < TitlePart::kTextCount; ++i) Paint(titleTexts[i], 120, 40, 10 + i, true);
         Paint(mask, 320, 200, 3);
         Paint(code, 320, 200, 4);
         Paint(gfx, 320, 200, 5);
@@ -53,12 +52,10 @@ struct Scene {
         Paint(fontSheet, 512, 512, 7, true);
         Paint(greetzBackdrop, 320, 200, 8);
         Paint(tall, 320, 600, 9);
-        for (int i = 0; i < TuttiPart::kTextCount; ++i)
-            Paint(tuttiTexts[i], 160, 60, 30 + i, true);
+        for (int i = 0; i < TuttiPart::kTextCount; ++i) Paint(tuttiTexts[i], 160, 60, 30 + i, true);
         Paint(bloody, 320, 420, 40);
         Paint(text6, 320, 200, 41, true);
-        for (int i = 0; i < 4; ++i)
-            Paint(wars[i], 320, 200, 50 + i);
+        for (int i = 0; i < 4; ++i) Paint(wars[i], 320, 200, 50 + i);
         title = std::make_unique<TitlePart>(titleBackdrop, titleName, titleTexts, mask, scratch, tables);
         credits = std::make_unique<CreditsPart>(1000, 8000, code, gfx, music);
         greetz = std::make_unique<GreetzPart>(fontSheet);
@@ -115,7 +112,7 @@ BENCHMARK(BM_Credits)->Arg(500)->Arg(4000);
 void BM_Greetz(benchmark::State& state)
 {
     Frames(state, [](Scene& s, uint32_t t) {
-        s.frame.Clear(0);   // as the schedule does before this part
+        s.frame.Clear(0);  // as the schedule does before this part
         s.greetz->Draw(t, s.frame, s.greetzBackdrop);
     });
 }
@@ -145,8 +142,7 @@ BENCHMARK(BM_Wars)->Arg(3000)->Arg(9000)->Arg(39000);
 __attribute__((weak)) int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

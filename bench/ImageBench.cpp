@@ -22,10 +22,10 @@ struct Frames {
     std::vector<uint8_t> maskA8 = std::vector<uint8_t>(kW * kH);
     DivisionTables tables;
     pixman_image_t* pDst = nullptr;
-    pixman_image_t* pSrc = nullptr;        // x8r8g8b8: opaque
-    pixman_image_t* pAlphaSrc = nullptr;   // a8r8g8b8
-    pixman_image_t* pMaskA8 = nullptr;     // the mask's red channel as a8
-    pixman_image_t* pHalf = nullptr;       // 160 x 100, scaled up by two
+    pixman_image_t* pSrc = nullptr;       // x8r8g8b8: opaque
+    pixman_image_t* pAlphaSrc = nullptr;  // a8r8g8b8
+    pixman_image_t* pMaskA8 = nullptr;    // the mask's red channel as a8
+    pixman_image_t* pHalf = nullptr;      // 160 x 100, scaled up by two
 
     Frames()
     {
@@ -42,8 +42,7 @@ struct Frames {
             mask.pixels[i] = m << 16 | m << 8 | m;
             maskA8[i] = static_cast<uint8_t>(m);
         }
-        for (int i = 0; i < (kW / 2) * (kH / 2); ++i)
-            half.pixels[i] = rng() & 0x00FFFFFF;
+        for (int i = 0; i < (kW / 2) * (kH / 2); ++i) half.pixels[i] = rng() & 0x00FFFFFF;
         alphaSrc.hasAlpha = 1;
         tables.Build([](int) { return true; });
         pDst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, dst.pixels.get(), kStride);
@@ -81,8 +80,7 @@ void SetBoxKernel(pixman_image_t* img, int r, bool horizontal)
     std::vector<pixman_fixed_t> params;
     params.push_back(pixman_int_to_fixed(horizontal ? 2 * r + 1 : 1));
     params.push_back(pixman_int_to_fixed(horizontal ? 1 : 2 * r + 1));
-    for (int k = -r; k <= r; ++k)
-        params.push_back(k == 0 ? 0 : pixman_double_to_fixed(1.0 / (2 * r)));
+    for (int k = -r; k <= r; ++k) params.push_back(k == 0 ? 0 : pixman_double_to_fixed(1.0 / (2 * r)));
     pixman_image_set_filter(img, PIXMAN_FILTER_CONVOLUTION, params.data(), static_cast<int>(params.size()));
 }
 
@@ -103,15 +101,13 @@ void Pair(const char* name, std::function<void()> velum, std::function<void()> p
 {
     const auto run = [](std::function<void()> body, std::function<void()> before, std::function<void()> after) {
         return [=](benchmark::State& state) {
-            F();                     // the frames and tables are built before any timing
-            if (before)
-                before();
+            F();  // the frames and tables are built before any timing
+            if (before) before();
             for (auto _ : state) {
                 body();
                 benchmark::ClobberMemory();
             }
-            if (after)
-                after();
+            if (after) after();
             state.SetItemsProcessed(state.iterations() * kW * kH);
         };
     };
@@ -121,64 +117,79 @@ void Pair(const char* name, std::function<void()> velum, std::function<void()> p
 
 int RegisterAll()
 {
-    Pair("BM_Clear", [] { F().dst.Clear(0x00336699); },
-         [] { pixman_fill(F().dst.pixels.get(), kW, 32, 0, 0, kW, kH, 0x00336699); });
-    Pair("BM_Copy", [] { F().dst.Copy(F().src, 0, 0); }, [] { Composite(PIXMAN_OP_SRC, F().pSrc, nullptr, F().pDst); });
-    Pair("BM_BlendLevel", [] { F().dst.Blend(F().src, 0, 0, 100); },
-         [] {
-             pixman_image_t* m = Solid(100 << 8);
-             Composite(PIXMAN_OP_OVER, F().pSrc, m, F().pDst);
-             pixman_image_unref(m);
-         });
-    Pair("BM_BlendPixelAlpha", [] { F().dst.Blend(F().alphaSrc, 0, 0, 200); },
-         [] {
-             pixman_image_t* m = Solid(200 << 8);
-             Composite(PIXMAN_OP_OVER, F().pAlphaSrc, m, F().pDst);
-             pixman_image_unref(m);
-         });
-    Pair("BM_BlendAlpha", [] { F().dst.BlendAlpha(F().alphaSrc, 0, 0); },
-         [] { Composite(PIXMAN_OP_OVER, F().pAlphaSrc, nullptr, F().pDst); });
-    Pair("BM_BlendHalf", [] { F().dst.BlendHalf(F().src, 0, 0); },
-         [] {
-             pixman_image_t* m = Solid(0x8000);
-             Composite(PIXMAN_OP_OVER, F().pSrc, m, F().pDst);
-             pixman_image_unref(m);
-         });
-    Pair("BM_CopyScaled", [] { F().dst.CopyScaled(F().half, kW, kH, 0, 0); },
-         [] { Composite(PIXMAN_OP_SRC, F().pHalf, nullptr, F().pDst); },
-         [] { SetHalfScale(F().pHalf, PIXMAN_FILTER_NEAREST); }, [] { ResetSource(F().pHalf); });
-    Pair("BM_CopyScaledSmooth", [] { F().dst.CopyScaledSmooth(F().half, kW, kH, 0, 0); },
-         [] { Composite(PIXMAN_OP_SRC, F().pHalf, nullptr, F().pDst); },
-         [] { SetHalfScale(F().pHalf, PIXMAN_FILTER_BILINEAR); }, [] { ResetSource(F().pHalf); });
-    Pair("BM_BlendScaledSmooth", [] { F().dst.BlendScaledSmooth(F().half, kW, kH, 0, 0, 140); },
-         [] {
-             pixman_image_t* m = Solid(140 << 8);
-             Composite(PIXMAN_OP_OVER, F().pHalf, m, F().pDst);
-             pixman_image_unref(m);
-         },
-         [] { SetHalfScale(F().pHalf, PIXMAN_FILTER_BILINEAR); }, [] { ResetSource(F().pHalf); });
-    Pair("BM_BoxBlur63", [] { F().dst.BoxBlur(F().src, F().tables, 63, 0, 0); },
-         [] { Composite(PIXMAN_OP_SRC, F().pSrc, nullptr, F().pDst); },
-         [] { SetBoxKernel(F().pSrc, 63, false); }, [] { ResetSource(F().pSrc); });
-    Pair("BM_BoxBlurCopy63", [] { F().dst.BoxBlurCopy(F().alphaSrc, F().tables, 63, 0, 0); },
-         [] { Composite(PIXMAN_OP_OVER, F().pAlphaSrc, nullptr, F().pDst); },
-         [] { SetBoxKernel(F().pAlphaSrc, 63, true); }, [] { ResetSource(F().pAlphaSrc); });
-    Pair("BM_FadeByMask", [] { F().dst.FadeByMask(F().src, F().mask, 0, 0, 150); },
-         [] { Composite(PIXMAN_OP_OVER, F().pSrc, F().pMaskA8, F().pDst); });
-    Pair("BM_WipeByMask", [] { F().dst.WipeByMask(F().src, F().mask, 0, 0, 127); },
-         [] { Composite(PIXMAN_OP_OVER, F().pSrc, F().pMaskA8, F().pDst); });
-    Pair("BM_Grayscale", [] { F().dst.Grayscale(); },
-         [] {
-             pixman_image_t* grey = Solid(0xFFFF, 0x8080);
-             Composite(PIXMAN_OP_HSL_SATURATION, grey, nullptr, F().pDst);
-             pixman_image_unref(grey);
-         });
-    Pair("BM_FadeToColor", [] { F().dst.FadeToColor(0x00FFFFFF, 90); },
-         [] {
-             pixman_image_t* c = Solid(90 << 8, 90 << 8);   // premultiplied white
-             Composite(PIXMAN_OP_OVER, c, nullptr, F().pDst);
-             pixman_image_unref(c);
-         });
+    Pair(
+        "BM_Clear", [] { F().dst.Clear(0x00336699); },
+        [] { pixman_fill(F().dst.pixels.get(), kW, 32, 0, 0, kW, kH, 0x00336699); });
+    Pair(
+        "BM_Copy", [] { F().dst.Copy(F().src, 0, 0); }, [] { Composite(PIXMAN_OP_SRC, F().pSrc, nullptr, F().pDst); });
+    Pair(
+        "BM_BlendLevel", [] { F().dst.Blend(F().src, 0, 0, 100); },
+        [] {
+            pixman_image_t* m = Solid(100 << 8);
+            Composite(PIXMAN_OP_OVER, F().pSrc, m, F().pDst);
+            pixman_image_unref(m);
+        });
+    Pair(
+        "BM_BlendPixelAlpha", [] { F().dst.Blend(F().alphaSrc, 0, 0, 200); },
+        [] {
+            pixman_image_t* m = Solid(200 << 8);
+            Composite(PIXMAN_OP_OVER, F().pAlphaSrc, m, F().pDst);
+            pixman_image_unref(m);
+        });
+    Pair(
+        "BM_BlendAlpha", [] { F().dst.BlendAlpha(F().alphaSrc, 0, 0); },
+        [] { Composite(PIXMAN_OP_OVER, F().pAlphaSrc, nullptr, F().pDst); });
+    Pair(
+        "BM_BlendHalf", [] { F().dst.BlendHalf(F().src, 0, 0); },
+        [] {
+            pixman_image_t* m = Solid(0x8000);
+            Composite(PIXMAN_OP_OVER, F().pSrc, m, F().pDst);
+            pixman_image_unref(m);
+        });
+    Pair(
+        "BM_CopyScaled", [] { F().dst.CopyScaled(F().half, kW, kH, 0, 0); },
+        [] { Composite(PIXMAN_OP_SRC, F().pHalf, nullptr, F().pDst); },
+        [] { SetHalfScale(F().pHalf, PIXMAN_FILTER_NEAREST); }, [] { ResetSource(F().pHalf); });
+    Pair(
+        "BM_CopyScaledSmooth", [] { F().dst.CopyScaledSmooth(F().half, kW, kH, 0, 0); },
+        [] { Composite(PIXMAN_OP_SRC, F().pHalf, nullptr, F().pDst); },
+        [] { SetHalfScale(F().pHalf, PIXMAN_FILTER_BILINEAR); }, [] { ResetSource(F().pHalf); });
+    Pair(
+        "BM_BlendScaledSmooth", [] { F().dst.BlendScaledSmooth(F().half, kW, kH, 0, 0, 140); },
+        [] {
+            pixman_image_t* m = Solid(140 << 8);
+            Composite(PIXMAN_OP_OVER, F().pHalf, m, F().pDst);
+            pixman_image_unref(m);
+        },
+        [] { SetHalfScale(F().pHalf, PIXMAN_FILTER_BILINEAR); }, [] { ResetSource(F().pHalf); });
+    Pair(
+        "BM_BoxBlur63", [] { F().dst.BoxBlur(F().src, F().tables, 63, 0, 0); },
+        [] { Composite(PIXMAN_OP_SRC, F().pSrc, nullptr, F().pDst); }, [] { SetBoxKernel(F().pSrc, 63, false); },
+        [] { ResetSource(F().pSrc); });
+    Pair(
+        "BM_BoxBlurCopy63", [] { F().dst.BoxBlurCopy(F().alphaSrc, F().tables, 63, 0, 0); },
+        [] { Composite(PIXMAN_OP_OVER, F().pAlphaSrc, nullptr, F().pDst); },
+        [] { SetBoxKernel(F().pAlphaSrc, 63, true); }, [] { ResetSource(F().pAlphaSrc); });
+    Pair(
+        "BM_FadeByMask", [] { F().dst.FadeByMask(F().src, F().mask, 0, 0, 150); },
+        [] { Composite(PIXMAN_OP_OVER, F().pSrc, F().pMaskA8, F().pDst); });
+    Pair(
+        "BM_WipeByMask", [] { F().dst.WipeByMask(F().src, F().mask, 0, 0, 127); },
+        [] { Composite(PIXMAN_OP_OVER, F().pSrc, F().pMaskA8, F().pDst); });
+    Pair(
+        "BM_Grayscale", [] { F().dst.Grayscale(); },
+        [] {
+            pixman_image_t* grey = Solid(0xFFFF, 0x8080);
+            Composite(PIXMAN_OP_HSL_SATURATION, grey, nullptr, F().pDst);
+            pixman_image_unref(grey);
+        });
+    Pair(
+        "BM_FadeToColor", [] { F().dst.FadeToColor(0x00FFFFFF, 90); },
+        [] {
+            pixman_image_t* c = Solid(90 << 8, 90 << 8);  // premultiplied white
+            Composite(PIXMAN_OP_OVER, c, nullptr, F().pDst);
+            pixman_image_unref(c);
+        });
     return 0;
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int Columns = 50, Rows = 40;        // 50 x 40 quads: 4000 triangles
+constexpr int Columns = 50, Rows = 40;  // 50 x 40 quads: 4000 triangles
 
 // A wavy grid wider than the view, so some faces are clipped at the border, with a shape key
 // pair and a short camera track; loaded through the loader as the show loads its scenes.
@@ -50,12 +50,10 @@ Scene GridScene(MaterialType type)
     std::string error;
     Scene scene;
     SceneLoader loader;
-    if (!w.Build(bytes, error) || !loader.LoadFromMemory(scene, bytes.data(), bytes.size()))
-        return scene;
+    if (!w.Build(bytes, error) || !loader.LoadFromMemory(scene, bytes.data(), bytes.size())) return scene;
     auto texture = std::make_unique<Image>(256, 256);
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x)
-            texture->pixels[y * 256 + x] = uint32_t((x ^ y) * 0x010101);
+        for (int x = 0; x < 256; ++x) texture->pixels[y * 256 + x] = uint32_t((x ^ y) * 0x010101);
     scene.materials[0].texture = std::move(texture);
     return scene;
 }
@@ -72,7 +70,7 @@ void RenderGrid(benchmark::State& state, MaterialType type)
         scene.Animate(camera, t);
         RenderScene(camera, scene, target, 512.0f);
         benchmark::DoNotOptimize(target.pixels.get());
-        t = (t + 40) % 2000;                       // 25 frames a second through the first two keys
+        t = (t + 40) % 2000;  // 25 frames a second through the first two keys
         triangles += Columns * Rows * 2;
     }
     state.counters["triangles/s"] = benchmark::Counter(double(triangles), benchmark::Counter::kIsRate);
@@ -80,13 +78,21 @@ void RenderGrid(benchmark::State& state, MaterialType type)
     state.counters["clipped"] = double(scene.clippedCount);
 }
 
-void BM_RenderTexturedScene(benchmark::State& state) { RenderGrid(state, MaterialType::Textured); }
-void BM_RenderOutlinedScene(benchmark::State& state) { RenderGrid(state, MaterialType::TexturedOutlined); }
-void BM_RenderWireScene(benchmark::State& state) { RenderGrid(state, MaterialType::Wire); }
+void BM_RenderTexturedScene(benchmark::State& state)
+{
+    RenderGrid(state, MaterialType::Textured);
+}
+void BM_RenderOutlinedScene(benchmark::State& state)
+{
+    RenderGrid(state, MaterialType::TexturedOutlined);
+}
+void BM_RenderWireScene(benchmark::State& state)
+{
+    RenderGrid(state, MaterialType::Wire);
+}
 
 }  // namespace
 
 BENCHMARK(BM_RenderTexturedScene)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderOutlinedScene)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderWireScene)->Unit(benchmark::kMicrosecond);
-

@@ -26,21 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
 
     PackArchive archive;
-    if (archive.Open(path.c_str(), FileMode::Read) != PackResult::Ok)
-        return 0;
+    if (archive.Open(path.c_str(), FileMode::Read) != PackResult::Ok) return 0;
     for (int32_t i = 0; i < archive.EntryCount(); ++i) {
         PackEntryInfo info;
-        if (archive.GetEntryInfo(i, info) != PackResult::Ok)
-            __builtin_trap();
-        if (archive.FindEntry(info.name) > i)
-            __builtin_trap();   // a name finds its own entry or an earlier one
+        if (archive.GetEntryInfo(i, info) != PackResult::Ok) __builtin_trap();
+        if (archive.FindEntry(info.name) > i) __builtin_trap();  // a name finds its own entry or an earlier one
         uint32_t unpacked = 0;
         const auto bytes = archive.ReadEntryAt(i, unpacked);
-        if (bytes && unpacked != info.unpackedSize)
-            __builtin_trap();
+        if (bytes && unpacked != info.unpackedSize) __builtin_trap();
         volatile uint8_t sink = 0;
-        for (uint32_t j = 0; bytes && j < unpacked; j += 97)
-            sink = sink + bytes[j];
+        for (uint32_t j = 0; bytes && j < unpacked; j += 97) sink = sink + bytes[j];
     }
     return 0;
 }

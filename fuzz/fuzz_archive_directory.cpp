@@ -14,7 +14,7 @@
 namespace {
 
 constexpr size_t kBytesPerDirectoryByte = 4;
-constexpr size_t kFixedBytes = 16 << 10;   // the open file with its stdio buffer, the archive state
+constexpr size_t kFixedBytes = 16 << 10;  // the open file with its stdio buffer, the archive state
 
 std::atomic<size_t> live{0};
 std::atomic<size_t> peak{0};
@@ -23,14 +23,12 @@ void OnMalloc(const volatile void*, size_t size)
 {
     const size_t now = live += size;
     size_t seen = peak.load();
-    while (now > seen && !peak.compare_exchange_weak(seen, now)) {
-    }
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) { }
 }
 
 void OnFree(const volatile void* block)
 {
-    if (block)
-        live -= __sanitizer_get_allocated_size(block);
+    if (block) live -= __sanitizer_get_allocated_size(block);
 }
 
 // One in-memory file per process, rewritten for every input; the archive opens it by path.
@@ -52,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> file = {'T', 'P', 'K', '2', 0};
     file.insert(file.end(), data, data + size);
-    file.insert(file.end(), {5, 0, 0, 0});   // the directory starts right after the signature
+    file.insert(file.end(), {5, 0, 0, 0});  // the directory starts right after the signature
     const int descriptor = ScratchFile();
     if (descriptor < 0 || ftruncate(descriptor, 0) != 0 ||
         pwrite(descriptor, file.data(), file.size(), 0) != static_cast<ssize_t>(file.size()))
@@ -64,15 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     peak.store(start);
     const PackResult result = archive.Open(path.c_str());
     if (peak.load() - start > kBytesPerDirectoryByte * size + kFixedBytes)
-        __builtin_trap();   // memory for what the count claims, not for what was read
-    if (result != PackResult::Ok)
-        return 0;
+        __builtin_trap();  // memory for what the count claims, not for what was read
+    if (result != PackResult::Ok) return 0;
     for (int32_t i = 0; i < archive.EntryCount(); ++i) {
         PackEntryInfo info;
-        if (archive.GetEntryInfo(i, info) != PackResult::Ok || info.name[0] == '\0')
-            __builtin_trap();
-        if (archive.FindEntry(info.name) > i)
-            __builtin_trap();   // a name finds its own entry or an earlier one
+        if (archive.GetEntryInfo(i, info) != PackResult::Ok || info.name[0] == '\0') __builtin_trap();
+        if (archive.FindEntry(info.name) > i) __builtin_trap();  // a name finds its own entry or an earlier one
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 // Fuzz target: Image::Load (BMP or JPEG) over the input bytes.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 #include "ImageFuzzCheck.h"
 

@@ -12,14 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Scene scene;
     SceneLoader loader;
-    if (!loader.LoadFromMemory(scene, data, size))
-        return 0;
+    if (!loader.LoadFromMemory(scene, data, size)) return 0;
     // Every other material gets a small texture, so both the textured fill and the
     // material-without-texture path run.
     for (size_t m = 0; m < scene.materials.size(); m += 2) {
         auto texture = std::make_unique<Image>(5, 3);
-        for (int i = 0; i < 15; ++i)
-            texture->pixels[i] = 0x00102030u * uint32_t(i + 1);
+        for (int i = 0; i < 15; ++i) texture->pixels[i] = 0x00102030u * uint32_t(i + 1);
         scene.materials[m].texture = std::move(texture);
     }
     Image target(320, 200);

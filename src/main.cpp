@@ -17,7 +17,8 @@ Show TheShow;
 
 }  // namespace
 
-int main(int argc, char** argv) try {
+int main(int argc, char** argv)
+try {
     CommandLine line;
     std::string error;
     if (!ParseCommandLine(argc, argv, line, error)) {
@@ -33,7 +34,7 @@ int main(int argc, char** argv) try {
     case CommandLine::Mode::Show: break;
     }
     return line.chosen ? RunShow(TheShow, line) : RunSetup(TheShow, line);
-} catch (const std::bad_alloc&) {   // said without allocating anything more
+} catch (const std::bad_alloc&) {  // said without allocating anything more
     std::fputs("velum: not enough memory\n", stderr);
     return 1;
 }

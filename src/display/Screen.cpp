@@ -22,7 +22,8 @@ const char* const kNoAttach = "Impossible d'associer le clipper a la surface pri
 const char* const kNoBackBuffer = "Impossible de créer la surface back buffer pour le flipping";
 const char* const kNoBuffer = "Impossible de créer la surface tampon";
 
-int32_t BytesPerPixel(int32_t depth) {
+int32_t BytesPerPixel(int32_t depth)
+{
     switch (depth) {
     case 15:
     case 16: return 2;
@@ -37,17 +38,17 @@ int32_t BytesPerPixel(int32_t depth) {
 Screen::Screen() = default;
 Screen::~Screen() = default;
 
-int32_t DepthOfFormat(const platform::PixelFormat& format) {
+int32_t DepthOfFormat(const platform::PixelFormat& format)
+{
     if (format.bitCount == 16 && format.redMask == 0x7C00 && format.greenMask == 0x03E0 && format.blueMask == 0x001F)
         return 15;
     return format.bitCount;
 }
 
-void ConvertRow(const uint32_t* src, uint8_t* dst, uint32_t count, int32_t depth) {
+void ConvertRow(const uint32_t* src, uint8_t* dst, uint32_t count, int32_t depth)
+{
     switch (depth) {
-    case 32:
-        std::memcpy(dst, src, static_cast<size_t>(count) * 4);
-        break;
+    case 32: std::memcpy(dst, src, static_cast<size_t>(count) * 4); break;
     case 24:
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t p = src[i];
@@ -66,28 +67,31 @@ void ConvertRow(const uint32_t* src, uint8_t* dst, uint32_t count, int32_t depth
             const uint32_t* s = src + done;
             if (is555) {
                 for (uint32_t i = 0; i < n; ++i)
-                    words[i] = static_cast<uint16_t>((s[i] >> 9 & 0x7C00) | (s[i] >> 6 & 0x03E0) | (s[i] >> 3 & 0x001F));
+                    words[i] =
+                        static_cast<uint16_t>((s[i] >> 9 & 0x7C00) | (s[i] >> 6 & 0x03E0) | (s[i] >> 3 & 0x001F));
             } else {
                 for (uint32_t i = 0; i < n; ++i)
-                    words[i] = static_cast<uint16_t>((s[i] >> 8 & 0xF800) | (s[i] >> 5 & 0x07E0) | (s[i] >> 3 & 0x001F));
+                    words[i] =
+                        static_cast<uint16_t>((s[i] >> 8 & 0xF800) | (s[i] >> 5 & 0x07E0) | (s[i] >> 3 & 0x001F));
             }
             std::memcpy(dst + 2 * done, words, static_cast<size_t>(n) * 2);
             done += n;
         }
         break;
     }
-    default:
-        break;   // no known layout: the frame stays black
+    default: break;  // no known layout: the frame stays black
     }
 }
 
-int32_t Screen::Fail(const char* text) {
+int32_t Screen::Fail(const char* text)
+{
     std::snprintf(errorText, sizeof errorText, "%s", text);
     return 0;
 }
 
 Screen& Screen::Create(const char* title, int32_t w, int32_t h, int32_t requestedDepth, int32_t full,
-                       const platform::IconPixels* icon, platform::WindowProc windowProc, void* windowContext) {
+                       const platform::IconPixels* icon, platform::WindowProc windowProc, void* windowContext)
+{
     errorText[0] = '\0';
     width = static_cast<uint32_t>(w);
     height = static_cast<uint32_t>(h);
@@ -113,7 +117,8 @@ Screen& Screen::Create(const char* title, int32_t w, int32_t h, int32_t requeste
 }
 
 // The display objects for the current mode; every step runs only when the one before succeeded.
-int32_t Screen::SetUpDisplay(bool rebuilding) {
+int32_t Screen::SetUpDisplay(bool rebuilding)
+{
     directDraw = platform::CreateDisplayDevice();
     if (!directDraw) return Fail(kNoDevice);
     if (!platform::QueryDisplayInterface(directDraw)) return Fail(kNoInterface);
@@ -154,21 +159,23 @@ int32_t Screen::SetUpDisplay(bool rebuilding) {
 }
 
 // Depth from the primary surface, the clipper left to the primary surface, both surfaces black.
-void Screen::Finish() {
+void Screen::Finish()
+{
     depth = DepthOfFormat(platform::GetSurfaceFormat(primarySurface));
     clipper = 0;
     platform::ClearSurface(primarySurface);
     platform::ClearSurface(backSurface);
 }
 
-int32_t Screen::Present(const Image& image, uint32_t x, uint32_t y) {
+int32_t Screen::Present(const Image& image, uint32_t x, uint32_t y)
+{
     if (platform::IsSurfaceLost(backSurface) && !Restore()) return 0;
     if (!platform::ClearSurface(backSurface)) return 0;
     errorText[0] = '\0';
 
     uint32_t w = static_cast<uint32_t>(image.width), h = static_cast<uint32_t>(image.height);
     if (x >= width || y >= height || !image.IsUsable()) {
-        w = h = 0;   // nothing of the image lies on the display
+        w = h = 0;  // nothing of the image lies on the display
     } else {
         if (x + w >= width) w = width - x;
         if (y + h >= height) h = height - y;
@@ -199,7 +206,8 @@ int32_t Screen::Present(const Image& image, uint32_t x, uint32_t y) {
     return 1;
 }
 
-int32_t Screen::Rebuild() {
+int32_t Screen::Rebuild()
+{
     if (directDraw) {
         platform::SetCooperativeLevel(directDraw, window, platform::CooperativeLevel::Normal);
         platform::ReleaseObject(backSurface);
@@ -214,7 +222,8 @@ int32_t Screen::Rebuild() {
     return 1;
 }
 
-int32_t Screen::ToggleFullScreen(uint32_t w, uint32_t h, int32_t requestedDepth) {
+int32_t Screen::ToggleFullScreen(uint32_t w, uint32_t h, int32_t requestedDepth)
+{
     fullScreen = 1 - fullScreen;
     if (fullScreen) {
         width = w;
@@ -222,11 +231,12 @@ int32_t Screen::ToggleFullScreen(uint32_t w, uint32_t h, int32_t requestedDepth)
         depth = requestedDepth;
     }
     PumpMessages();
-    if (!platform::IsAppWindow(window)) return 0;   // closed while the messages were handled: nothing to rebuild
+    if (!platform::IsAppWindow(window)) return 0;  // closed while the messages were handled: nothing to rebuild
     return Rebuild();
 }
 
-int32_t Screen::Restore() {
+int32_t Screen::Restore()
+{
     const int32_t remembered = depth;
     for (int32_t attempt : {32, 16, 24}) {
         depth = attempt;
@@ -237,12 +247,14 @@ int32_t Screen::Restore() {
 }
 
 // A close handled here is only recorded by the window procedure: the Screen outlives every pump.
-void Screen::PumpMessages() {
+void Screen::PumpMessages()
+{
     platform::Message message;
     while (platform::PeekAppMessage(message)) platform::DispatchAppMessage(message);
 }
 
-void Screen::Release() {
+void Screen::Release()
+{
     if (!directDraw) return;
     if (primarySurface) platform::ReleaseObject(primarySurface);
     platform::ReleaseObject(directDraw);

@@ -11,9 +11,9 @@ namespace {
 constexpr uint32_t kTextStart = 5000;
 constexpr uint32_t kTextEnd = 20000;
 constexpr uint32_t kTextTravel = 15000;
-constexpr uint32_t kInterludeIn = 24000;     // the picture fades in over the city
-constexpr uint32_t kInterludeHold = 26000;   // the picture alone, the city not drawn
-constexpr uint32_t kInterludeOut = 30000;    // the picture fades out over the grey city
+constexpr uint32_t kInterludeIn = 24000;    // the picture fades in over the city
+constexpr uint32_t kInterludeHold = 26000;  // the picture alone, the city not drawn
+constexpr uint32_t kInterludeOut = 30000;   // the picture fades out over the grey city
 constexpr uint32_t kInterludeEnd = 32000;
 
 using effects::kSceneFrameHeight;
@@ -23,10 +23,8 @@ using effects::Level;
 }  // namespace
 
 CityPart::CityPart(const Image& scrollText_, const Image& interludePicture_, Scene& scene_)
-    : scrollText(scrollText_), interludePicture(interludePicture_), scene(scene_),
-      ready(effects::ReserveDepth(scene_))
-{
-}
+    : scrollText(scrollText_), interludePicture(interludePicture_), scene(scene_), ready(effects::ReserveDepth(scene_))
+{ }
 
 void CityPart::RenderCity(Image& target, uint32_t t)
 {
@@ -36,8 +34,7 @@ void CityPart::RenderCity(Image& target, uint32_t t)
 
 void CityPart::Draw(Image& target, uint32_t t)
 {
-    if (t < kInterludeHold)
-        RenderCity(target, t);
+    if (t < kInterludeHold) RenderCity(target, t);
     if (t > kInterludeOut) {
         RenderCity(target, t);
         target.Grayscale();
@@ -51,8 +48,7 @@ void CityPart::Draw(Image& target, uint32_t t)
 
     if (t >= kInterludeIn && t <= kInterludeHold)
         target.Blend(interludePicture, 0, 0, Level((t - kInterludeIn) * 255 / 2000));
-    if (t >= kInterludeHold && t <= kInterludeOut)
-        target.Copy(interludePicture, 0, 0);
+    if (t >= kInterludeHold && t <= kInterludeOut) target.Copy(interludePicture, 0, 0);
     if (t >= kInterludeOut && t <= kInterludeEnd)
         target.Blend(interludePicture, 0, 0, Level(255 - (t - kInterludeOut) * 255 / 2000));
 }

@@ -12,17 +12,14 @@ using effects::Trunc;
 
 namespace {
 
-constexpr double kZoomFactor = Single(0.85f);   // 0.85000002384185791
+constexpr double kZoomFactor = Single(0.85f);  // 0.85000002384185791
 
 uint32_t TintOf(CreditsPart::Page page)
 {
     switch (page) {
-    case CreditsPart::Page::Code:
-        return 0x0040C8C8;
-    case CreditsPart::Page::Graphics:
-        return 0x00C84080;
-    case CreditsPart::Page::Music:
-        break;
+    case CreditsPart::Page::Code: return 0x0040C8C8;
+    case CreditsPart::Page::Graphics: return 0x00C84080;
+    case CreditsPart::Page::Music: break;
     }
     return 0x00C84040;
 }
@@ -35,7 +32,7 @@ CreditsPart::CreditsPart(uint32_t fadeTime, uint32_t pageTime_, Image& codePage_
       musicPage(musicPage_), zoom(kWidth, kHeight), feedback(kWidth, kHeight)
 {
     for (Image* page : {&codePage, &graphicsPage, &musicPage}) {
-        page->BuildAlpha(0x000000);   // the black surroundings become transparent
+        page->BuildAlpha(0x000000);  // the black surroundings become transparent
         page->hasAlpha = 1;
     }
     zoom.Clear(0x00000000);
@@ -63,10 +60,8 @@ void CreditsPart::BuildMaps(uint32_t t, Page page)
         break;
     }
     // Entries stay within columns 11 ... 307 and rows 7 ... 191: the image grows by 1/0.85 about the centre.
-    for (int32_t i = 0; i < kWidth; ++i)
-        columnMap[i] = Trunc(cx + (i - cx) * kZoomFactor);
-    for (int32_t j = 0; j < kHeight; ++j)
-        rowMap[j] = Trunc(cy + (j - cy) * kZoomFactor);
+    for (int32_t i = 0; i < kWidth; ++i) columnMap[i] = Trunc(cx + (i - cx) * kZoomFactor);
+    for (int32_t j = 0; j < kHeight; ++j) rowMap[j] = Trunc(cy + (j - cy) * kZoomFactor);
 }
 
 bool CreditsPart::IsWorkSize(const Image& image)
@@ -76,14 +71,12 @@ bool CreditsPart::IsWorkSize(const Image& image)
 
 void CreditsPart::Remap(const Image& source, Image& destination) const
 {
-    if (!IsWorkSize(source) || !IsWorkSize(destination))
-        return;
+    if (!IsWorkSize(source) || !IsWorkSize(destination)) return;
     const uint32_t* src = source.pixels.get();
     uint32_t* dst = destination.pixels.get();
     for (int32_t y = 0; y < kHeight; ++y) {
         const uint32_t* srcRow = src + rowMap[y] * kWidth;
-        for (int32_t x = 0; x < kWidth; ++x)
-            dst[x] = srcRow[columnMap[x]];
+        for (int32_t x = 0; x < kWidth; ++x) dst[x] = srcRow[columnMap[x]];
         dst += kWidth;
     }
 }
@@ -113,14 +106,12 @@ uint32_t Average4(const uint32_t* z, int32_t width)
 
 void CreditsPart::Smooth(const Image& source, Image& destination) const
 {
-    if (!IsWorkSize(source) || !IsWorkSize(destination))
-        return;
+    if (!IsWorkSize(source) || !IsWorkSize(destination)) return;
     for (int32_t y = 1; y < kHeight - 1; ++y) {
         const uint32_t* s = source.pixels.get() + y * kWidth;
         uint32_t* d = destination.pixels.get() + y * kWidth;
         d[0] = 0;
-        for (int32_t x = 1; x < kWidth - 1; ++x)
-            d[x] = Average4(s + x, kWidth);
+        for (int32_t x = 1; x < kWidth - 1; ++x) d[x] = Average4(s + x, kWidth);
         d[kWidth - 1] = 0;
     }
 }
@@ -146,14 +137,15 @@ void CreditsPart::SmoothTintAndLay(const Image* picture, uint32_t tint, Image* c
     const auto fourPixels = [&](int32_t i) {
         const __m128i up = imaging::sse::Load(z + i - kWidth), down = imaging::sse::Load(z + i + kWidth);
         const __m128i left = imaging::sse::Load(z + i - 1), right = imaging::sse::Load(z + i + 1);
-        const __m128i sumBR = _mm_add_epi16(_mm_add_epi16(_mm_and_si128(up, lowBytes), _mm_and_si128(down, lowBytes)),
-                                            _mm_add_epi16(_mm_and_si128(left, lowBytes), _mm_and_si128(right, lowBytes)));
+        const __m128i sumBR =
+            _mm_add_epi16(_mm_add_epi16(_mm_and_si128(up, lowBytes), _mm_and_si128(down, lowBytes)),
+                          _mm_add_epi16(_mm_and_si128(left, lowBytes), _mm_and_si128(right, lowBytes)));
         const __m128i sumGA = _mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(up, 8), _mm_srli_epi16(down, 8)),
                                             _mm_add_epi16(_mm_srli_epi16(left, 8), _mm_srli_epi16(right, 8)));
         const __m128i br = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(sumBR, 2), tintBR), 8);
-        const __m128i g = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(sumGA, 2), greenLanes), tintG), 8);
-        if (!withPicture)
-            return _mm_or_si128(br, _mm_slli_epi16(g, 8));
+        const __m128i g =
+            _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(sumGA, 2), greenLanes), tintG), 8);
+        if (!withPicture) return _mm_or_si128(br, _mm_slli_epi16(g, 8));
         // The page by its alpha a: d + ((s - d) * a >> 8) per lane, alpha lane weight 0.
         const __m128i page = imaging::sse::Load(p + i);
         const __m128i a2 = _mm_slli_epi32(_mm_srli_epi32(page, 24), 1);
@@ -166,32 +158,28 @@ void CreditsPart::SmoothTintAndLay(const Image* picture, uint32_t tint, Image* c
     for (int32_t y = 0; y < kHeight; ++y) {
         const int32_t row = y * kWidth;
         if (y == 0 || y == kHeight - 1) {
-            for (int32_t x = 0; x < kWidth; ++x)              // not smoothed: the old trail, alpha and all
+            for (int32_t x = 0; x < kWidth; ++x)  // not smoothed: the old trail, alpha and all
                 f[row + x] = withPicture ? TintAndLay(f[row + x], tint, p[row + x]) : TintAndLay(f[row + x], tint, 0);
         } else {
             f[row] = lay(0, row);
             int32_t x = 1;
 #if VELUM_SSE2
-            for (; x + 4 <= kWidth - 1; x += 4)
-                imaging::sse::Store(f + row + x, fourPixels(row + x));
+            for (; x + 4 <= kWidth - 1; x += 4) imaging::sse::Store(f + row + x, fourPixels(row + x));
 #endif
-            for (; x < kWidth - 1; ++x)
-                f[row + x] = lay(Average4(z + row + x, kWidth), row + x);
+            for (; x < kWidth - 1; ++x) f[row + x] = lay(Average4(z + row + x, kWidth), row + x);
             f[row + kWidth - 1] = lay(0, row + kWidth - 1);
         }
-        if (copy)
-            std::memcpy(copy->pixels.get() + row, f + row, kWidth * sizeof(uint32_t));
+        if (copy) std::memcpy(copy->pixels.get() + row, f + row, kWidth * sizeof(uint32_t));
     }
 }
 
 void CreditsPart::DrawPage(Page page, Image& target, uint32_t t)
 {
-    if (!IsReady())
-        return;
+    if (!IsReady()) return;
     BuildMaps(t, page);
     Remap(feedback, zoom);
     const Image& picture = page == Page::Code ? codePage : page == Page::Graphics ? graphicsPage : musicPage;
-    if (!IsWorkSize(picture)) {                  // a page of another size is laid where it reaches
+    if (!IsWorkSize(picture)) {  // a page of another size is laid where it reaches
         SmoothTintAndLay(nullptr, TintOf(page), nullptr);
         feedback.BlendAlpha(picture, 0, 0);
         Transfer(page, target, t);
@@ -200,7 +188,7 @@ void CreditsPart::DrawPage(Page page, Image& target, uint32_t t)
     const bool shownWhole = t >= edgeTime && t <= pageTime - edgeTime && IsWorkSize(target);
     SmoothTintAndLay(&picture, TintOf(page), shownWhole ? &target : nullptr);
     if (shownWhole)
-        target.ClearError();                      // as the copy into it would
+        target.ClearError();  // as the copy into it would
     else
         Transfer(page, target, t);
 }

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr uint32_t kShapeLoop = 5600;        // the wing beat repeats; the camera track does not
-constexpr uint32_t kEntryEnd = 6000;         // mask transition over the previous frame
+constexpr uint32_t kShapeLoop = 5600;  // the wing beat repeats; the camera track does not
+constexpr uint32_t kEntryEnd = 6000;   // mask transition over the previous frame
 constexpr uint32_t kTextStart = 8000;
 constexpr uint32_t kTextEnd = 18000;
 constexpr uint32_t kTextTravel = 10000;
@@ -33,8 +33,7 @@ FalconPart::FalconPart(const Image& scrollText_, const Image& centreText_, const
                        Scene& scene_)
     : scrollText(scrollText_), centreText(centreText_), mask(mask_), scratch(scratch_), scene(scene_),
       ready(effects::ReserveDepth(scene_))
-{
-}
+{ }
 
 void FalconPart::Draw(Image& target, uint32_t t)
 {
@@ -45,13 +44,12 @@ void FalconPart::Draw(Image& target, uint32_t t)
     if (t < kEntryEnd) {
         RenderScene(camera, scene, scratch, effects::kSceneFocal);
         target.FadeByMask(scratch, mask, 0, 0, Level(t * 255 / kEntryEnd));
-        effects::BlackenEdges(target);   // bottom row and right column
+        effects::BlackenEdges(target);  // bottom row and right column
     } else {
         RenderScene(camera, scene, target, effects::kSceneFocal);
     }
 
-    if (t > kTextStart && t < kTextEnd)
-        DrawScrollText(target, t);
+    if (t > kTextStart && t < kTextEnd) DrawScrollText(target, t);
 
     if (t > kTextStart && t < kTrailRiseEnd) {
         KeepTrail(target, trail, (t - kTextStart) * kHalf / 2000);
@@ -61,7 +59,7 @@ void FalconPart::Draw(Image& target, uint32_t t)
         trail = true;
     } else if (t > kTrailEnd && t < kLongTrailEnd && t != kCentreIn && t != kCentreHold && t != kCentreOut &&
                t != kCentreEnd) {
-        KeepTrail(target, true, kHalf);   // the scratch image has held a frame since the earlier steps
+        KeepTrail(target, true, kHalf);  // the scratch image has held a frame since the earlier steps
         DrawCentreText(target, t);
     }
 }
@@ -75,8 +73,7 @@ void FalconPart::DrawScrollText(Image& target, uint32_t t)
     const int32_t largeHeight = effects::Trunc(1.5 * h);
     const auto largeTravel = static_cast<uint32_t>(effects::Trunc(1.5 * h + 200));
     const uint32_t elapsed = t - kTextStart;
-    target.BlendScaled(scrollText, largeWidth, largeHeight, 0,
-                       Signed(200 - elapsed * largeTravel / kTextTravel), 64);
+    target.BlendScaled(scrollText, largeWidth, largeHeight, 0, Signed(200 - elapsed * largeTravel / kTextTravel), 64);
     target.BlendAlpha(scrollText, 0, Signed(200 - elapsed * (h + 200) / kTextTravel));
 }
 
@@ -84,10 +81,8 @@ void FalconPart::KeepTrail(Image& target, bool blend, uint32_t level)
 {
     // The previous finished frame at the given strength, then this frame kept for the next call.
     // Drawn into the scratch image itself, the step would give back the same pixels.
-    if (&target == &scratch)
-        return;
-    if (blend)
-        target.Blend(scratch, 0, 0, Level(level));
+    if (&target == &scratch) return;
+    if (blend) target.Blend(scratch, 0, 0, Level(level));
     scratch.Blit(target, 0, 0);
 }
 

@@ -10,21 +10,20 @@
 
 namespace {
 
-constexpr uint32_t kDrainTime = 12000;   // the grey copy rises from level 128 to 254, then grey only
+constexpr uint32_t kDrainTime = 12000;  // the grey copy rises from level 128 to 254, then grey only
 
 }  // namespace
 
 FlowerEndPart::FlowerEndPart(Image& scratch_, Scene& scene_)
     : scratch(scratch_), scene(scene_), ready(effects::ReserveDepth(scene_))
-{
-}
+{ }
 
 void FlowerEndPart::Draw(Image& target, uint32_t t)
 {
     scene.Animate(camera, t);
-    RenderScene(camera, scene, scratch, effects::kSceneFocal);   // over what the scratch image holds
+    RenderScene(camera, scene, scratch, effects::kSceneFocal);  // over what the scratch image holds
     const bool fused = scratch.IsUsable() && target.IsUsable() && scratch.width == target.width &&
-                       scratch.height == target.height && !scratch.hasAlpha;
+        scratch.height == target.height && !scratch.hasAlpha;
     if (fused) {
         // The copy, the grey and the blend of each row while the row is at hand: what
         // target.Copy(scratch), scratch.Grayscale() and target.Blend(scratch, level) give.
@@ -36,8 +35,7 @@ void FlowerEndPart::Draw(Image& target, uint32_t t)
             if (t < kDrainTime) {
                 std::memcpy(out, grey, static_cast<size_t>(n) * sizeof(uint32_t));
                 imaging::GreyRow(grey, n);
-                if (level != 0)
-                    imaging::BlendConstRow(out, grey, n, level);
+                if (level != 0) imaging::BlendConstRow(out, grey, n, level);
             } else {
                 imaging::GreyRow(grey, n);
                 std::memcpy(out, grey, static_cast<size_t>(n) * sizeof(uint32_t));
@@ -52,5 +50,5 @@ void FlowerEndPart::Draw(Image& target, uint32_t t)
         scratch.Grayscale();
         target.Copy(scratch, 0, 0);
     }
-    effects::BlackenEdges(target);   // bottom row and right column
+    effects::BlackenEdges(target);  // bottom row and right column
 }

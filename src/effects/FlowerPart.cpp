@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr uint32_t kBackgroundRise = 1500;       // background alpha 0 ... 96
-constexpr uint32_t kBackgroundFall = 28500;      // 96 ... 1 until the opening ends
+constexpr uint32_t kBackgroundRise = 1500;   // background alpha 0 ... 96
+constexpr uint32_t kBackgroundFall = 28500;  // 96 ... 1 until the opening ends
 constexpr uint32_t kBackgroundLevel = 96;
-constexpr uint32_t kScrollTime = 28000;          // the scroll text has left the frame at the top
+constexpr uint32_t kScrollTime = 28000;  // the scroll text has left the frame at the top
 constexpr uint32_t kSceneStart = 30000;
-constexpr uint32_t kFadeEnd = 33000;             // the render rises from black
+constexpr uint32_t kFadeEnd = 33000;  // the render rises from black
 constexpr uint32_t kTitleSharpenEnd = 35000;
 constexpr uint32_t kTitleHoldEnd = 38000;
 constexpr uint32_t kTitleMeltEnd = 40000;
@@ -29,12 +29,11 @@ using effects::Level;
 
 }  // namespace
 
-FlowerPart::FlowerPart(Image& scrollText_, Image& background_, Image& titleText_, Image& flowerPicture_,
-                       Scene& scene_, const DivisionTables& divisionTables)
+FlowerPart::FlowerPart(Image& scrollText_, Image& background_, Image& titleText_, Image& flowerPicture_, Scene& scene_,
+                       const DivisionTables& divisionTables)
     : scrollText(scrollText_), background(background_), titleText(titleText_), flowerPicture(flowerPicture_),
       scene(scene_), tables(divisionTables), ready(effects::ReserveDepth(scene_))
-{
-}
+{ }
 
 void FlowerPart::Draw(Image& target, uint32_t t)
 {
@@ -63,8 +62,7 @@ void FlowerPart::DrawScene(Image& target, uint32_t t)
 {
     scene.Animate(camera, t - kSceneStart);
     RenderScene(camera, scene, target, effects::kSceneFocal);
-    if (t > kSceneStart && t < kFadeEnd)
-        target.FadeToColor(0x000000, Level(255 - (t - kSceneStart) * 255 / 3000));
+    if (t > kSceneStart && t < kFadeEnd) target.FadeToColor(0x000000, Level(255 - (t - kSceneStart) * 255 / 3000));
 
     const int32_t cx = (kSceneFrameWidth - titleText.width) / 2;
     const int32_t cy = (kSceneFrameHeight - titleText.height) / 2;
@@ -74,7 +72,7 @@ void FlowerPart::DrawScene(Image& target, uint32_t t)
     } else if (t > kTitleSharpenEnd && t < kTitleHoldEnd) {
         target.BlendAlpha(titleText, cx, cy);
     } else if (t > kTitleHoldEnd && t < kTitleMeltEnd) {
-        const uint32_t e = (t - kTitleHoldEnd) * 255 / 2000;   // radius 0 ... 254, level 255 ... 1
+        const uint32_t e = (t - kTitleHoldEnd) * 255 / 2000;  // radius 0 ... 254, level 255 ... 1
         target.BoxBlurBlend(titleText, tables, Level(e), cx, cy, Level(255 - e));
     }
 

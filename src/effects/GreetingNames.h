@@ -10,9 +10,9 @@ constexpr int32_t kRecordSize = 255;
 
 // One zero-terminated text per 1050 ms slot, in the glyph sheet's character set.
 constexpr char kTexts[kRecordCount][kRecordSize] = {
-    " ",           " ",         "zlib",       "libjpeg",  "SDL2",     "mpg123",   "LAME",
-    "FreeType",    "Debian",    "GNU Project", "CMake",   "pixman",   "GoogleTest", "Linux",
-    "GCC Team",    "Clang",     "Xorg",       "FFmpeg",   "Valgrind", "libpng",   "Ninja",
+    " ",        " ",      "zlib",        "libjpeg", "SDL2",     "mpg123",     "LAME",
+    "FreeType", "Debian", "GNU Project", "CMake",   "pixman",   "GoogleTest", "Linux",
+    "GCC Team", "Clang",  "Xorg",        "FFmpeg",  "Valgrind", "libpng",     "Ninja",
 };
 
 }  // namespace greetings

@@ -19,10 +19,13 @@ namespace {
 
 constexpr int32_t kFrameWidth = 320;
 constexpr int32_t kFrameHeight = 200;
-constexpr int32_t kSampleColumns = 319;   // the backdrop's last column and row are never sampled
+constexpr int32_t kSampleColumns = 319;  // the backdrop's last column and row are never sampled
 constexpr int32_t kSampleRows = 199;
 
-double Hypot(double a, double b) { return std::sqrt(a * a + b * b); }
+double Hypot(double a, double b)
+{
+    return std::sqrt(a * a + b * b);
+}
 
 }  // namespace
 
@@ -41,14 +44,13 @@ struct WaveBlock {
 
 }  // namespace
 
-GreetzPart::GreetzPart(const Image& fontSheet)
-    : font(fontSheet, 32, 32, 0, 0, -7, 0, 0x000000, GlyphScaling::Nearest)
+GreetzPart::GreetzPart(const Image& fontSheet) : font(fontSheet, 32, 32, 0, 0, -7, 0, 0x000000, GlyphScaling::Nearest)
 {
     rowTable.reset(new (std::nothrow) int8_t[kTableWidth * kTableHeight]);
     columnTable.reset(new (std::nothrow) int8_t[kTableWidth * kTableHeight]);
     std::unique_ptr<double[]> work(new (std::nothrow) double[WaveBlock::kSize]);
     if (!rowTable || !columnTable || !work) {
-        rowTable.reset();                                    // not ready: the part must not be drawn
+        rowTable.reset();  // not ready: the part must not be drawn
         return;
     }
     // The tables are pure arithmetic: a thread of start-up works them out while the other phases load,
@@ -60,12 +62,14 @@ GreetzPart::GreetzPart(const Image& fontSheet)
     }
 }
 
-GreetzPart::~GreetzPart() { WaitForTables(); }
+GreetzPart::~GreetzPart()
+{
+    WaitForTables();
+}
 
 void GreetzPart::WaitForTables() const
 {
-    if (builder.joinable())
-        builder.join();
+    if (builder.joinable()) builder.join();
 }
 
 void GreetzPart::BuildTables(double* block)
@@ -78,8 +82,7 @@ void GreetzPart::BuildTables(double* block)
     // A wave whose argument is a whole number takes the same value wherever that number comes back,
     // so each is worked out once per number; the distances repeat on both sides of x = 256 and 384.
     const auto waves = [block](size_t at, int32_t count, int32_t first, auto wave) {
-        for (int32_t v = 0; v < count; ++v)
-            block[at + static_cast<size_t>(v)] = wave(v + first);
+        for (int32_t v = 0; v < count; ++v) block[at + static_cast<size_t>(v)] = wave(v + first);
         return block + at;
     };
     const auto sine = [](float factor) { return [factor](int32_t v) { return std::sin(v * Single(factor)); }; };
@@ -96,14 +99,14 @@ void GreetzPart::BuildTables(double* block)
     double* columnD = block + WaveBlock::kColumnD;
     double* rowD = block + WaveBlock::kRowD;
     std::fill(columnD, columnD + WaveBlock::kProducts, NAN);
-    double* columnRing = block + WaveBlock::kColumnRing;               // per row, by distance in x
+    double* columnRing = block + WaveBlock::kColumnRing;  // per row, by distance in x
     double* rowRing = block + WaveBlock::kRowRing;
     for (int32_t y = 0; y < H; ++y) {
         const double dy = y;
         const double b1 = 150.0 - 0.125 * dy, b2 = 274.0 - Single(0.11111111f) * dy;
-        for (int32_t m = 0; m <= 383; ++m)                             // |256 - x| for x = 0 ... 639
+        for (int32_t m = 0; m <= 383; ++m)  // |256 - x| for x = 0 ... 639
             columnRing[m] = 2.0 * std::sin(0.025 * Hypot(m, b1));
-        for (int32_t m = 0; m <= 384; ++m)                             // |384 - x| for x = 0 ... 639
+        for (int32_t m = 0; m <= 384; ++m)  // |384 - x| for x = 0 ... 639
             rowRing[m] = std::cos(Hypot(m, b2) * (1.0 / 51.0));
         for (int32_t x = 0; x < W; ++x) {
             const size_t xy = static_cast<size_t>(x * y);
@@ -112,26 +115,23 @@ void GreetzPart::BuildTables(double* block)
                 rowD[xy] = std::cos(static_cast<double>(x * y) * Single(0.00056085252f));
             }
             const double column = columnRing[std::abs(256 - x)] + columnA[x + 4 * y] + columnB[x + y] + columnC[x] +
-                                  columnD[xy] + columnE[y - x + W - 1];
+                columnD[xy] + columnE[y - x + W - 1];
             const double row = rowRing[std::abs(384 - x)] + 2.0 * (rowA[x + 8 * y] + rowB[x + y]) +
-                               rowC[y - x + W - 1] + rowD[xy] + rowE[x];
-            columnTable[y * kTableWidth + x] = static_cast<int8_t>(Trunc(16.0 * column));   // within +-112
-            rowTable[y * kTableWidth + x] = static_cast<int8_t>(Trunc(8.0 * row));          // within +-64
+                rowC[y - x + W - 1] + rowD[xy] + rowE[x];
+            columnTable[y * kTableWidth + x] = static_cast<int8_t>(Trunc(16.0 * column));  // within +-112
+            rowTable[y * kTableWidth + x] = static_cast<int8_t>(Trunc(8.0 * row));         // within +-64
         }
     }
 }
 
-void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int32_t y0, int32_t x1,
-                         int32_t y1) const
+void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
 {
     WaitForTables();
-    if (!target.IsUsable() || !background.IsUsable())
-        return;
+    if (!target.IsUsable() || !background.IsUsable()) return;
     const auto windowFits = [](int32_t x, int32_t y) {
         return x >= 0 && x <= kTableWidth - kFrameWidth && y >= 0 && y <= kTableHeight - kFrameHeight;
     };
-    if (!windowFits(x0, y0) || !windowFits(x1, y1))
-        return;
+    if (!windowFits(x0, y0) || !windowFits(x1, y1)) return;
     // A backdrop smaller than the frame is sampled only inside itself.
     const int32_t columns = std::min(target.width, kFrameWidth);
     const int32_t rows = std::min(target.height, kFrameHeight);
@@ -144,7 +144,7 @@ void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int
         const int8_t* columnShift = columnTable.get() + (y1 + y) * kTableWidth + x1;
         int32_t x = 0;
 #if VELUM_SSE2
-        if (background.width <= 0xFFFF) {                  // rows are multiplied in 16 bits
+        if (background.width <= 0xFFFF) {  // rows are multiplied in 16 bits
             // Four pixels at a time: the shifts widened with their sign, the samples inside the
             // backdrop gathered, the others left as they are.
             const __m128i rowLimit = _mm_set1_epi32(sampleRows), columnLimit = _mm_set1_epi32(sampleColumns);
@@ -162,11 +162,10 @@ void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int
                 const __m128i inside =
                     _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(r, below), _mm_cmplt_epi32(r, rowLimit)),
                                   _mm_and_si128(_mm_cmpgt_epi32(k, below), _mm_cmplt_epi32(k, columnLimit)));
-                if (_mm_movemask_epi8(inside) == 0)
-                    continue;
-                const __m128i rows16 = _mm_and_si128(r, inside);     // 0 ... 198 where inside, else 0
-                const __m128i product = _mm_or_si128(_mm_mullo_epi16(rows16, width),
-                                                     _mm_slli_epi32(_mm_mulhi_epu16(rows16, width), 16));
+                if (_mm_movemask_epi8(inside) == 0) continue;
+                const __m128i rows16 = _mm_and_si128(r, inside);  // 0 ... 198 where inside, else 0
+                const __m128i product =
+                    _mm_or_si128(_mm_mullo_epi16(rows16, width), _mm_slli_epi32(_mm_mulhi_epu16(rows16, width), 16));
                 alignas(16) uint32_t at[4];
                 _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_and_si128(_mm_add_epi32(product, k), inside));
                 const __m128i sample = _mm_setr_epi32(static_cast<int32_t>(bg[at[0]]), static_cast<int32_t>(bg[at[1]]),
@@ -188,8 +187,7 @@ void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int
 
 void GreetzPart::Draw(uint32_t t, Image& target, const Image& background)
 {
-    if (!IsReady())
-        return;
+    if (!IsReady()) return;
     const uint32_t n = t + 1;
     const double m = static_cast<double>(n >> 2);
     // Window origins: 1 ... 319 across and 1 ... 199 down, so a 320x200 window fits the tables.
@@ -198,14 +196,12 @@ void GreetzPart::Draw(uint32_t t, Image& target, const Image& background)
     const int32_t x1 = 160 - Trunc(159.0 * std::sin(m / 197.0));
     const int32_t y1 = 100 + Trunc(99.0 * std::cos(m / 2240.0));
     Distort(target, background, x0, y0, x1, y1);
-    target.BlendHalfScaled(target, 384, 240, -32, -20);   // glow: the frame over itself enlarged by 1.2
+    target.BlendHalfScaled(target, 384, 240, -32, -20);  // glow: the frame over itself enlarged by 1.2
 
-    if (n >= kGreetingsEnd)
-        return;
-    const auto slot = static_cast<int32_t>(n / kSlotTime);   // 0 ... 20
+    if (n >= kGreetingsEnd) return;
+    const auto slot = static_cast<int32_t>(n / kSlotTime);  // 0 ... 20
     const auto g = static_cast<float>((static_cast<double>(n) / kSlotTime - slot) * kSlotTime);
-    if (slot != currentSlot)
-        RenderSlot(slot);
+    if (slot != currentSlot) RenderSlot(slot);
     DrawGreeting(target, g);
 }
 

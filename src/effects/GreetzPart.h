@@ -14,7 +14,7 @@ public:
     static constexpr int32_t kTableWidth = 640;
     static constexpr int32_t kTableHeight = 400;
     static constexpr uint32_t kSlotTime = 1050;
-    static constexpr uint32_t kGreetingsEnd = 22050;   // 21 slots
+    static constexpr uint32_t kGreetingsEnd = 22050;  // 21 slots
 
     // Builds the font from the prepared glyph sheet (only read here) and starts the two displacement
     // tables, which a start-up thread works out; every use of them waits until they are done.
@@ -45,7 +45,7 @@ public:
     }
     const Image& TextImage() const { return textImage; }
     int32_t CurrentSlot() const { return currentSlot; }
-    uint32_t RenderCount() const { return renderCount; }   // greetings rendered through the font so far
+    uint32_t RenderCount() const { return renderCount; }  // greetings rendered through the font so far
 
 private:
     void BuildTables(double* workingValues);
@@ -59,5 +59,5 @@ private:
     uint32_t renderCount = 0;
     std::unique_ptr<int8_t[]> rowTable;
     std::unique_ptr<int8_t[]> columnTable;
-    mutable std::thread builder;   // the tables' thread until it was waited for
+    mutable std::thread builder;  // the tables' thread until it was waited for
 };

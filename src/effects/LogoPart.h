@@ -30,7 +30,7 @@ private:
     Image& logoPicture;
     Image& scratch;
     Scene& scene;
-    std::unique_ptr<Image> spareTexture;   // only when the scene has no material to take the copy
+    std::unique_ptr<Image> spareTexture;  // only when the scene has no material to take the copy
     bool held = false;
     bool ready = false;
 };

@@ -20,8 +20,7 @@ inline bool ReserveDepth(Scene& scene)
 {
     const size_t pixelCount = static_cast<size_t>(kSceneFrameWidth) * kSceneFrameHeight;
     try {
-        if (scene.depthBuffer.size() < pixelCount)
-            scene.depthBuffer.resize(pixelCount);
+        if (scene.depthBuffer.size() < pixelCount) scene.depthBuffer.resize(pixelCount);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -36,6 +35,9 @@ inline void BlackenEdges(Image& target)
 }
 
 // The low byte of an unsigned step, as a level for an image operation.
-inline int32_t Level(uint32_t value) { return static_cast<int32_t>(value & 0xFFu); }
+inline int32_t Level(uint32_t value)
+{
+    return static_cast<int32_t>(value & 0xFFu);
+}
 
 }  // namespace effects

@@ -5,12 +5,12 @@ namespace {
 
 constexpr int32_t kFrameWidth = 320;
 constexpr int32_t kFrameHeight = 200;
-constexpr uint32_t kOpeningEnd = 1500;      // wipe and blur before, backdrop and name after
+constexpr uint32_t kOpeningEnd = 1500;  // wipe and blur before, backdrop and name after
 constexpr uint32_t kPiecesStart = 3500;
 constexpr uint32_t kPieceStep = 1500;
-constexpr uint32_t kPiecesEnd = 20000;      // every piece of the series leaves together
-constexpr uint32_t kLastPieceEnd = 23000;   // s12 fades out over 3 s
-constexpr uint32_t kRightTextEnd = 26000;   // s11 right-aligned at full strength
+constexpr uint32_t kPiecesEnd = 20000;     // every piece of the series leaves together
+constexpr uint32_t kLastPieceEnd = 23000;  // s12 fades out over 3 s
+constexpr uint32_t kRightTextEnd = 26000;  // s11 right-aligned at full strength
 constexpr uint32_t kRightTextFadeEnd = 28000;
 constexpr int32_t kCentredPiece = 10;
 constexpr int32_t kRightText = 11;
@@ -32,24 +32,22 @@ TitlePart::TitlePart(Image& backdrop_, Image& titleName_, Image (&textSeries)[kT
                      Image& scratch_, const DivisionTables& divisionTables)
     : backdrop(backdrop_), titleName(titleName_), texts(textSeries), mask(mask_), scratch(scratch_),
       tables(divisionTables)
-{
-}
+{ }
 
 void TitlePart::Draw(uint32_t t, Image& target)
 {
     DrawOpening(t, target);
     DrawTexts(t, target);
-    if (t >= kOpeningEnd)
-        DrawMosaic(t, target);
+    if (t >= kOpeningEnd) DrawMosaic(t, target);
 }
 
 void TitlePart::DrawOpening(uint32_t t, Image& target)
 {
     if (t < kOpeningEnd) {
-        const uint32_t b = t * 255 / kOpeningEnd;              // 0 ... 254
-        scratch.Blit(target, 0, 0);                            // the frame drawn so far
+        const uint32_t b = t * 255 / kOpeningEnd;  // 0 ... 254
+        scratch.Blit(target, 0, 0);                // the frame drawn so far
         scratch.WipeByMask(backdrop, mask, 0, 0, static_cast<int32_t>(b));
-        target.BoxBlur(scratch, tables, static_cast<int32_t>((255 - b) >> 2), 0, 0);   // radius 63 ... 0
+        target.BoxBlur(scratch, tables, static_cast<int32_t>((255 - b) >> 2), 0, 0);  // radius 63 ... 0
         return;
     }
     target.Blit(backdrop, 0, 0);
@@ -59,8 +57,7 @@ void TitlePart::DrawOpening(uint32_t t, Image& target)
 void TitlePart::DrawTexts(uint32_t t, Image& target)
 {
     for (int32_t k = 0; k <= kCentredPiece; ++k) {
-        if (t < kPiecesStart + kPieceStep * static_cast<uint32_t>(k) || t >= kPiecesEnd)
-            continue;
+        if (t < kPiecesStart + kPieceStep * static_cast<uint32_t>(k) || t >= kPiecesEnd) continue;
         const Image& piece = texts[k];
         if (k == kCentredPiece)
             target.BlendAlpha(piece, (kFrameWidth - piece.width) / 2, (kFrameHeight - piece.height) / 2);
@@ -82,8 +79,7 @@ void TitlePart::DrawMosaic(uint32_t t, Image& target)
 {
     // Sixteen copies of the frame shrunk to 96x60 on steps of 80 and 50: neighbours overlap.
     for (int32_t y = 0; y < kFrameHeight; y += 50)
-        for (int32_t x = 0; x < kFrameWidth; x += 80)
-            scratch.CopyScaled(target, 96, 60, x, y);
+        for (int32_t x = 0; x < kFrameWidth; x += 80) scratch.CopyScaled(target, 96, 60, x, y);
 
     const uint32_t u = (t > kOpeningEnd && t <= 2 * kOpeningEnd) ? 32 - (t - kOpeningEnd) * 32 / kOpeningEnd : 0;
     const auto level = static_cast<int32_t>(32 - u);
@@ -100,6 +96,5 @@ void TitlePart::Release()
 {
     backdrop.Resize(1, 1);
     titleName.Resize(1, 1);
-    for (Image& text : texts)
-        text.Resize(1, 1);
+    for (Image& text : texts) text.Resize(1, 1);
 }

@@ -12,8 +12,8 @@ public:
     static constexpr int32_t kTextCount = 13;
 
     // Holds references only; the pictures, the mask, the scratch image and the tables belong to the caller.
-    TitlePart(Image& backdrop, Image& titleName, Image (&textSeries)[kTextCount], const Image& mask,
-              Image& scratch, const DivisionTables& divisionTables);
+    TitlePart(Image& backdrop, Image& titleName, Image (&textSeries)[kTextCount], const Image& mask, Image& scratch,
+              const DivisionTables& divisionTables);
 
     // Draws the frame for the local time t (ms) over what the 320x200 target holds.
     void Draw(uint32_t t, Image& target);

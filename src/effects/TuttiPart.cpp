@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t kScrollTime = 30000;
 constexpr uint32_t kPiecesStart = 2000;
 constexpr uint32_t kPieceTime = 3200;
-constexpr int32_t kPieceCount = 5;             // s0 ... s4; s5 is the sweep
+constexpr int32_t kPieceCount = 5;  // s0 ... s4; s5 is the sweep
 constexpr int32_t kSweepPiece = 5;
 constexpr uint32_t kSweepStart = 18000;
 constexpr uint32_t kSweepTime = 3200;
@@ -34,13 +34,11 @@ constexpr float kOver126 = 1.0f / 126.0f;
 
 TuttiPart::TuttiPart(const Image& tallPicture, const Image (&textSeries)[kTextCount])
     : tall(tallPicture), texts(textSeries)
-{
-}
+{ }
 
 int32_t TuttiPart::ActivePiece(uint32_t t)
 {
-    if (t < kPiecesStart || t >= kPiecesStart + kPieceCount * kPieceTime)
-        return kNoPiece;
+    if (t < kPiecesStart || t >= kPiecesStart + kPieceCount * kPieceTime) return kNoPiece;
     return static_cast<int32_t>((t - kPiecesStart) / kPieceTime);
 }
 
@@ -49,7 +47,7 @@ int32_t TuttiPart::FlashLevel(uint32_t t)
     for (uint32_t start : kFlashStarts) {
         if (t >= start && t < start + kFlashTime) {
             const uint32_t f = (t - start) * 64 / kFlashTime;
-            return f != 0 ? static_cast<int32_t>(64 - f) : 0;   // 63 fading to 1
+            return f != 0 ? static_cast<int32_t>(64 - f) : 0;  // 63 fading to 1
         }
     }
     return 0;
@@ -62,22 +60,18 @@ void TuttiPart::Draw(Image& target, uint32_t t) const
     target.Copy(tall, 0, Signed(t * overhang / kScrollTime - overhang));
 
     const int32_t piece = ActivePiece(t);
-    if (t >= kSweepStart && t < kSweepStart + kSweepTime)
-        DrawSweep(target, t);
-    if (piece != kNoPiece)
-        DrawPiece(target, piece, t);
+    if (t >= kSweepStart && t < kSweepStart + kSweepTime) DrawSweep(target, t);
+    if (piece != kNoPiece) DrawPiece(target, piece, t);
 
     const int32_t flash = FlashLevel(t);
-    if (flash != 0)
-        target.FadeToColor(0x00FFFFFF, flash);
+    if (flash != 0) target.FadeToColor(0x00FFFFFF, flash);
 }
 
 void TuttiPart::DrawSweep(Image& target, uint32_t t) const
 {
     // s5 scaled to the frame height enters at the right edge and has left at the left edge after 3.2 s.
     const Image& s5 = texts[kSweepPiece];
-    if (s5.height <= 0)
-        return;
+    if (s5.height <= 0) return;
     const int32_t width = Trunc(Single(200.0f) / s5.height * s5.width);
     const uint32_t x = 320 - (t - kSweepStart) * (static_cast<uint32_t>(width) + 320) / kSweepTime;
     target.BlendScaled(s5, width, 200, Signed(x), 0, 200);
@@ -88,7 +82,7 @@ void TuttiPart::DrawPiece(Image& target, int32_t piece, uint32_t t) const
     const Image& p = texts[piece];
     int32_t ax = 50;
     int32_t ay = 80;
-    if (piece == kPieceCount - 1) {   // the last piece is centred
+    if (piece == kPieceCount - 1) {  // the last piece is centred
         ax = (320 - p.width) >> 1;
         ay = (200 - p.height) >> 1;
     }

@@ -11,25 +11,26 @@ using effects::Trunc;
 
 namespace {
 
-constexpr int32_t kShrinkingPhases = 6;   // pictures 1 to 3, two phases each
+constexpr int32_t kShrinkingPhases = 6;  // pictures 1 to 3, two phases each
 constexpr double kAbove = Single(0.7f);
-constexpr double kEvenScale = Single(1.4f);   // 1.39999998
-constexpr double kOddScale = Single(1.2f);    // 1.20000005
+constexpr double kEvenScale = Single(1.4f);  // 1.39999998
+constexpr double kOddScale = Single(1.2f);   // 1.20000005
 constexpr double kScaleStep = Single(1.0f / 1275.0f);
 
-uint32_t PhaseLevel(uint32_t t) { return (t % WarsPart::kPhaseTime) * 255 / WarsPart::kPhaseTime; }   // 0 ... 254
+uint32_t PhaseLevel(uint32_t t)
+{
+    return (t % WarsPart::kPhaseTime) * 255 / WarsPart::kPhaseTime;
+}  // 0 ... 254
 
 }  // namespace
 
 WarsPart::WarsPart(const Image& picture1, const Image& picture2, const Image& picture3, const Image& picture4)
     : pictures{&picture1, &picture2, &picture3, &picture4}
-{
-}
+{ }
 
 int32_t WarsPart::Tremor(uint32_t t)
 {
-    if (t % 400 >= 50)
-        return 0;
+    if (t % 400 >= 50) return 0;
     const auto k = static_cast<int32_t>(t % 500 % 3);
     return std::sin(static_cast<double>(t)) > kAbove ? k : -k;
 }
@@ -46,16 +47,15 @@ WarsPart::Footprint WarsPart::Shrink(uint32_t t, int32_t w, int32_t h)
 void WarsPart::Draw(uint32_t t, Image& target) const
 {
     target.Clear(0x000000);
-    if (t >= kEnd)
-        return;
+    if (t >= kEnd) return;
     const uint32_t phase = t / kPhaseTime;
     const auto a = static_cast<int32_t>(PhaseLevel(t));
     if (phase < kShrinkingPhases) {
         const Image& picture = *pictures[phase / 2];
         const Footprint f = Shrink(t, picture.width, picture.height);
-        if (phase % 2 == 0) {   // fade in
+        if (phase % 2 == 0) {  // fade in
             target.BlendScaledSmooth(picture, f.width, f.height, f.x, f.y, a);
-        } else {                // burn out: the darkest tones go first
+        } else {  // burn out: the darkest tones go first
             target.CopyScaledSmooth(picture, f.width, f.height, f.x, f.y);
             target.ReplaceRange(0x000000, static_cast<uint32_t>(a) * 0x010101);
         }

@@ -18,8 +18,7 @@ struct Polygon {
 
     void Add(const ClipCorner& c)
     {
-        if (count < MaxCorners)
-            corners[count++] = c;
+        if (count < MaxCorners) corners[count++] = c;
     }
 };
 
@@ -31,8 +30,7 @@ void ClipAxis(const Polygon& in, Polygon& out, float hi)
 {
     auto side = [hi](const ClipCorner& c) {
         const float a = c.*Axis;
-        if (a >= 0.0f && a <= hi)
-            return Side::Inside;
+        if (a >= 0.0f && a <= hi) return Side::Inside;
         return a < 0.0f ? Side::Low : Side::High;
     };
     auto cross = [](const ClipCorner& p, const ClipCorner& q, float b) {
@@ -54,8 +52,7 @@ void ClipAxis(const Polygon& in, Polygon& out, float hi)
         const Side sp = side(p), sq = side(q);
         if (sp == Side::Inside) {
             out.Add(p);
-            if (sq != Side::Inside)
-                out.Add(cross(p, q, border(sq)));
+            if (sq != Side::Inside) out.Add(cross(p, q, border(sq)));
         } else if (sq == Side::Inside) {
             out.Add(cross(p, q, border(sp)));
         } else if (sp != sq) {
@@ -74,8 +71,7 @@ bool OnTarget(const Vec2& s, float xmax, float ymax)
 bool Finite(const Polygon& p)
 {
     for (int i = 0; i < p.count; ++i)
-        if (!std::isfinite(p.corners[i].sx) || !std::isfinite(p.corners[i].sy))
-            return false;
+        if (!std::isfinite(p.corners[i].sx) || !std::isfinite(p.corners[i].sy)) return false;
     return true;
 }
 
@@ -91,25 +87,23 @@ void ClipScene(Scene& scene, const Image& target)
         const Material& material = scene.materials[object.materialIndex];
         for (Face& face : object.faces) {
             face.direct = 0;
-            if (material.cullBackFaces && face.facing)
-                continue;
+            if (material.cullBackFaces && face.facing) continue;
             const Vertex* v[3] = {&object.vertices[face.vertexIndex[0]], &object.vertices[face.vertexIndex[1]],
                                   &object.vertices[face.vertexIndex[2]]};
             if (v[0]->view.z <= 0.0f || v[1]->view.z <= 0.0f || v[2]->view.z <= 0.0f)
-                continue;                                     // at or behind the camera
+                continue;  // at or behind the camera
             if (OnTarget(v[0]->screen, xmax, ymax) && OnTarget(v[1]->screen, xmax, ymax) &&
                 OnTarget(v[2]->screen, xmax, ymax)) {
                 face.direct = 1;
                 continue;
             }
-            bool near = false;                                // a corner within the columns or the rows
+            bool near = false;  // a corner within the columns or the rows
             for (const Vertex* c : v)
                 if ((c->screen.x >= 0.0f && c->screen.x <= xmax) || (c->screen.y >= 0.0f && c->screen.y <= ymax)) {
                     near = true;
                     break;
                 }
-            if (!near)
-                continue;
+            if (!near) continue;
             polygon.count = 3;
             for (int k = 0; k < 3; ++k) {
                 const TexCoord& t = object.texCoords[face.texCoordIndex[k]];
@@ -117,14 +111,11 @@ void ClipScene(Scene& scene, const Image& target)
             }
             ClipAxis<&ClipCorner::sy, &ClipCorner::sx>(polygon, rows, ymax);
             ClipAxis<&ClipCorner::sx, &ClipCorner::sy>(rows, polygon, xmax);
-            if (polygon.count < 3 || polygon.count > 7 || !Finite(polygon))
-                continue;
-            for (int k = 1; k + 1 < polygon.count; ++k) {     // fan from the first corner
-                if (scene.clippedCount >= scene.clipped.maxSize)
-                    break;                                    // full: At would reuse the last record
+            if (polygon.count < 3 || polygon.count > 7 || !Finite(polygon)) continue;
+            for (int k = 1; k + 1 < polygon.count; ++k) {                // fan from the first corner
+                if (scene.clippedCount >= scene.clipped.maxSize) break;  // full: At would reuse the last record
                 ClippedTriangle* slot = scene.clipped.At(scene.clippedCount);
-                if (!slot)
-                    break;                                    // the array could not grow
+                if (!slot) break;  // the array could not grow
                 slot->materialIndex = object.materialIndex;
                 slot->corners[0] = polygon.corners[0];
                 slot->corners[1] = polygon.corners[k];

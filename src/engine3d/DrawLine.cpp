@@ -9,8 +9,7 @@ namespace {
 
 void Plot(Image& target, int64_t x, int64_t y, uint32_t colour)
 {
-    if (x < 0 || y < 0 || x >= target.width || y >= target.height)
-        return;
+    if (x < 0 || y < 0 || x >= target.width || y >= target.height) return;
     target.pixels[target.rowOffsets[y] + x] = colour;
 }
 
@@ -18,7 +17,7 @@ void Plot(Image& target, int64_t x, int64_t y, uint32_t colour)
 // whose excess over 2^64 / d adds less than n / 2^64 < 1 / d and so never reaches the next quotient.
 class ExactDivider {
 public:
-    explicit ExactDivider(uint64_t divisor) : d(divisor), magic(divisor > 1 ? UINT64_MAX / divisor + 1 : 0) {}
+    explicit ExactDivider(uint64_t divisor) : d(divisor), magic(divisor > 1 ? UINT64_MAX / divisor + 1 : 0) { }
     uint64_t operator()(uint64_t n) const
     {
         return d > 1 ? static_cast<uint64_t>((static_cast<unsigned __int128>(n) * magic) >> 64) : n;
@@ -34,12 +33,11 @@ public:
     ColourShare(uint32_t colour, int64_t span)
         : r((colour >> 16) & 0xFF), g((colour >> 8) & 0xFF), b(colour & 0xFF), span(span),
           divide(static_cast<uint64_t>(span))
-    {
-    }
+    { }
     uint32_t operator()(int64_t e) const
     {
-        const int64_t m = e < 0 ? -e : e;        // |e| <= span
-        if (span <= 0xFFFFFF) {                  // 255 |e| span < 2^64: the divider's quotients are exact
+        const int64_t m = e < 0 ? -e : e;  // |e| <= span
+        if (span <= 0xFFFFFF) {            // 255 |e| span < 2^64: the divider's quotients are exact
             const uint64_t u = static_cast<uint64_t>(m);
             return static_cast<uint32_t>(divide(r * u) << 16 | divide(g * u) << 8 | divide(b * u));
         }
@@ -68,8 +66,7 @@ void Walk(int64_t a0, int64_t b0, int64_t da, int64_t db, int64_t sa, int64_t sb
         first = std::max(first, a0 - (limit - 1));
         last = std::min(last, a0);
     }
-    if (first > last)
-        return;
+    if (first > last) return;
     const __int128 n = first - 1;
     const __int128 over = 2 * n * db - da;
     const __int128 k = over > 0 ? (over + 2 * da - 1) / (2 * da) : 0;
@@ -91,22 +88,21 @@ void Walk(int64_t a0, int64_t b0, int64_t da, int64_t db, int64_t sa, int64_t sb
 
 void DrawLine(Image& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour)
 {
-    if (!target.IsUsable())
-        return;
+    if (!target.IsUsable()) return;
     Plot(target, x0, y0, colour);
     const int64_t dx = x1 > x0 ? int64_t(x1) - x0 : int64_t(x0) - x1;
     const int64_t dy = y1 > y0 ? int64_t(y1) - y0 : int64_t(y0) - y1;
     const int64_t sx = x1 > x0 ? 1 : -1;
     const int64_t sy = y1 > y0 ? 1 : -1;
     const uint32_t rgb = colour & 0x00FFFFFF;
-    if (dx >= dy) {                             // x is the major axis
+    if (dx >= dy) {  // x is the major axis
         const ColourShare share(rgb, dx);
         Walk(x0, y0, dx, dy, sx, sy, target.width, [&](int64_t x, int64_t y, int64_t yc, int64_t e) {
             const uint32_t companion = share(e);
-            Plot(target, x, y, rgb - companion);   // per channel c - m_c: never borrows
+            Plot(target, x, y, rgb - companion);  // per channel c - m_c: never borrows
             Plot(target, x, yc, companion);
         });
-    } else {                                    // y is the major axis
+    } else {  // y is the major axis
         const ColourShare share(rgb, dy);
         Walk(y0, x0, dy, dx, sy, sx, target.height, [&](int64_t y, int64_t x, int64_t xc, int64_t e) {
             const uint32_t companion = share(e);

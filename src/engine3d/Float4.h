@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#if defined(__SSE2__) && !defined(VELUM_NO_SIMD)   // VELUM_NO_SIMD builds the plain lanes only
+#if defined(__SSE2__) && !defined(VELUM_NO_SIMD)  // VELUM_NO_SIMD builds the plain lanes only
 #include <emmintrin.h>
 #define VELUM_FLOAT4_SSE2 1
 #endif
@@ -16,9 +16,9 @@ namespace engine3d {
 struct Float4 {
     __m128 v;
 
-    Float4() : v(_mm_setzero_ps()) {}
-    explicit Float4(__m128 lanes) : v(lanes) {}
-    Float4(float a, float b, float c, float d) : v(_mm_setr_ps(a, b, c, d)) {}
+    Float4() : v(_mm_setzero_ps()) { }
+    explicit Float4(__m128 lanes) : v(lanes) { }
+    Float4(float a, float b, float c, float d) : v(_mm_setr_ps(a, b, c, d)) { }
     static Float4 All(float a) { return Float4(_mm_set1_ps(a)); }
 
     float First() const { return _mm_cvtss_f32(v); }
@@ -45,8 +45,8 @@ struct Float4 {
 struct Float4 {
     float v[4];
 
-    Float4() : v{0, 0, 0, 0} {}
-    Float4(float a, float b, float c, float d) : v{a, b, c, d} {}
+    Float4() : v{0, 0, 0, 0} { }
+    Float4(float a, float b, float c, float d) : v{a, b, c, d} { }
     static Float4 All(float a) { return Float4(a, a, a, a); }
 
     float First() const { return v[0]; }
@@ -57,8 +57,7 @@ struct Float4 {
     bool TruncateLast2(int32_t& c, int32_t& d) const
     {
         const auto inRange = [](float f) { return f > -2147483648.0f && f < 2147483648.0f; };
-        if (!inRange(v[2]) || !inRange(v[3]))
-            return false;
+        if (!inRange(v[2]) || !inRange(v[3])) return false;
         c = static_cast<int32_t>(v[2]);
         d = static_cast<int32_t>(v[3]);
         return true;

@@ -18,18 +18,14 @@ public:
     // growth, or a maxSize of 0); errorText then holds the reason.
     T* At(uint32_t index)
     {
-        if (index >= maxSize)
-            index = maxSize - 1;                  // wraps to the largest index when maxSize is 0
+        if (index >= maxSize) index = maxSize - 1;  // wraps to the largest index when maxSize is 0
         if (index >= capacity) {
             // A step that would end at the index itself (index - capacity == growStep) could not
             // hold it, so that case grows to the index too.
-            uint64_t newSize = (index - capacity >= growStep) ? uint64_t(index) + 1
-                                                              : uint64_t(capacity) + growStep;
-            if (newSize > maxSize)
-                newSize = maxSize;
+            uint64_t newSize = (index - capacity >= growStep) ? uint64_t(index) + 1 : uint64_t(capacity) + growStep;
+            if (newSize > maxSize) newSize = maxSize;
             Resize(static_cast<uint32_t>(newSize));
-            if (index >= capacity)
-                return nullptr;
+            if (index >= capacity) return nullptr;
         }
         return &items[index];
     }
@@ -38,15 +34,11 @@ public:
     bool Resize(uint32_t newSize)
     {
         errorText[0] = '\0';
-        if (newSize > maxSize)
-            return Fail("new size > max size");
-        if (newSize <= capacity)
-            return Fail("new size < current size");
+        if (newSize > maxSize) return Fail("new size > max size");
+        if (newSize <= capacity) return Fail("new size < current size");
         std::unique_ptr<T[]> grown(new (std::nothrow) T[newSize]);
-        if (!grown)
-            return Fail("Not enought memory to allocate temp array");
-        if (capacity)
-            std::memcpy(grown.get(), items.get(), sizeof(T) * capacity);
+        if (!grown) return Fail("Not enought memory to allocate temp array");
+        if (capacity) std::memcpy(grown.get(), items.get(), sizeof(T) * capacity);
         items = std::move(grown);
         capacity = newSize;
         return true;

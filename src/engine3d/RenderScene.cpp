@@ -30,8 +30,8 @@ void Project(const Camera& camera, Scene& scene, const Image& target, float foca
             v.view.x = m00 * w.x + m01 * w.y + m02 * w.z - camera.position.x;
             v.view.y = m10 * w.x + m11 * w.y + m12 * w.z - camera.position.y;
             v.view.z = m20 * w.x + m21 * w.y + m22 * w.z - camera.position.z;
-            v.screen.x = focal * v.view.x / v.view.z + halfWidth;     // no test on z: ClipScene drops
-            v.screen.y = focal * v.view.y / v.view.z + halfHeight;    // faces at or behind the camera
+            v.screen.x = focal * v.view.x / v.view.z + halfWidth;   // no test on z: ClipScene drops
+            v.screen.y = focal * v.view.y / v.view.z + halfHeight;  // faces at or behind the camera
         }
 }
 
@@ -50,9 +50,8 @@ void MarkFacing(Scene& scene)
 
 void Point(Image& target, float sx, float sy, uint32_t colour)
 {
-    const int32_t x = static_cast<int32_t>(sx), y = static_cast<int32_t>(sy);   // on target: no overflow
-    if (x >= 0 && x < target.width && y >= 0 && y < target.height)
-        target.pixels[target.rowOffsets[y] + x] = colour;
+    const int32_t x = static_cast<int32_t>(sx), y = static_cast<int32_t>(sy);  // on target: no overflow
+    if (x >= 0 && x < target.width && y >= 0 && y < target.height) target.pixels[target.rowOffsets[y] + x] = colour;
 }
 
 void Outline(Image& target, const Vec2& a, const Vec2& b, const Vec2& c, uint32_t colour)
@@ -67,15 +66,13 @@ void DrawDirect(Scene& scene, Image& target, float* depth)
         const Material& material = scene.materials[object.materialIndex];
         const MaterialType type = static_cast<MaterialType>(material.type);
         for (const Face& face : object.faces) {
-            if (!face.direct)
-                continue;
+            if (!face.direct) continue;
             const Vec2* s[3] = {&object.vertices[face.vertexIndex[0]].screen,
                                 &object.vertices[face.vertexIndex[1]].screen,
                                 &object.vertices[face.vertexIndex[2]].screen};
             switch (type) {
             case MaterialType::Points:
-                for (const Vec2* p : s)
-                    Point(target, p->x, p->y, material.colour);
+                for (const Vec2* p : s) Point(target, p->x, p->y, material.colour);
                 break;
             case MaterialType::Textured:
                 DrawTexturedFace(target, face, object.vertices, object.texCoords, material, depth);
@@ -90,7 +87,7 @@ void DrawDirect(Scene& scene, Image& target, float* depth)
                                  static_cast<int32_t>(b.x), static_cast<int32_t>(b.y), material.colour);
                     }
                 break;
-            default:                                    // Wire, WireDirect and any other value
+            default:  // Wire, WireDirect and any other value
                 Outline(target, *s[0], *s[1], *s[2], material.colour);
                 break;
             }
@@ -103,25 +100,17 @@ void DrawClipped(Scene& scene, Image& target, float* depth)
     for (uint32_t i = 0; i < scene.clippedCount; ++i) {
         const ClippedTriangle& t = scene.clipped.items[i];  // counted records lie within the storage
         const Material& material = scene.materials[t.materialIndex];
-        const Vec2 s[3] = {{t.corners[0].sx, t.corners[0].sy}, {t.corners[1].sx, t.corners[1].sy},
-                           {t.corners[2].sx, t.corners[2].sy}};
+        const Vec2 s[3] = {
+            {t.corners[0].sx, t.corners[0].sy}, {t.corners[1].sx, t.corners[1].sy}, {t.corners[2].sx, t.corners[2].sy}};
         switch (static_cast<MaterialType>(material.type)) {
         case MaterialType::Points:
-            for (const Vec2& p : s)
-                Point(target, p.x, p.y, 0x000000FF);
+            for (const Vec2& p : s) Point(target, p.x, p.y, 0x000000FF);
             break;
-        case MaterialType::Wire:
-            Outline(target, s[0], s[1], s[2], material.colour);
-            break;
-        case MaterialType::WireDirect:
-            break;
+        case MaterialType::Wire: Outline(target, s[0], s[1], s[2], material.colour); break;
+        case MaterialType::WireDirect: break;
         case MaterialType::Textured:
-        case MaterialType::TexturedOutlined:
-            DrawTexturedClipped(target, t, material, depth);
-            break;
-        default:
-            Outline(target, s[0], s[1], s[2], 0x00FFFFFF);
-            break;
+        case MaterialType::TexturedOutlined: DrawTexturedClipped(target, t, material, depth); break;
+        default: Outline(target, s[0], s[1], s[2], 0x00FFFFFF); break;
         }
     }
 }
@@ -130,12 +119,10 @@ void DrawClipped(Scene& scene, Image& target, float* depth)
 
 void RenderScene(const Camera& camera, Scene& scene, Image& target, float focal)
 {
-    if (!target.IsUsable())
-        return;
+    if (!target.IsUsable()) return;
     const size_t pixelCount = static_cast<size_t>(target.width) * static_cast<size_t>(target.height);
     try {
-        if (scene.depthBuffer.size() < pixelCount)
-            scene.depthBuffer.resize(pixelCount);
+        if (scene.depthBuffer.size() < pixelCount) scene.depthBuffer.resize(pixelCount);
     } catch (const std::bad_alloc&) {
         return;
     }

@@ -5,7 +5,7 @@
 
 void Scene::Release()
 {
-    std::vector<Material>().swap(materials);       // destroys every texture
+    std::vector<Material>().swap(materials);  // destroys every texture
     materialCount = 0;
     clipped.Free();
     clippedCount = 0;
@@ -57,17 +57,16 @@ bool Scene::CheckLimits(char* message, size_t messageSize) const
                     return false;
                 }
                 if (face.texCoordIndex[k] >= object.texCoords.size()) {
-                    std::snprintf(message, messageSize,
-                                  "Face %zu of object %zu (%s) uses texture coordinate %u of %zu", f, o,
-                                  object.name, unsigned(face.texCoordIndex[k]), object.texCoords.size());
+                    std::snprintf(message, messageSize, "Face %zu of object %zu (%s) uses texture coordinate %u of %zu",
+                                  f, o, object.name, unsigned(face.texCoordIndex[k]), object.texCoords.size());
                     return false;
                 }
             }
         }
         for (size_t m = 0; m < object.morphKeys.size(); ++m)
             if (object.morphKeys[m].vertices.size() < object.vertices.size()) {
-                std::snprintf(message, messageSize, "Morph key %zu of object %zu (%s) has %zu vertices for %zu", m,
-                              o, object.name, object.morphKeys[m].vertices.size(), object.vertices.size());
+                std::snprintf(message, messageSize, "Morph key %zu of object %zu (%s) has %zu vertices for %zu", m, o,
+                              object.name, object.morphKeys[m].vertices.size(), object.vertices.size());
                 return false;
             }
         if (!KeysAscend(object.morphKeys, bad)) {

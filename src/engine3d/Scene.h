@@ -26,10 +26,10 @@ public:
 
     uint16_t materialCount = 0;
     char name[258] = {};
-    GrowArray<ClippedTriangle> clipped;      // this frame's clipped triangles; its errorText is the scene's message
+    GrowArray<ClippedTriangle> clipped;  // this frame's clipped triangles; its errorText is the scene's message
     uint32_t clippedCount = 0;
     std::vector<CameraKey> cameraKeys;
     std::vector<SceneObject> objects;
-    std::vector<Material> materials;         // materialCount entries
-    std::vector<float> depthBuffer;          // RenderScene's 1/z buffer, kept so frames allocate nothing
+    std::vector<Material> materials;  // materialCount entries
+    std::vector<float> depthBuffer;   // RenderScene's 1/z buffer, kept so frames allocate nothing
 };

@@ -26,10 +26,9 @@ void Scene::MorphObjects(uint32_t t)
 {
     for (SceneObject& object : objects) {
         const std::vector<MorphKey>& keys = object.morphKeys;
-        if (keys.empty())
-            continue;
+        if (keys.empty()) continue;
         size_t k = 0;
-        while (k < keys.size() && keys[k].time < t)     // first key with time >= t
+        while (k < keys.size() && keys[k].time < t)  // first key with time >= t
             ++k;
         if (k == 0 || k == keys.size()) {
             CopyShape(object, keys[k == 0 ? 0 : keys.size() - 1]);
@@ -37,8 +36,8 @@ void Scene::MorphObjects(uint32_t t)
         }
         const MorphKey& prev = keys[k - 1];
         const MorphKey& next = keys[k];
-        const float before = static_cast<float>(next.time - t);      // weight of prev
-        const float after = static_cast<float>(t - prev.time);       // weight of next
+        const float before = static_cast<float>(next.time - t);  // weight of prev
+        const float after = static_cast<float>(t - prev.time);   // weight of next
         const float span = static_cast<float>(next.time - prev.time);
         for (size_t i = 0; i < object.vertices.size(); ++i) {
             const Vec3& p = prev.vertices[i].local;
@@ -73,10 +72,9 @@ Vec3 Blend(const float b[4], const Vec3& p0, const Vec3& p1, const Vec3& p2, con
 void Scene::MoveCamera(Camera& camera, uint32_t t) const
 {
     const size_t count = cameraKeys.size();
-    if (count == 0)
-        return;
+    if (count == 0) return;
     size_t k = 0;
-    while (k < count && cameraKeys[k].time <= t)     // first key strictly later than t
+    while (k < count && cameraKeys[k].time <= t)  // first key strictly later than t
         ++k;
     if (k == 0 || k == count) {
         HoldKey(camera, cameraKeys[k == 0 ? 0 : count - 1]);
@@ -92,10 +90,8 @@ void Scene::MoveCamera(Camera& camera, uint32_t t) const
     const float u = static_cast<float>(t - p.time) / static_cast<float>(static_cast<int32_t>(key.time - p.time));
     const float u2 = u * u;
     const float u3 = u2 * u;
-    const float b[4] = {1.0f - 3.0f * u + 3.0f * u2 - u3,          // (1 - u)^3
-                        3.0f * u3 - 6.0f * u2 + 4.0f,
-                        -3.0f * u3 + 3.0f * u2 + 3.0f * u + 1.0f,
-                        u3};
+    const float b[4] = {1.0f - 3.0f * u + 3.0f * u2 - u3,  // (1 - u)^3
+                        3.0f * u3 - 6.0f * u2 + 4.0f, -3.0f * u3 + 3.0f * u2 + 3.0f * u + 1.0f, u3};
     camera.position = Blend(b, p.camera.position, key.camera.position, k1.camera.position, k2.camera.position);
     camera.angles = Blend(b, p.camera.angles, key.camera.angles, k1.camera.angles, k2.camera.angles);
 }

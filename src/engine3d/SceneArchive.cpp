@@ -12,7 +12,7 @@
 bool SceneLoader::Load(Scene& scene, const char* archivePath, const char* entryPath)
 {
     PackArchive archive;
-    archive.Open(archivePath);             // a missing archive still lets loose files be read
+    archive.Open(archivePath);  // a missing archive still lets loose files be read
     errorText[0] = '\0';
     uint32_t size = 0;
     const std::unique_ptr<uint8_t[]> data = archive.ReadFile(entryPath, size);
@@ -46,7 +46,7 @@ int LoadSceneTextures(Scene& scene, const char* archivePath)
         uint32_t size = 0;
         const std::unique_ptr<uint8_t[]> data = archive.ReadFile(material.textureName, size);
         if (data && !material.texture->LoadJpeg(data.get(), size))
-            material.texture = WhiteTexture();   // a picture that does not decode counts as missing
+            material.texture = WhiteTexture();  // a picture that does not decode counts as missing
     }
     archive.Close();
     return 1;

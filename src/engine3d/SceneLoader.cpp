@@ -28,15 +28,15 @@ constexpr size_t MinMorphKeyBytes = 4 + 4 + 4;
 class SceneReader {
 public:
     SceneReader(const uint8_t* data, size_t size, char* message, size_t messageSize)
-        : data_(data), size_(size), message_(message), messageSize_(messageSize) {}
+        : data_(data), size_(size), message_(message), messageSize_(messageSize)
+    { }
 
     bool Failed() const { return failed_; }
     size_t Left() const { return size_ - pos_; }
 
     bool Fail(const char* format, ...)
     {
-        if (failed_)
-            return false;
+        if (failed_) return false;
         failed_ = true;
         va_list args;
         va_start(args, format);
@@ -47,12 +47,9 @@ public:
 
     bool Bytes(void* out, size_t count, const char* what)
     {
-        if (failed_)
-            return false;
-        if (count > Left())
-            return Fail("Scene file ends early in %s", what);
-        if (count)
-            std::memcpy(out, data_ + pos_, count);
+        if (failed_) return false;
+        if (count > Left()) return Fail("Scene file ends early in %s", what);
+        if (count) std::memcpy(out, data_ + pos_, count);
         pos_ += count;
         return true;
     }
@@ -95,8 +92,7 @@ public:
     // A zero-terminated text that must fit `field` bytes with its terminator.
     void Text(char* field, size_t fieldSize, const char* what)
     {
-        if (failed_)
-            return;
+        if (failed_) return;
         const void* end = std::memchr(data_ + pos_, 0, Left());
         if (!end) {
             Fail("Scene file ends early in %s", what);
@@ -114,8 +110,7 @@ public:
     // A record count whose records (each at least `bytes` long) must fit in what is left.
     bool Fits(uint64_t count, size_t bytes, const char* what)
     {
-        if (failed_)
-            return false;
+        if (failed_) return false;
         if (count * bytes > Left())
             return Fail("Scene file: %llu %s cannot fit in the %zu bytes left", (unsigned long long)count, what,
                         Left());
@@ -127,10 +122,8 @@ public:
     template <typename T, typename ReadOne>
     bool Records(std::vector<T>& out, uint32_t count, size_t bytes, const char* what, ReadOne read)
     {
-        if (!Fits(count, bytes, what))
-            return false;
-        for (uint32_t i = 0; i < count && !failed_; ++i)
-            read(out.emplace_back());
+        if (!Fits(count, bytes, what)) return false;
+        for (uint32_t i = 0; i < count && !failed_; ++i) read(out.emplace_back());
         return !failed_;
     }
 
@@ -145,7 +138,7 @@ private:
 
 void ReadVertex(SceneReader& in, Vertex& v)
 {
-    in.Bytes(&v, sizeof v, "a vertex");     // thirteen little-endian words, the in-memory layout
+    in.Bytes(&v, sizeof v, "a vertex");  // thirteen little-endian words, the in-memory layout
 }
 
 void ReadTexCoord(SceneReader& in, TexCoord& t)
@@ -156,7 +149,7 @@ void ReadTexCoord(SceneReader& in, TexCoord& t)
 
 void ReadFace(SceneReader& in, Face& f)
 {
-    in.Bytes(&f, sizeof f, "a face");       // 36 bytes, the in-memory layout
+    in.Bytes(&f, sizeof f, "a face");  // 36 bytes, the in-memory layout
 }
 
 void ReadMaterial(SceneReader& in, Material& m)
@@ -191,8 +184,7 @@ void ReadObject(SceneReader& in, SceneObject& object)
                [&](TexCoord& t) { ReadTexCoord(in, t); });
     in.Records(object.faces, in.U32("an object"), FaceBytes, "faces", [&](Face& f) { ReadFace(in, f); });
     object.position = in.Reals3("an object's placement");
-    for (float& s : object.spare)
-        s = in.Real("an object's placement");
+    for (float& s : object.spare) s = in.Real("an object's placement");
     object.rotation = in.Reals3("an object's placement");
     in.Text(object.name, sizeof object.name, "an object name");
     in.Records(object.morphKeys, in.U32("an object"), MinMorphKeyBytes, "morph keys",
@@ -209,7 +201,7 @@ uint32_t SignedCount(SceneReader& in, const char* what)
 bool ReadScene(SceneReader& in, Scene& scene, char* message, size_t messageSize)
 {
     char tag[256];
-    in.Text(tag, sizeof tag, "the tag");                // read and ignored
+    in.Text(tag, sizeof tag, "the tag");  // read and ignored
     in.Text(scene.name, sizeof scene.name - 2, "the scene name");
     scene.materialCount = in.U16("the material count");
     in.Records(scene.materials, scene.materialCount, MinMaterialBytes, "materials",
@@ -218,8 +210,7 @@ bool ReadScene(SceneReader& in, Scene& scene, char* message, size_t messageSize)
                [&](CameraKey& key) { in.Bytes(&key, sizeof key, "a camera key"); });
     in.Records(scene.objects, SignedCount(in, "the object count"), MinObjectBytes, "objects",
                [&](SceneObject& object) { ReadObject(in, object); });
-    if (in.Failed())
-        return false;
+    if (in.Failed()) return false;
     return scene.CheckLimits(message, messageSize);
 }
 
@@ -231,8 +222,7 @@ bool SceneLoader::LoadFromMemory(Scene& scene, const uint8_t* data, size_t size)
     Scene loaded;
     SceneReader in(data, data ? size : 0, errorText, sizeof errorText);
     try {
-        if (!ReadScene(in, loaded, errorText, sizeof errorText))
-            return false;
+        if (!ReadScene(in, loaded, errorText, sizeof errorText)) return false;
     } catch (const std::bad_alloc&) {
         std::snprintf(errorText, sizeof errorText, "Not enough memory to load the scene");
         return false;
@@ -258,8 +248,7 @@ bool SceneLoader::Parse(Scene& scene, const char* filePath)
     size_t got;
     bool ok = true;
     try {
-        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-            bytes.insert(bytes.end(), block, block + got);
+        while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + got);
     } catch (const std::bad_alloc&) {
         ok = false;
     }

@@ -8,12 +8,11 @@ namespace {
 
 class ByteWriter {
 public:
-    explicit ByteWriter(std::vector<uint8_t>& out) : out_(out) {}
+    explicit ByteWriter(std::vector<uint8_t>& out) : out_(out) { }
 
     void U32(uint32_t v)
     {
-        for (int i = 0; i < 4; ++i)
-            out_.push_back(uint8_t(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i) out_.push_back(uint8_t(v >> (8 * i)));
     }
     void U16(uint16_t v)
     {
@@ -37,8 +36,7 @@ public:
     void Placement(const Vec3& position, const float spare[3], const Vec3& angles)
     {
         Reals(position);
-        for (int i = 0; i < 3; ++i)
-            Real(spare[i]);
+        for (int i = 0; i < 3; ++i) Real(spare[i]);
         Reals(angles);
     }
     // A text field: its characters up to the first zero (or the field's end), then a zero.
@@ -79,8 +77,7 @@ private:
 void CopyText(char* field, size_t fieldSize, const std::string& text, const char* what, std::string& error)
 {
     if (text.size() >= fieldSize && error.empty())
-        error = std::string(what) + " \"" + text + "\" is longer than " + std::to_string(fieldSize - 1) +
-                " characters";
+        error = std::string(what) + " \"" + text + "\" is longer than " + std::to_string(fieldSize - 1) + " characters";
     std::snprintf(field, fieldSize, "%s", text.c_str());
 }
 
@@ -112,8 +109,7 @@ std::vector<uint8_t> SerializeScene(const Scene& scene, const std::string& tag)
         out.U32(key.time);
         const Camera& c = key.camera;
         out.Placement(c.position, c.spareA, c.angles);
-        for (float s : c.spareB)
-            out.Real(s);
+        for (float s : c.spareB) out.Real(s);
     }
     out.U32(uint32_t(scene.objects.size()));
     for (const SceneObject& object : scene.objects) {
@@ -123,12 +119,9 @@ std::vector<uint8_t> SerializeScene(const Scene& scene, const std::string& tag)
         out.U32(uint32_t(object.faces.size()));
         for (const Face& f : object.faces) {
             out.U32(f.facing);
-            for (uint16_t i : f.vertexIndex)
-                out.U16(i);
-            for (uint16_t i : f.texCoordIndex)
-                out.U16(i);
-            for (uint32_t e : f.edgeFlags)
-                out.U32(e);
+            for (uint16_t i : f.vertexIndex) out.U16(i);
+            for (uint16_t i : f.texCoordIndex) out.U16(i);
+            for (uint32_t e : f.edgeFlags) out.U32(e);
             out.U32(f.spare);
             out.U32(f.direct);
         }
@@ -147,8 +140,7 @@ std::vector<uint8_t> SerializeScene(const Scene& scene, const std::string& tag)
 SceneWriter::SceneWriter(const std::string& sceneName, const std::string& fileTag) : tag(fileTag)
 {
     CopyText(scene.name, 256, sceneName, "Scene name", textError);
-    if (tag.size() > 255 && textError.empty())
-        textError = "Tag is longer than 255 characters";
+    if (tag.size() > 255 && textError.empty()) textError = "Tag is longer than 255 characters";
 }
 
 uint32_t SceneWriter::AddMaterial(uint32_t type, uint32_t colour, const std::string& textureName,
@@ -225,8 +217,7 @@ uint32_t SceneWriter::AddMorphKey(uint32_t object, uint32_t time, const std::vec
 {
     MorphKey key;
     key.time = time;
-    for (const Vec3& p : shape)
-        key.vertices.push_back(MakeVertex(p));
+    for (const Vec3& p : shape) key.vertices.push_back(MakeVertex(p));
     std::vector<MorphKey>& keys = scene.objects.at(object).morphKeys;
     keys.push_back(std::move(key));
     return uint32_t(keys.size() - 1);
@@ -242,7 +233,10 @@ uint32_t SceneWriter::AddCameraKey(uint32_t time, Vec3 position, Vec3 angles)
     return uint32_t(scene.cameraKeys.size() - 1);
 }
 
-std::vector<uint8_t> SceneWriter::Serialize() const { return SerializeScene(scene, tag); }
+std::vector<uint8_t> SceneWriter::Serialize() const
+{
+    return SerializeScene(scene, tag);
+}
 
 bool SceneWriter::Build(std::vector<uint8_t>& bytes, std::string& error) const
 {
@@ -262,8 +256,7 @@ bool SceneWriter::Build(std::vector<uint8_t>& bytes, std::string& error) const
 bool SceneWriter::Save(const std::string& path, std::string& error) const
 {
     std::vector<uint8_t> bytes;
-    if (!Build(bytes, error))
-        return false;
+    if (!Build(bytes, error)) return false;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         error = "Cannot create " + path;

@@ -31,7 +31,7 @@ public:
                          uint32_t cullBackFaces = 0);
     uint32_t AddObject(const std::string& name, uint32_t materialIndex, Vec3 position = {0, 0, 0},
                        Vec3 rotation = {0, 0, 0});
-    uint32_t AddVertex(uint32_t object, Vec3 local);               // crossTerm is computed
+    uint32_t AddVertex(uint32_t object, Vec3 local);  // crossTerm is computed
     uint32_t AddTexCoord(uint32_t object, float u, float v);
     uint32_t AddFace(uint32_t object, std::array<uint16_t, 3> vertexIndex, std::array<uint16_t, 3> texCoordIndex,
                      std::array<uint32_t, 3> edgeFlags = {0, 0, 0});
@@ -45,9 +45,9 @@ public:
     bool Build(std::vector<uint8_t>& bytes, std::string& error) const;
     bool Save(const std::string& path, std::string& error) const;
 
-    Scene scene;           // what is written; may also be filled or changed directly
-    std::string tag;       // the file's first text, ignored by the loader
-    std::string textError; // first text that did not fit its field while adding
+    Scene scene;            // what is written; may also be filled or changed directly
+    std::string tag;        // the file's first text, ignored by the loader
+    std::string textError;  // first text that did not fit its field while adding
 };
 
 // The file bytes of any scene (the tag first).

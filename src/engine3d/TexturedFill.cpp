@@ -23,8 +23,8 @@ using engine3d::ToFixed;
 // One edge walked row by row: its x and the values 1/z, U and V on the current row, stepped
 // together as four lanes (each lane the same sum as on its own).
 struct TriangleEdge {
-    Float4 at;                   // x, w, u, v
-    Float4 step;                 // xStep, wStep, uStep, vStep
+    Float4 at;    // x, w, u, v
+    Float4 step;  // xStep, wStep, uStep, vStep
     int32_t y, height;
 
     TriangleEdge(const TriangleGradients& g, const FillCorner* c, int a, int b)
@@ -54,10 +54,8 @@ struct TriangleEdge {
 // ceil(x) as the truncation, one more when that lies below x.
 int32_t CeilColumn(float x, int32_t width)
 {
-    if (!(x > -1.0f))
-        return -1;
-    if (x > static_cast<float>(width))
-        return width;
+    if (!(x > -1.0f)) return -1;
+    if (x > static_cast<float>(width)) return width;
     const int32_t t = static_cast<int32_t>(x);
     return t + (static_cast<float>(t) < x ? 1 : 0);
 }
@@ -68,8 +66,8 @@ struct RowTarget {
     const int32_t* rowOffsets;
     float* depth;
     int32_t width, height;
-    Float4 gradientX;            // 0, dw/dx, dU/dx, dV/dx
-    uint32_t du, dv;             // texel steps per pixel, 16.16
+    Float4 gradientX;  // 0, dw/dx, dU/dx, dV/dx
+    uint32_t du, dv;   // texel steps per pixel, 16.16
     const uint32_t* texels;
     uint32_t texWidth, texHeight;
 };
@@ -139,19 +137,20 @@ void FillRows(const RowTarget& t, TriangleEdge& left, TriangleEdge& right, int32
             left.Step();
             right.Step();
         }
-        for (int32_t k = 0; k < drawn; ++k)
-            DrawRow(t, batch[k]);
+        for (int32_t k = 0; k < drawn; ++k) DrawRow(t, batch[k]);
         rows -= n;
     }
 }
 
-bool Usable(const Image* texture) { return texture && texture->IsUsable(); }
+bool Usable(const Image* texture)
+{
+    return texture && texture->IsUsable();
+}
 
 // Texel position of raw coordinates: v = 1 is the texture's first row.
 FillCorner Prepare(float sx, float sy, float u, float v, float z, const Image& texture)
 {
-    return {sx, sy, static_cast<float>(texture.width - 1) * u, (1.0f - v) * static_cast<float>(texture.height - 1),
-            z};
+    return {sx, sy, static_cast<float>(texture.width - 1) * u, (1.0f - v) * static_cast<float>(texture.height - 1), z};
 }
 
 // Texture positions of the three raw corners, handed on clockwise: in order when facing,
@@ -159,8 +158,7 @@ FillCorner Prepare(float sx, float sy, float u, float v, float z, const Image& t
 template <typename CornerAt>
 void DrawPrepared(Image& target, const Material& material, uint32_t facing, float* depth, CornerAt cornerAt)
 {
-    if (!Usable(material.texture.get()))
-        return;
+    if (!Usable(material.texture.get())) return;
     const Image& texture = *material.texture;
     FillCorner c[3];
     for (int k = 0; k < 3; ++k) {
@@ -174,20 +172,17 @@ void DrawPrepared(Image& target, const Material& material, uint32_t facing, floa
 
 void FillTexturedTriangle(Image& target, const FillCorner c[3], const Image& texture, float* depth)
 {
-    if (!target.IsUsable() || !texture.IsUsable() || !depth)
-        return;
+    if (!target.IsUsable() || !texture.IsUsable() || !depth) return;
     const float xLimit = static_cast<float>(target.width), yLimit = static_cast<float>(target.height);
     for (int k = 0; k < 3; ++k)
         if (!(c[k].sx >= -1.0f && c[k].sx <= xLimit && c[k].sy >= -1.0f && c[k].sy <= yLimit))
-            return;                                          // callers clip; also refuses NaN
+            return;  // callers clip; also refuses NaN
 
     const float x0 = c[0].sx, y0 = c[0].sy, x1 = c[1].sx, y1 = c[1].sy, x2 = c[2].sx, y2 = c[2].sy;
     const float d = (x1 - x2) * (y0 - y2) - (x0 - x2) * (y1 - y2);
-    if (d == 0.0f)
-        return;                                              // collinear: no area
+    if (d == 0.0f) return;  // collinear: no area
     TriangleGradients g;
-    for (int k = 0; k < 3; ++k)
-        g.w[k] = 1.0f / c[k].z;
+    for (int k = 0; k < 3; ++k) g.w[k] = 1.0f / c[k].z;
     auto ddx = [&](float c0, float c1, float c2) { return ((c1 - c2) * (y0 - y2) - (c0 - c2) * (y1 - y2)) / d; };
     auto ddy = [&](float c0, float c1, float c2) { return -((c1 - c2) * (x0 - x2) - (c0 - c2) * (x1 - x2)) / d; };
     g.dwdx = ddx(g.w[0], g.w[1], g.w[2]);
@@ -201,13 +196,33 @@ void FillTexturedTriangle(Image& target, const FillCorner c[3], const Image& tex
     // follows the top in the cyclic order 0 -> 1 -> 2.
     int top, middle, bottom;
     if (y0 < y1) {
-        if (y2 < y0) { top = 2; middle = 0; bottom = 1; }
-        else if (y1 < y2) { top = 0; middle = 1; bottom = 2; }
-        else { top = 0; middle = 2; bottom = 1; }
+        if (y2 < y0) {
+            top = 2;
+            middle = 0;
+            bottom = 1;
+        } else if (y1 < y2) {
+            top = 0;
+            middle = 1;
+            bottom = 2;
+        } else {
+            top = 0;
+            middle = 2;
+            bottom = 1;
+        }
     } else {
-        if (y2 < y1) { top = 2; middle = 1; bottom = 0; }
-        else if (y0 < y2) { top = 1; middle = 0; bottom = 2; }
-        else { top = 1; middle = 2; bottom = 0; }
+        if (y2 < y1) {
+            top = 2;
+            middle = 1;
+            bottom = 0;
+        } else if (y0 < y2) {
+            top = 1;
+            middle = 0;
+            bottom = 2;
+        } else {
+            top = 1;
+            middle = 2;
+            bottom = 0;
+        }
     }
     const bool middleOnLeft = middle != (top + 1) % 3;
     RowTarget rows;

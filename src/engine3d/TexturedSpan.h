@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) && !defined(VELUM_NO_SIMD)   // VELUM_NO_SIMD builds the plain loops only
+#if defined(__SSE2__) && !defined(VELUM_NO_SIMD)  // VELUM_NO_SIMD builds the plain loops only
 #include <emmintrin.h>
 #define VELUM_SPAN_SSE2 1
 #endif
@@ -21,7 +21,7 @@ struct TexturedSpan {
     uint32_t* out;
     float* depth;
     int32_t count;
-    int32_t room;                // pixels from out[0] to the end of the row (>= count)
+    int32_t room;  // pixels from out[0] to the end of the row (>= count)
     float w, dw;
     uint32_t u, du, v, dv;
     const uint32_t* texels;
@@ -32,12 +32,9 @@ struct TexturedSpan {
 inline int32_t ToFixed(float value)
 {
     const float f = value * 65536.0f;
-    if (!(f == f))
-        return 0;
-    if (f >= 2147483648.0f)
-        return INT32_MAX;
-    if (f <= -2147483648.0f)
-        return INT32_MIN;
+    if (!(f == f)) return 0;
+    if (f >= 2147483648.0f) return INT32_MAX;
+    if (f <= -2147483648.0f) return INT32_MIN;
     return static_cast<int32_t>(f);
 }
 
@@ -84,46 +81,38 @@ inline int32_t DepthRun(float w, float dw, int32_t limit, int32_t& step)
     using span::Bits;
     step = 0;
     const uint32_t b = Bits(w);
-    const uint32_t e = b >> 23;                     // the sign bit makes every negative w count as >= 256
-    if (limit <= 1 || e == 0 || e >= 254)
-        return 1;                                   // zero, subnormal, negative, near overflow, inf, NaN
+    const uint32_t e = b >> 23;                      // the sign bit makes every negative w count as >= 256
+    if (limit <= 1 || e == 0 || e >= 254) return 1;  // zero, subnormal, negative, near overflow, inf, NaN
     const uint32_t db = Bits(dw);
     uint32_t d = (db >> 23) & 0xFFu, m = db & 0x7FFFFFu;
-    if (d == 255)
-        return 1;                                   // dw infinite or NaN
+    if (d == 255) return 1;  // dw infinite or NaN
     if (d == 0) {
-        if (m == 0)
-            return limit;                           // dw is zero: w never changes
-        d = 1;                                      // subnormal dw: no implicit bit
+        if (m == 0) return limit;  // dw is zero: w never changes
+        d = 1;                     // subnormal dw: no implicit bit
     } else {
         m |= 0x800000u;
     }
     const int32_t shift = static_cast<int32_t>(e) - static_cast<int32_t>(d);
-    if (shift <= 1)
-        return 1;                                   // dw near w's size: leaves the binade at once
-    uint32_t s = 0;                                 // each sum rounds to the nearest pattern s away
-    if (shift <= 25) {                              // beyond, dw is below a quarter unit: s = 0
+    if (shift <= 1) return 1;  // dw near w's size: leaves the binade at once
+    uint32_t s = 0;            // each sum rounds to the nearest pattern s away
+    if (shift <= 25) {         // beyond, dw is below a quarter unit: s = 0
         const uint32_t whole = m >> shift, rest = m & ((1u << shift) - 1), half = 1u << (shift - 1);
-        if (rest == half)
-            return 1;                               // a tie: rounding to even alternates the step
+        if (rest == half) return 1;  // a tie: rounding to even alternates the step
         s = whole + (rest > half ? 1u : 0u);
     }
     const int64_t low = static_cast<int64_t>(e) << 23;
     const int64_t high = (static_cast<int64_t>(e + 1) << 23) - 1;
-    const int64_t move = static_cast<int64_t>(s) * (limit - 1);   // the pattern's move over all values
+    const int64_t move = static_cast<int64_t>(s) * (limit - 1);  // the pattern's move over all values
     if ((db >> 31) == 0) {
         // A sum up to the binade's last pattern rounds on this binade's grid.
         step = static_cast<int32_t>(s);
-        if (b + move <= high)
-            return limit;
+        if (b + move <= high) return limit;
         return static_cast<int32_t>((high - b) / s + 1);
     }
     // Each result must stay above 2^e: a sum just below it would round on the finer grid below.
-    if (static_cast<int64_t>(b) <= low)
-        return 1;
+    if (static_cast<int64_t>(b) <= low) return 1;
     step = -static_cast<int32_t>(s);
-    if (b - move > low)
-        return limit;
+    if (b - move > low) return limit;
     return static_cast<int32_t>((b - low - 1) / s + 1);
 }
 
@@ -136,10 +125,8 @@ inline void ClampedPixel(const TexturedSpan& s, int32_t i, float w, uint32_t u, 
     if (w > s.depth[i] && fv > 0) {
         uint32_t row = static_cast<uint32_t>(fv >> 16);
         uint32_t column = static_cast<uint32_t>(fu >> 16);
-        if (row >= s.texHeight)
-            row = s.texHeight - 1;                                   // fv > 0: only past the bottom
-        if (column >= s.texWidth)
-            column = fu < 0 ? 0 : s.texWidth - 1;
+        if (row >= s.texHeight) row = s.texHeight - 1;  // fv > 0: only past the bottom
+        if (column >= s.texWidth) column = fu < 0 ? 0 : s.texWidth - 1;
         s.out[i] = s.texels[row * s.texWidth + column];
         s.depth[i] = w;
     }
@@ -149,14 +136,14 @@ inline void ClampedPixel(const TexturedSpan& s, int32_t i, float w, uint32_t u, 
 inline void LinearRange(int64_t a, int64_t d, int32_t n, int64_t lo, int64_t hi, int32_t& first, int32_t& end)
 {
     const int64_t last = a + (n - 1) * d;
-    if (a >= lo && a <= hi && last >= lo && last <= hi) {        // the usual case: all of them
+    if (a >= lo && a <= hi && last >= lo && last <= hi) {  // the usual case: all of them
         first = 0;
         end = n;
         return;
     }
     int64_t f = 0, e = n;
     if (d == 0) {
-        e = 0;                                                   // a is outside, and so is every value
+        e = 0;  // a is outside, and so is every value
     } else {
         // Increasing: lo reached at ceil((lo - a) / d), hi left after floor((hi - a) / d).
         // Decreasing: the same with the roles of lo and hi exchanged.
@@ -180,17 +167,18 @@ inline bool WhollyInside(const TexturedSpan& s)
     const int64_t u1 = u0 + static_cast<int64_t>(static_cast<int32_t>(s.du)) * steps;
     const int64_t v1 = v0 + static_cast<int64_t>(static_cast<int32_t>(s.dv)) * steps;
     const uint64_t uTop = static_cast<uint64_t>(std::min<int64_t>((static_cast<int64_t>(s.texWidth) << 16) - 1, top));
-    const uint64_t vTop = static_cast<uint64_t>(std::min<int64_t>((static_cast<int64_t>(s.texHeight) << 16) - 2, top - 1));
+    const uint64_t vTop =
+        static_cast<uint64_t>(std::min<int64_t>((static_cast<int64_t>(s.texHeight) << 16) - 2, top - 1));
     // Unsigned comparisons: a negative position wraps far above the top.
     return (static_cast<uint64_t>(u0) <= uTop) & (static_cast<uint64_t>(u1) <= uTop) &
-           (static_cast<uint64_t>(v0 - 1) <= vTop) & (static_cast<uint64_t>(v1 - 1) <= vTop);
+        (static_cast<uint64_t>(v0 - 1) <= vTop) & (static_cast<uint64_t>(v1 - 1) <= vTop);
 }
 
 // Pixels [first, end) of the span, whose texel positions need no clamp and whose V is positive.
 inline void UnclampedStretch(const TexturedSpan& s, int32_t& first, int32_t& end)
 {
     if (WhollyInside(s)) {
-        first = 0;                                                   // the usual case: all of them
+        first = 0;  // the usual case: all of them
         end = s.count;
         return;
     }
@@ -205,14 +193,14 @@ inline void UnclampedStretch(const TexturedSpan& s, int32_t& first, int32_t& end
 }
 
 // n pixels whose texel positions all lie inside the texture: w's pattern wb, stepping by ws.
-inline void UnclampedPixels(uint32_t* out, float* depth, int32_t n, uint32_t wb, uint32_t ws, uint32_t u,
-                            uint32_t du, uint32_t v, uint32_t dv, const uint32_t* texels, uint32_t texWidth)
+inline void UnclampedPixels(uint32_t* out, float* depth, int32_t n, uint32_t wb, uint32_t ws, uint32_t u, uint32_t du,
+                            uint32_t v, uint32_t dv, const uint32_t* texels, uint32_t texWidth)
 {
     for (int32_t i = 0; i < n; ++i, wb += ws, u += du, v += dv) {
         const float w = FromBits(wb);
         const float z = depth[i];
         const uint32_t texel = texels[(v >> 16) * texWidth + (u >> 16)];
-        const bool nearer = w > z;                                   // no branch on the depth test
+        const bool nearer = w > z;  // no branch on the depth test
         out[i] = nearer ? texel : out[i];
         depth[i] = nearer ? w : z;
     }
@@ -268,7 +256,7 @@ inline void UnclampedPixelsSse(uint32_t* out, float* depth, int32_t n, int32_t r
                                uint32_t du, uint32_t v, uint32_t dv, const uint32_t* texels, uint32_t texWidth)
 {
     int32_t i = 0;
-    if (texWidth <= 0xFFFF) {                                        // rows are multiplied in 16 bits
+    if (texWidth <= 0xFFFF) {  // rows are multiplied in 16 bits
         const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
         const __m128i width = _mm_set1_epi32(static_cast<int32_t>(texWidth));
         const __m128i u4 = _mm_set1_epi32(static_cast<int32_t>(4 * du));
@@ -278,24 +266,22 @@ inline void UnclampedPixelsSse(uint32_t* out, float* depth, int32_t n, int32_t r
             const int32_t left = n - i;
             __m128i inSpan = _mm_set1_epi32(-1);
             if (left < 4) {
-                if (room - i < 4)
-                    break;
+                if (room - i < 4) break;
                 inSpan = _mm_cmplt_epi32(lane, _mm_set1_epi32(left));
             }
             const __m128 w = depths.Four();
             const __m128 z = _mm_loadu_ps(depth + i);
             const __m128 nearer = _mm_and_ps(_mm_cmpgt_ps(w, z), _mm_castsi128_ps(inSpan));
             const int mask = _mm_movemask_ps(nearer);
-            if (mask == 0)
-                continue;
+            if (mask == 0) continue;
             // Texel index row * width + column; the row and the width both fit 16 bits.
             const __m128i rows = _mm_srli_epi32(V, 16);
-            const __m128i product = _mm_or_si128(_mm_mullo_epi16(rows, width),
-                                                 _mm_slli_epi32(_mm_mulhi_epu16(rows, width), 16));
+            const __m128i product =
+                _mm_or_si128(_mm_mullo_epi16(rows, width), _mm_slli_epi32(_mm_mulhi_epu16(rows, width), 16));
             const __m128i index = _mm_and_si128(_mm_add_epi32(product, _mm_srli_epi32(U, 16)), inSpan);
             alignas(16) uint32_t at[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
-            if (mask == 15) {                                        // all four nearer: copied one by one
+            if (mask == 15) {  // all four nearer: copied one by one
                 out[i] = texels[at[0]];
                 out[i + 1] = texels[at[1]];
                 out[i + 2] = texels[at[2]];
@@ -308,7 +294,8 @@ inline void UnclampedPixelsSse(uint32_t* out, float* depth, int32_t n, int32_t r
                                    static_cast<int32_t>(texels[at[2]]), static_cast<int32_t>(texels[at[3]]));
                 // Where the depth test fails the old pixel is written back; the depth is the larger.
                 const __m128i take = _mm_castps_si128(nearer);
-                _mm_storeu_si128(o, _mm_or_si128(_mm_and_si128(take, texel), _mm_andnot_si128(take, _mm_loadu_si128(o))));
+                _mm_storeu_si128(o,
+                                 _mm_or_si128(_mm_and_si128(take, texel), _mm_andnot_si128(take, _mm_loadu_si128(o))));
                 _mm_storeu_ps(depth + i, _mm_or_ps(_mm_and_ps(nearer, w), _mm_andnot_ps(nearer, z)));
             }
         }
@@ -355,8 +342,7 @@ inline void DrawRuns(const TexturedSpan& s, UnclampedFn unclamped)
         }
         clamped(b, runEnd);
         i = runEnd;
-        if (i < s.count)
-            w = FromBits(wb + static_cast<uint32_t>(run - 1) * ws) + s.dw;   // the step out of the run
+        if (i < s.count) w = FromBits(wb + static_cast<uint32_t>(run - 1) * ws) + s.dw;  // the step out of the run
     }
 }
 
@@ -368,8 +354,7 @@ constexpr int32_t kRunSpan = 16;
 // and without a branch on the depth test; otherwise the plain form.
 inline void ShortSpan(const TexturedSpan& s)
 {
-    if (!WhollyInside(s))
-        return DrawSpanPlain(s);
+    if (!WhollyInside(s)) return DrawSpanPlain(s);
     uint32_t* out = s.out;
     float* depth = s.depth;
     const uint32_t* texels = s.texels;
@@ -395,7 +380,7 @@ inline void DrawSpanPlain(const TexturedSpan& s)
     for (int32_t i = 0; i < s.count; ++i) {
         span::ClampedPixel(s, i, w, u, v);
         w += dw;
-        u += s.du;                                                   // 16.16 steps wrap, never trap
+        u += s.du;  // 16.16 steps wrap, never trap
         v += s.dv;
     }
 }
@@ -403,12 +388,11 @@ inline void DrawSpanPlain(const TexturedSpan& s)
 inline void DrawSpanScalar(const TexturedSpan& s)
 {
     using namespace span;
-    if (s.count < kRunSpan)
-        return ShortSpan(s);
-    DrawRuns(s, [](uint32_t* out, float* depth, int32_t n, int32_t, uint32_t wb, uint32_t ws, uint32_t u, uint32_t du,
-                   uint32_t v, uint32_t dv, const uint32_t* texels, uint32_t texWidth) {
-        UnclampedPixels(out, depth, n, wb, ws, u, du, v, dv, texels, texWidth);
-    });
+    if (s.count < kRunSpan) return ShortSpan(s);
+    DrawRuns(s,
+             [](uint32_t* out, float* depth, int32_t n, int32_t, uint32_t wb, uint32_t ws, uint32_t u, uint32_t du,
+                uint32_t v, uint32_t dv, const uint32_t* texels,
+                uint32_t texWidth) { UnclampedPixels(out, depth, n, wb, ws, u, du, v, dv, texels, texWidth); });
 }
 
 #if VELUM_SPAN_SSE2
@@ -416,16 +400,16 @@ inline void DrawSpanSse(const TexturedSpan& s)
 {
     using namespace span;
     if (s.count < kRunSpan) {
-        if (!WhollyInside(s))
-            return DrawSpanPlain(s);
+        if (!WhollyInside(s)) return DrawSpanPlain(s);
         UnclampedPixelsSse(s.out, s.depth, s.count, s.room, SummedDepths{s.w, s.dw}, s.u, s.du, s.v, s.dv, s.texels,
                            s.texWidth);
         return;
     }
-    DrawRuns(s, [](uint32_t* out, float* depth, int32_t n, int32_t room, uint32_t wb, uint32_t ws, uint32_t u,
-                   uint32_t du, uint32_t v, uint32_t dv, const uint32_t* texels, uint32_t texWidth) {
-        UnclampedPixelsSse(out, depth, n, room, RunDepths{wb, ws}, u, du, v, dv, texels, texWidth);
-    });
+    DrawRuns(s,
+             [](uint32_t* out, float* depth, int32_t n, int32_t room, uint32_t wb, uint32_t ws, uint32_t u, uint32_t du,
+                uint32_t v, uint32_t dv, const uint32_t* texels, uint32_t texWidth) {
+                 UnclampedPixelsSse(out, depth, n, room, RunDepths{wb, ws}, u, du, v, dv, texels, texWidth);
+             });
 }
 #endif
 

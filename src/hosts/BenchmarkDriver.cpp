@@ -27,7 +27,8 @@ struct Moment {
     double wall = 0;
     double cpu = 0;
 
-    static Moment Now() {
+    static Moment Now()
+    {
         Moment m;
         m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         timespec ts;
@@ -40,7 +41,8 @@ struct Moment {
 struct Span {
     double wall = 0;
     double cpu = 0;
-    void Add(const Moment& from, const Moment& to) {
+    void Add(const Moment& from, const Moment& to)
+    {
         wall += to.wall - from.wall;
         cpu += to.cpu - from.cpu;
     }
@@ -58,15 +60,19 @@ struct PhaseRow {
     Span time;
 };
 
-double PerSecond(uint64_t frames, double seconds) { return seconds > 0 ? static_cast<double>(frames) / seconds : 0.0; }
+double PerSecond(uint64_t frames, double seconds)
+{
+    return seconds > 0 ? static_cast<double>(frames) / seconds : 0.0;
+}
 
 }  // namespace
 
-int RunBenchmark(Show& show, const CommandLine& line) {
+int RunBenchmark(Show& show, const CommandLine& line)
+{
     const uint32_t fps = line.fps ? line.fps : 60;
     uint32_t segmentCount = 0;
     const Segment* segments = ScheduleSegments(segmentCount);
-    std::map<int, Bucket> buckets;   // segment number; -1 no segment, -2 closing text
+    std::map<int, Bucket> buckets;  // segment number; -1 no segment, -2 closing text
     Moment last = Moment::Now();
     auto sink = [&](const std::vector<uint32_t>&, int32_t, int32_t, uint64_t index) {
         const Moment now = Moment::Now();
@@ -106,8 +112,7 @@ int RunBenchmark(Show& show, const CommandLine& line) {
         row->time.Add(before, after);
         if (state != StartUpState::Running) break;
     }
-    while (Step(show)) {
-    }
+    while (Step(show)) { }
     FinishRun(show);
     if (ExitStatus(show) != 0) return ExitStatus(show);
 
@@ -118,10 +123,11 @@ int RunBenchmark(Show& show, const CommandLine& line) {
     std::printf("%-6s %-30s %10s %10s\n", "phase", "", "CPU ms", "wall ms");
     for (const PhaseRow& row : phases)
         std::printf("%-6d %-30s %10.2f %10.2f\n", row.number, row.name, row.time.cpu * 1e3, row.time.wall * 1e3);
-    std::printf("\n%-14s %-17s %8s %14s %14s\n", "segment", "demo time (ms)", "frames", "frames/s CPU", "frames/s wall");
+    std::printf("\n%-14s %-17s %8s %14s %14s\n", "segment", "demo time (ms)", "frames", "frames/s CPU",
+                "frames/s wall");
     uint64_t frames = 0;
     Span all;
-    std::vector<std::pair<int, Bucket>> rows;   // segments in table order, then the rest
+    std::vector<std::pair<int, Bucket>> rows;  // segments in table order, then the rest
     for (const auto& row : buckets)
         if (row.first >= 0) rows.push_back(row);
     for (int key : {-1, -2})

@@ -26,9 +26,10 @@ namespace {
 // A progress bar on the error output while it is a terminal, redrawn at each new percent.
 class ProgressBar {
 public:
-    explicit ProgressBar(uint64_t frames) : total(frames) {}
+    explicit ProgressBar(uint64_t frames) : total(frames) { }
 
-    void Draw(uint64_t done) {
+    void Draw(uint64_t done)
+    {
         const int percent = total ? static_cast<int>(done * 100 / total) : 100;
         if (percent == shown || !platform::ErrorOutputIsTerminal()) return;
         shown = percent;
@@ -50,7 +51,8 @@ enum class Soundtrack { Written, Missing, Failed };
 
 // The soundtrack beside the frames, from the show's beginning. A soundtrack missing or not decodable is only
 // reported; one that cannot be written is a failure of the capture. Both are said on stderr.
-Soundtrack WriteCaptureSoundtrack(const std::string& path) {
+Soundtrack WriteCaptureSoundtrack(const std::string& path)
+{
     PackArchive archive;
     archive.Open("datas.pak", FileMode::Read);
     uint32_t size = 0;
@@ -70,7 +72,8 @@ Soundtrack WriteCaptureSoundtrack(const std::string& path) {
 }
 
 // Records the show's frames into `folder` (which exists); the program's exit status.
-int CaptureFrames(Show& show, const CommandLine& line, const std::string& folder, uint64_t& written) {
+int CaptureFrames(Show& show, const CommandLine& line, const std::string& folder, uint64_t& written)
+{
     const uint32_t fps = line.fps ? line.fps : 25;
     const uint32_t stop = line.stop == 0xFFFFFFFF ? DemoSettings::showEnd : line.stop;
     ProgressBar progress((static_cast<uint64_t>(stop - line.start) * fps + 999) / 1000);
@@ -78,9 +81,9 @@ int CaptureFrames(Show& show, const CommandLine& line, const std::string& folder
     auto sink = [&](const std::vector<uint32_t>& rgb, int32_t width, int32_t height, uint64_t index) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(index));
-        if (!WriteFileReplacing(folder + name, [&](FILE* file) {
-                return WritePng(file, rgb.data(), width, height, PngCompression::Fast);
-            }, failure))
+        if (!WriteFileReplacing(
+                folder + name,
+                [&](FILE* file) { return WritePng(file, rgb.data(), width, height, PngCompression::Fast); }, failure))
             return false;
         progress.Draw(index + 1);
         return true;
@@ -102,13 +105,15 @@ int CaptureFrames(Show& show, const CommandLine& line, const std::string& folder
     return ExitStatus(show);
 }
 
-bool EndsWith(const std::string& text, const char* tail) {
+bool EndsWith(const std::string& text, const char* tail)
+{
     const size_t n = std::strlen(tail);
     return text.size() > n && text.compare(text.size() - n, n, tail) == 0;
 }
 
 // OUT.mp4 or OUT.mkv: the frames and the soundtrack go through a temporary folder into one video by ffmpeg.
-int CaptureVideo(Show& show, const CommandLine& line) {
+int CaptureVideo(Show& show, const CommandLine& line)
+{
     std::string error;
     const std::string folder = platform::MakeUniqueFolder(line.captureDir + ".frames-", error);
     if (folder.empty()) {
@@ -127,8 +132,8 @@ int CaptureVideo(Show& show, const CommandLine& line) {
         char fps[16], from[32];
         std::snprintf(fps, sizeof fps, "%u", line.fps ? line.fps : 25);
         std::snprintf(from, sizeof from, "%.3f", line.start / 1000.0);
-        std::vector<std::string> args = {"ffmpeg", "-loglevel", "error", "-y", "-framerate", fps,
-                                         "-i", folder + "/frame_%06d.png"};
+        std::vector<std::string> args = {"ffmpeg",     "-loglevel", "error", "-y",
+                                         "-framerate", fps,         "-i",    folder + "/frame_%06d.png"};
         if (sound == Soundtrack::Written) args.insert(args.end(), {"-ss", from, "-i", wav, "-c:a", "aac", "-shortest"});
         args.insert(args.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", partial});
         std::string failure;
@@ -150,7 +155,8 @@ int CaptureVideo(Show& show, const CommandLine& line) {
 
 }  // namespace
 
-int RunCapture(Show& show, const CommandLine& line) {
+int RunCapture(Show& show, const CommandLine& line)
+{
     if (EndsWith(line.captureDir, ".mp4") || EndsWith(line.captureDir, ".mkv")) return CaptureVideo(show, line);
     std::string error;
     if (!platform::MakeFolder(line.captureDir, error)) {

@@ -13,17 +13,21 @@
 #include <cstdio>
 #include <string>
 
-int ExitStatus(const Show& show) {
+int ExitStatus(const Show& show)
+{
     if (show.record.fatalErrors) return 1;
     return platform::InterruptRequested() ? 128 + platform::InterruptSignal() : 0;
 }
 
-int RunShow(Show& show, const CommandLine& line) {
+int RunShow(Show& show, const CommandLine& line)
+{
     std::string error;
     std::unique_ptr<platform::Backend> backend = platform::CreateSdlBackend(error);
     if (!backend) {
-        std::fprintf(stderr, "velum: no display can be opened (%s).\n"
-                             "To record the show instead: velum --capture frames --fps 25\n", error.c_str());
+        std::fprintf(stderr,
+                     "velum: no display can be opened (%s).\n"
+                     "To record the show instead: velum --capture frames --fps 25\n",
+                     error.c_str());
         return 1;
     }
     platform::UseBackend(std::move(backend));
@@ -33,19 +37,22 @@ int RunShow(Show& show, const CommandLine& line) {
     return ExitStatus(show);
 }
 
-int RunSetup(Show& show, const CommandLine& line) {
+int RunSetup(Show& show, const CommandLine& line)
+{
     std::string error;
     std::unique_ptr<platform::Backend> backend = platform::CreateSdlSetupBackend(error);
     if (!backend) {
-        std::fprintf(stderr, "velum: no display for the setup window (%s).\n"
-                             "Choose instead: velum --window|--fullscreen --sound|--mute\n"
-                             "or record the show: velum --capture frames --fps 25\n", error.c_str());
+        std::fprintf(stderr,
+                     "velum: no display for the setup window (%s).\n"
+                     "Choose instead: velum --window|--fullscreen --sound|--mute\n"
+                     "or record the show: velum --capture frames --fps 25\n",
+                     error.c_str());
         return 1;
     }
     platform::UseBackend(std::move(backend));
     int status = 0;
     DemoApp app([&](int32_t fullScreenOption, int32_t soundOption) {
-        platform::ReleaseBackend();   // the setup window's video system closes before the show's opens
+        platform::ReleaseBackend();  // the setup window's video system closes before the show's opens
         CommandLine chosen = line;
         chosen.fullScreen = fullScreenOption;
         chosen.sound = soundOption;
@@ -55,8 +62,9 @@ int RunSetup(Show& show, const CommandLine& line) {
     if (app.showRan) return status;
     platform::ReleaseBackend();
     if (app.dialogResult < 0) {
-        std::fprintf(stderr, "velum: the setup window could not be opened.\n"
-                             "Choose instead: velum --window|--fullscreen --sound|--mute\n");
+        std::fprintf(stderr,
+                     "velum: the setup window could not be opened.\n"
+                     "Choose instead: velum --window|--fullscreen --sound|--mute\n");
         return 1;
     }
     return platform::InterruptRequested() ? 128 + platform::InterruptSignal() : 0;

@@ -8,20 +8,18 @@
 namespace {
 
 // The sheet's cells in reading order from glyph 1; '\0' marks the one cell no character maps to.
-constexpr char kSheetOrder[] =
-    "abcdefghijklmnopqrstuvwxyz"
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-    "1234567890"
-    "()&\xE9\"'-\xE8_\xE7\xE0+*/\xEA?!.,;:<>^"
-    "\0$=#";
+constexpr char kSheetOrder[] = "abcdefghijklmnopqrstuvwxyz"
+                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                               "1234567890"
+                               "()&\xE9\"'-\xE8_\xE7\xE0+*/\xEA?!.,;:<>^"
+                               "\0$=#";
 
 constexpr std::array<uint8_t, 256> MakeGlyphTable()
 {
     std::array<uint8_t, 256> table{};
     for (int32_t n = 1; n < BitmapFont::kGlyphCount; ++n) {
         const auto c = static_cast<uint8_t>(kSheetOrder[n - 1]);
-        if (c != 0)
-            table[c] = static_cast<uint8_t>(n);
+        if (c != 0) table[c] = static_cast<uint8_t>(n);
     }
     return table;
 }
@@ -35,7 +33,7 @@ static_assert(kGlyphTable['#'] == 90 && kGlyphTable['$'] == 88 && kGlyphTable['^
 int32_t ScaledStep(int32_t value, float scale)
 {
     const double product = static_cast<double>(static_cast<uint32_t>(value)) * static_cast<double>(scale);
-    if (!(product < 9.0e18))   // NaN or beyond any 64-bit whole number
+    if (!(product < 9.0e18))  // NaN or beyond any 64-bit whole number
         return 0;
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(product))));
 }
@@ -52,7 +50,10 @@ int32_t WrapMul(int32_t a, int32_t b)
 
 }  // namespace
 
-int32_t BitmapFont::GlyphNumber(uint8_t character) { return kGlyphTable[character]; }
+int32_t BitmapFont::GlyphNumber(uint8_t character)
+{
+    return kGlyphTable[character];
+}
 
 BitmapFont::BitmapFont(const Image& sheet, int32_t cellWidth_, int32_t cellHeight_, int32_t gapX_, int32_t gapY_,
                        int32_t spacingX_, int32_t spacingY_, uint32_t keyColour_, GlyphScaling scaling)
@@ -102,17 +103,15 @@ void BitmapFont::Measure(const char* text)
     glyphHeight = ScaledStep(cellHeight, scaleY);
 }
 
-void BitmapFont::DrawText(Image& destination, const char* text, int32_t x, int32_t y, float scaleX_,
-                          float scaleY_)
+void BitmapFont::DrawText(Image& destination, const char* text, int32_t x, int32_t y, float scaleX_, float scaleY_)
 {
-    if (!(scaleX_ > 0.0f && scaleY_ > 0.0f) || !glyphs || !text)
-        return;
+    if (!(scaleX_ > 0.0f && scaleY_ > 0.0f) || !glyphs || !text) return;
     scaleX = scaleX_;
     scaleY = scaleY_;
     Measure(text);
     for (uint32_t i = 0; i < textLength; ++i) {
         const auto c = static_cast<uint8_t>(text[i]);
-        if (c == '\t') {   // unscaled cells, whatever the scale
+        if (c == '\t') {  // unscaled cells, whatever the scale
             penX = WrapAdd(penX, WrapMul(tabWidth, cellWidth));
             continue;
         }

@@ -14,14 +14,14 @@ constexpr uint32_t kInfoHeaderSize = 40;
 
 struct BmpHeader {
     uint16_t signature = 0;
-    uint32_t fileSize = 0;          // not used
-    uint16_t reserved1 = 0;         // not used
-    uint16_t reserved2 = 0;         // not used
-    uint32_t pixelDataOffset = 0;   // gives the palette size
+    uint32_t fileSize = 0;         // not used
+    uint16_t reserved1 = 0;        // not used
+    uint16_t reserved2 = 0;        // not used
+    uint32_t pixelDataOffset = 0;  // gives the palette size
     uint32_t infoSize = 0;
     uint32_t width = 0;
-    uint32_t height = 0;            // negative: rows stored top first
-    uint16_t planes = 0;            // not used
+    uint32_t height = 0;  // negative: rows stored top first
+    uint16_t planes = 0;  // not used
     uint16_t bitsPerPixel = 0;
     uint32_t compression = 0;
     uint32_t imageSize = 0;         // not used
@@ -55,13 +55,11 @@ enum class BmpVariant { Plain, Rle8, Rle4, Unsupported };
 
 BmpVariant ChooseVariant(const BmpHeader& h)
 {
-    if (h.compression == 0 && (h.bitsPerPixel == 1 || h.bitsPerPixel == 4 || h.bitsPerPixel == 8 ||
-                               h.bitsPerPixel == 24))
+    if (h.compression == 0 &&
+        (h.bitsPerPixel == 1 || h.bitsPerPixel == 4 || h.bitsPerPixel == 8 || h.bitsPerPixel == 24))
         return BmpVariant::Plain;
-    if (h.compression == 1 && h.bitsPerPixel == 8)
-        return BmpVariant::Rle8;
-    if (h.compression == 2 && h.bitsPerPixel == 4)
-        return BmpVariant::Rle4;
+    if (h.compression == 1 && h.bitsPerPixel == 8) return BmpVariant::Rle8;
+    if (h.compression == 2 && h.bitsPerPixel == 4) return BmpVariant::Rle4;
     return BmpVariant::Unsupported;
 }
 
@@ -82,7 +80,7 @@ void ReadPalette(MemoryReader& reader, uint32_t start, uint32_t pixelDataOffset,
         reader.ReadByte(b);
         reader.ReadByte(g);
         reader.ReadByte(r);
-        reader.ReadByte(unused);   // the fourth byte is dropped
+        reader.ReadByte(unused);  // the fourth byte is dropped
         palette.colours[i] = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
     }
     reader.Skip((entries - palette.count) * 4);
@@ -97,23 +95,20 @@ void DecodePlain(MemoryReader& reader, Image& image, uint32_t bits, bool topDown
     for (int32_t r = 0; r < height; ++r) {
         const int32_t y = topDown ? r : height - 1 - r;
         uint32_t* d = image.pixels.get() + image.rowOffsets[y];
-        if (reader.Remaining() == 0) {   // the data ended: what is missing reads as zero bytes
+        if (reader.Remaining() == 0) {  // the data ended: what is missing reads as zero bytes
             const uint32_t fill = bits == 24 ? 0 : palette[0];
-            for (int32_t x = 0; x < width; ++x)
-                d[x] = fill;
+            for (int32_t x = 0; x < width; ++x) d[x] = fill;
             continue;
         }
         uint8_t byte = 0;
         for (int32_t x = 0; x < width; ++x) {
             switch (bits) {
             case 1:
-                if ((x & 7) == 0)
-                    reader.ReadByte(byte);
-                d[x] = palette[(byte >> (7 - (x & 7))) & 1];   // leftmost pixel in the top bit
+                if ((x & 7) == 0) reader.ReadByte(byte);
+                d[x] = palette[(byte >> (7 - (x & 7))) & 1];  // leftmost pixel in the top bit
                 break;
             case 4:
-                if ((x & 1) == 0)
-                    reader.ReadByte(byte);
+                if ((x & 1) == 0) reader.ReadByte(byte);
                 d[x] = palette[(x & 1) ? (byte & 0x0F) : (byte >> 4)];
                 break;
             case 8:
@@ -129,7 +124,7 @@ void DecodePlain(MemoryReader& reader, Image& image, uint32_t bits, bool topDown
             }
             }
         }
-        reader.Skip(rowBytes - usedBytes);   // rows are padded to four bytes
+        reader.Skip(rowBytes - usedBytes);  // rows are padded to four bytes
     }
 }
 
@@ -150,48 +145,43 @@ void DecodeRle(MemoryReader& reader, Image& image, bool fourBits, const Palette&
         uint8_t value = 0;
         reader.ReadByte(count);
         reader.ReadByte(value);
-        if (count > 0) {   // encoded run
+        if (count > 0) {  // encoded run
             for (int32_t i = 0; i < count; ++i)
                 put(x + i, fourBits ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value);
             x += count;
-        } else if (value == 0) {   // end of line
+        } else if (value == 0) {  // end of line
             x = 0;
-            if (--y < 0)
-                break;
-        } else if (value == 1) {   // end of bitmap
+            if (--y < 0) break;
+        } else if (value == 1) {  // end of bitmap
             break;
-        } else if (value == 2) {   // delta: right by dx, up by dy
+        } else if (value == 2) {  // delta: right by dx, up by dy
             uint8_t dx = 0;
             uint8_t dy = 0;
             reader.ReadByte(dx);
             reader.ReadByte(dy);
             x += dx;
             y -= dy;
-            if (y < 0)
-                break;   // rows only ever go up: nothing more can be stored
-        } else if (!fourBits) {   // absolute run of `value` indices, padded to two bytes
+            if (y < 0) break;    // rows only ever go up: nothing more can be stored
+        } else if (!fourBits) {  // absolute run of `value` indices, padded to two bytes
             for (int32_t i = 0; i < value; ++i) {
                 uint8_t index = 0;
                 reader.ReadByte(index);
                 put(x + i, index);
             }
-            if (value & 1)
-                reader.Skip(1);
+            if (value & 1) reader.Skip(1);
             x += value;
-        } else {   // absolute run of nibbles, one 16-bit word per four pixels
+        } else {  // absolute run of nibbles, one 16-bit word per four pixels
             uint16_t word = 0;
             for (int32_t i = 0; i < value; ++i) {
-                if ((i & 3) == 0)
-                    reader.ReadWord(word);
-                static const int kShift[4] = {4, 0, 12, 8};   // high, low nibble of byte 0, then of byte 1
+                if ((i & 3) == 0) reader.ReadWord(word);
+                static const int kShift[4] = {4, 0, 12, 8};  // high, low nibble of byte 0, then of byte 1
                 put(x + i, (word >> kShift[i & 3]) & 0x0F);
             }
             x += value;
         }
         // Past the right edge nothing more of this line is stored; only an end-of-line code or a
         // delta leaves it (encoders write the row padding as pixels, then end the line).
-        if (x > width)
-            x = width;
+        if (x > width) x = width;
     }
 }
 
@@ -213,7 +203,8 @@ int32_t Image::LoadBmp(const uint8_t* data, uint32_t size)
     const int32_t signedHeight = static_cast<int32_t>(h.height);
     const bool topDown = signedHeight < 0;
     const int64_t height = topDown ? -int64_t{signedHeight} : signedHeight;
-    if (variant == BmpVariant::Unsupported || h.infoSize < kInfoHeaderSize || (topDown && variant != BmpVariant::Plain)) {
+    if (variant == BmpVariant::Unsupported || h.infoSize < kInfoHeaderSize ||
+        (topDown && variant != BmpVariant::Plain)) {
         SetError("Unsupported BMP format");
         return 0;
     }

@@ -30,5 +30,5 @@ public:
     uint64_t Multiplier(int n) const { return n > 0 && n < kCount ? multiplier[n] : 0; }
 
 private:
-    uint64_t multiplier[kCount] = {};     // slot 0 holds no table
+    uint64_t multiplier[kCount] = {};  // slot 0 holds no table
 };

@@ -8,18 +8,18 @@ class DivisionTables;
 
 class Image {
 public:
-    Image();                                   // 1 x 1, as an element of an array of images
+    Image();  // 1 x 1, as an element of an array of images
     Image(int32_t width, int32_t height);
     ~Image();
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
     // Surface (image core).
-    int32_t Resize(int32_t width, int32_t height);   // 1 on success, 0 on failure
+    int32_t Resize(int32_t width, int32_t height);  // 1 on success, 0 on failure
     void Release();
     void Clear(uint32_t colour);
     void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
-    int32_t RowOffset(int32_t y) const;               // -1 outside the image
+    int32_t RowOffset(int32_t y) const;  // -1 outside the image
 
     // Copies and blends.
     void Copy(const Image& src, int32_t x, int32_t y);
@@ -29,8 +29,8 @@ public:
     void BlendAlpha(const Image& src, int32_t x, int32_t y);
     void BlendHalf(const Image& src, int32_t x, int32_t y);
     void CopyRect(const Image& src, int32_t x, int32_t y, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
-    void BlitKeyedRect(const Image& src, int32_t x, int32_t y, int32_t sx1, int32_t sy1, int32_t sx2,
-                       int32_t sy2, uint32_t key);
+    void BlitKeyedRect(const Image& src, int32_t x, int32_t y, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
+                       uint32_t key);
     void BlitRect(const Image& src, int32_t x, int32_t y, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2);
     void FadeByMask(const Image& src, const Image& mask, int32_t x, int32_t y, int32_t level);
     void WipeByMask(const Image& src, const Image& mask, int32_t x, int32_t y, int32_t level);
@@ -74,15 +74,15 @@ public:
     void SetError(const char* text);
     void ClearError() { errorText[0] = '\0'; }
 
-    int32_t keyMode = 0;                       // non-zero: Blit and BlitRect leave out keyColour pixels
-    int32_t hasAlpha = 0;                      // non-zero: blends weight each pixel by its alpha byte
-    std::unique_ptr<int32_t[]> rowOffsets;     // entry y = y * width
-    std::unique_ptr<uint32_t[]> pixels;        // width * height words, top row first, no gaps
+    int32_t keyMode = 0;                    // non-zero: Blit and BlitRect leave out keyColour pixels
+    int32_t hasAlpha = 0;                   // non-zero: blends weight each pixel by its alpha byte
+    std::unique_ptr<int32_t[]> rowOffsets;  // entry y = y * width
+    std::unique_ptr<uint32_t[]> pixels;     // width * height words, top row first, no gaps
     int32_t width = 0;
     int32_t height = 0;
     int32_t byteSize = 0;
     char errorText[255] = {};
-    uint32_t keyColour = 0;                    // 0x00RRGGBB word (B, G, R, A in memory)
+    uint32_t keyColour = 0;  // 0x00RRGGBB word (B, G, R, A in memory)
 
     // True when the pixel block and row table exist for the stored size.
     bool IsUsable() const { return pixels && rowOffsets && width > 0 && height > 0; }

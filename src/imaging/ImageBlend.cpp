@@ -12,16 +12,14 @@ namespace {
 // Calls rowOp(d, s, n) for each clipped row: destination run d, source run s of n pixels.
 // The footprint is the source rectangle from (sx, sy) of w x h pixels, put at (x, y).
 template <class RowOp>
-void ForEachRow(Image& dst, const Image& src, int64_t x, int64_t y, int64_t sx, int64_t sy, int64_t w,
-                int64_t h, RowOp rowOp)
+void ForEachRow(Image& dst, const Image& src, int64_t x, int64_t y, int64_t sx, int64_t sy, int64_t w, int64_t h,
+                RowOp rowOp)
 {
     Placement p;
-    if (!dst.IsUsable() || !src.IsUsable() || !imaging::Place(dst.width, dst.height, x, y, w, h, p))
-        return;
+    if (!dst.IsUsable() || !src.IsUsable() || !imaging::Place(dst.width, dst.height, x, y, w, h, p)) return;
     uint32_t* d = dst.pixels.get() + dst.rowOffsets[p.dy] + p.dx;
     const uint32_t* s = src.pixels.get() + src.rowOffsets[sy + p.sy] + (sx + p.sx);
-    for (int32_t j = 0; j < p.rows; ++j, d += dst.width, s += src.width)
-        rowOp(d, s, p.columns);
+    for (int32_t j = 0; j < p.rows; ++j, d += dst.width, s += src.width) rowOp(d, s, p.columns);
 }
 
 // The whole source placed at (x, y).
@@ -48,14 +46,12 @@ template <class RowOp>
 void ForEachMaskedRow(Image& dst, const Image& src, const Image& mask, int32_t x, int32_t y, RowOp rowOp)
 {
     Placement p;
-    if (!imaging::Place(dst.width, dst.height, x, y, src.width, src.height, p))
-        return;
+    if (!imaging::Place(dst.width, dst.height, x, y, src.width, src.height, p)) return;
     const size_t offset = static_cast<size_t>(p.dy) * static_cast<size_t>(dst.width) + static_cast<size_t>(p.dx);
     uint32_t* d = dst.pixels.get() + offset;
     const uint32_t* m = mask.pixels.get() + offset;
     const uint32_t* s = src.pixels.get() + src.rowOffsets[p.sy] + p.sx;
-    for (int32_t j = 0; j < p.rows; ++j, d += dst.width, m += dst.width, s += src.width)
-        rowOp(d, s, m, p.columns);
+    for (int32_t j = 0; j < p.rows; ++j, d += dst.width, m += dst.width, s += src.width) rowOp(d, s, m, p.columns);
 }
 
 void CopyRow(uint32_t* d, const uint32_t* s, int32_t n)
@@ -63,7 +59,10 @@ void CopyRow(uint32_t* d, const uint32_t* s, int32_t n)
     std::memmove(d, s, static_cast<size_t>(n) * sizeof(uint32_t));
 }
 
-bool SameSize(const Image& a, const Image& b) { return a.width == b.width && a.height == b.height; }
+bool SameSize(const Image& a, const Image& b)
+{
+    return a.width == b.width && a.height == b.height;
+}
 
 }  // namespace
 
@@ -98,10 +97,9 @@ void Image::Blend(const Image& src, int32_t x, int32_t y, int32_t level)
 {
     ClearError();
     const uint32_t L = static_cast<uint32_t>(level) & 0xFFu;
-    if (L == 0)
-        return;                                  // weight 0 leaves every pixel as it is
+    if (L == 0) return;  // weight 0 leaves every pixel as it is
     if (src.hasAlpha) {
-        const uint32_t bias = 256 - L;           // the level lowers each pixel's own alpha
+        const uint32_t bias = 256 - L;  // the level lowers each pixel's own alpha
         ForEachRow(*this, src, x, y,
                    [bias](uint32_t* d, const uint32_t* s, int32_t n) { imaging::BlendAlphaRow(d, s, n, bias); });
     } else {
@@ -128,8 +126,8 @@ void Image::CopyRect(const Image& src, int32_t x, int32_t y, int32_t sx1, int32_
     ForEachRectRow(*this, src, x, y, sx1, sy1, sx2, sy2, CopyRow);
 }
 
-void Image::BlitKeyedRect(const Image& src, int32_t x, int32_t y, int32_t sx1, int32_t sy1, int32_t sx2,
-                          int32_t sy2, uint32_t key)
+void Image::BlitKeyedRect(const Image& src, int32_t x, int32_t y, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2,
+                          uint32_t key)
 {
     ClearError();
     ForEachRectRow(*this, src, x, y, sx1, sy1, sx2, sy2,
@@ -152,10 +150,9 @@ void Image::FadeByMask(const Image& src, const Image& mask, int32_t x, int32_t y
         Blend(src, x, y, level);
         return;
     }
-    if (!IsUsable() || !src.IsUsable())
-        return;
+    if (!IsUsable() || !src.IsUsable()) return;
     const uint32_t L = static_cast<uint32_t>(level) & 0xFFu;
-    uint16_t weightOfRed[256];                   // dark mask pixels take the source first
+    uint16_t weightOfRed[256];  // dark mask pixels take the source first
     for (uint32_t m = 0; m < 256; ++m) {
         const uint32_t w = ((390 - m) * L * 2) >> 8;
         weightOfRed[m] = static_cast<uint16_t>(w > 255 ? 255 : w);
@@ -173,8 +170,7 @@ void Image::WipeByMask(const Image& src, const Image& mask, int32_t x, int32_t y
         return;
     }
     const uint32_t L = static_cast<uint32_t>(level) & 0xFFu;
-    if (L == 0 || !IsUsable() || !src.IsUsable())
-        return;
+    if (L == 0 || !IsUsable() || !src.IsUsable()) return;
     ForEachMaskedRow(*this, src, mask, x, y, [L](uint32_t* d, const uint32_t* s, const uint32_t* m, int32_t n) {
         imaging::WipeRow(d, s, m, n, L);
     });
@@ -183,8 +179,7 @@ void Image::WipeByMask(const Image& src, const Image& mask, int32_t x, int32_t y
 void Image::FadeToColor(uint32_t colour, int32_t level)
 {
     const uint32_t L = static_cast<uint32_t>(level) & 0xFFu;
-    if (L == 0 || !IsUsable())
-        return;
+    if (L == 0 || !IsUsable()) return;
     uint32_t* d = pixels.get();
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     size_t i = 0;
@@ -205,6 +200,5 @@ void Image::FadeToColor(uint32_t colour, int32_t level)
         imaging::sse::Store(d + i, _mm_or_si128(_mm_srli_epi16(br, 8), _mm_and_si128(ga, highBytes)));
     }
 #endif
-    for (; i < count; ++i)
-        d[i] = imaging::Lerp(d[i], colour, L);
+    for (; i < count; ++i) d[i] = imaging::Lerp(d[i], colour, L);
 }

@@ -10,11 +10,11 @@ namespace {
 
 // The divisor of a radius: its table's multiplier and how to read it.
 struct Divisor {
-    uint64_t multiplier = 0; // entry s of the table is (s * multiplier) >> 32
-    int32_t index = 0;       // the table: the divisor itself
-    int32_t last = 0;        // last entry of the table
+    uint64_t multiplier = 0;  // entry s of the table is (s * multiplier) >> 32
+    int32_t index = 0;        // the table: the divisor itself
+    int32_t last = 0;         // last entry of the table
     int32_t radius = 0;
-    bool clamp = false;      // window sums may fall outside the table
+    bool clamp = false;  // window sums may fall outside the table
 };
 
 // Radius byte r >= 3: table 2r, capped at 255. From r = 128 the window of 2r samples can sum past
@@ -35,8 +35,7 @@ bool ChooseDivisor(const Image& dst, const Image& src, const DivisionTables& tab
 template <bool Clamp>
 inline uint32_t Divide(const Divisor& d, int64_t sum)
 {
-    if (Clamp)
-        sum = std::clamp<int64_t>(sum, 0, d.last);
+    if (Clamp) sum = std::clamp<int64_t>(sum, 0, d.last);
     return static_cast<uint32_t>((static_cast<uint64_t>(sum) * d.multiplier) >> 32) & 0xFFu;
 }
 
@@ -77,7 +76,7 @@ inline uint32_t Quotients(const Divisor& d, const int32_t sums[4])
     return DivideFour<Clamp>(d, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums)));
 #else
     return Divide<Clamp>(d, sums[3]) << 24 | Divide<Clamp>(d, sums[2]) << 16 | Divide<Clamp>(d, sums[1]) << 8 |
-           Divide<Clamp>(d, sums[0]);
+        Divide<Clamp>(d, sums[0]);
 #endif
 }
 
@@ -112,7 +111,7 @@ inline void AccumulateRow(int32_t* sums, const uint32_t* add1, const uint32_t* a
         for (int c = 0; c < 4; ++c) {
             const int shift = 8 * c;
             sums[4 * k + c] += static_cast<int32_t>(((add1[k] >> shift) & 0xFF) + ((add2[k] >> shift) & 0xFF)) -
-                               static_cast<int32_t>(((sub1[k] >> shift) & 0xFF) + ((sub2[k] >> shift) & 0xFF));
+                static_cast<int32_t>(((sub1[k] >> shift) & 0xFF) + ((sub2[k] >> shift) & 0xFF));
         }
 }
 
@@ -122,28 +121,27 @@ void BlurColumns(Image& dst, const Image& src, const Divisor& div, const imaging
     const int32_t r = div.radius;
     const int64_t sh = src.height;
     alignas(16) int32_t sums[4 * kGroup];
-    const uint32_t zeros[kGroup] = {};               // rows outside the source read as zero
+    const uint32_t zeros[kGroup] = {};  // rows outside the source read as zero
     for (int32_t c0 = 0; c0 < p.columns; c0 += kGroup) {
         const int32_t n = std::min(kGroup, p.columns - c0);
         const uint32_t* column = src.pixels.get() + p.sx + c0;
         const auto row = [&](int64_t q) { return q >= 0 && q < sh ? column + q * src.width : zeros; };
-        int64_t centre = p.dy - y;                   // source row of the first output row
+        int64_t centre = p.dy - y;  // source row of the first output row
         std::fill(sums, sums + 4 * n, 0);
         for (int64_t q = std::max<int64_t>(centre - r, 0); q <= std::min<int64_t>(centre + r, sh - 1); ++q)
-            if (q != centre)
-                AccumulateRow(sums, row(q), zeros, zeros, zeros, n);
+            if (q != centre) AccumulateRow(sums, row(q), zeros, zeros, zeros, n);
         uint32_t* d = dst.pixels.get() + dst.rowOffsets[p.dy] + p.dx + c0;
         for (int32_t j = 0; j < p.rows; ++j, ++centre, d += dst.width) {
-            if (j > 0)   // the far sample and the former centre enter; the new centre and the oldest leave
+            if (j > 0)  // the far sample and the former centre enter; the new centre and the oldest leave
                 AccumulateRow(sums, row(centre + r), row(centre - 1), row(centre), row(centre - r - 1), n);
             int32_t k = 0;
 #if VELUM_SSE2
             const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask));
-            for (; k + 4 <= n; k += 4) {                // four pixels' quotients packed into one vector
+            for (; k + 4 <= n; k += 4) {  // four pixels' quotients packed into one vector
                 const __m128i* s = reinterpret_cast<const __m128i*>(sums + 4 * k);
-                const __m128i q = _mm_packus_epi16(
-                    _mm_packs_epi32(DivideLanes<Clamp>(div, s[0]), DivideLanes<Clamp>(div, s[1])),
-                    _mm_packs_epi32(DivideLanes<Clamp>(div, s[2]), DivideLanes<Clamp>(div, s[3])));
+                const __m128i q =
+                    _mm_packus_epi16(_mm_packs_epi32(DivideLanes<Clamp>(div, s[0]), DivideLanes<Clamp>(div, s[1])),
+                                     _mm_packs_epi32(DivideLanes<Clamp>(div, s[2]), DivideLanes<Clamp>(div, s[3])));
                 const __m128i old = imaging::sse::Load(d + k);
                 imaging::sse::Store(d + k, _mm_or_si128(_mm_andnot_si128(alpha, q), _mm_and_si128(alpha, old)));
             }
@@ -170,7 +168,10 @@ public:
     }
     void Lanes(int32_t lanes[4]) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sum); }
     template <bool Clamp>
-    uint32_t Divided(const Divisor& d) const { return DivideFour<Clamp>(d, sum); }
+    uint32_t Divided(const Divisor& d) const
+    {
+        return DivideFour<Clamp>(d, sum);
+    }
 
 private:
     // Pixels a and b as eight 16-bit lanes.
@@ -224,7 +225,7 @@ void BlurRows(Image& dst, const Image& src, const Divisor& div, const imaging::P
 {
     const int32_t r = div.radius;
     const int64_t sw = src.width;
-    const int64_t first = p.dx - x;                 // source column of the first output column
+    const int64_t first = p.dx - x;  // source column of the first output column
     // Output columns i in [inLo, inHi) have all four moving samples inside the source row.
     const int64_t inLo = std::clamp<int64_t>(r + 1 - first, 1, p.columns);
     const int64_t inHi = std::clamp<int64_t>(sw - r - first, inLo, p.columns);
@@ -233,8 +234,7 @@ void BlurRows(Image& dst, const Image& src, const Divisor& div, const imaging::P
         uint32_t* d = dst.pixels.get() + dst.rowOffsets[p.dy + j] + p.dx;
         WindowSum sum;
         for (int64_t q = std::max<int64_t>(first - r, 0); q <= std::min<int64_t>(first + r, sw - 1); ++q)
-            if (q != first)
-                sum.Add(s[q]);
+            if (q != first) sum.Add(s[q]);
         const auto emit = [&](int64_t i) {
             const uint32_t blurred = sum.template Divided<Clamp>(div);
             out(d[i], blurred & imaging::kColourMask, blurred >> 24);
@@ -276,8 +276,7 @@ struct BlendAlphaOut {
     uint32_t bias;
     void operator()(uint32_t& d, uint32_t colour, uint32_t a) const
     {
-        if (a > bias)
-            d = imaging::Lerp(d, colour, a - bias);
+        if (a > bias) d = imaging::Lerp(d, colour, a - bias);
     }
 };
 
@@ -290,8 +289,7 @@ struct BlendLevelOut {
 // early test uses the source width without the margin.
 bool PlaceRows(const Image& dst, const Image& src, int32_t x, int32_t y, int32_t r, imaging::Placement& p)
 {
-    if (static_cast<int64_t>(x) + src.width < 0 || x > dst.width)
-        return false;
+    if (static_cast<int64_t>(x) + src.width < 0 || x > dst.width) return false;
     const int64_t left = static_cast<int64_t>(x) - r, span = static_cast<int64_t>(src.width) + 2 * r;
     return imaging::Place(dst.width, dst.height, left, y, span, src.height, p);
 }
@@ -302,8 +300,7 @@ void Image::BoxBlur(const Image& src, const DivisionTables& tables, int32_t radi
 {
     ClearError();
     const int32_t r = radius & 0xFF;
-    if (r < 3)
-        return Copy(src, x, y);
+    if (r < 3) return Copy(src, x, y);
     Divisor div;
     imaging::Placement p;
     // Columns of the source at x; rows widened by the radius above and below.
@@ -320,12 +317,10 @@ void Image::BoxBlurCopy(const Image& src, const DivisionTables& tables, int32_t 
 {
     ClearError();
     const int32_t r = radius & 0xFF;
-    if (r < 3)
-        return BlendAlpha(src, x, y);
+    if (r < 3) return BlendAlpha(src, x, y);
     Divisor div;
     imaging::Placement p;
-    if (!ChooseDivisor(*this, src, tables, r, div) || !PlaceRows(*this, src, x, y, r, p))
-        return;
+    if (!ChooseDivisor(*this, src, tables, r, div) || !PlaceRows(*this, src, x, y, r, p)) return;
     RunRows<CopyOut>(*this, src, div, p, x);
 }
 
@@ -334,13 +329,11 @@ void Image::BoxBlurBlend(const Image& src, const DivisionTables& tables, int32_t
 {
     ClearError();
     const int32_t r = radius & 0xFF;
-    if (r < 3)
-        return Blend(src, x, y, level);
+    if (r < 3) return Blend(src, x, y, level);
     const uint32_t L = static_cast<uint32_t>(level) & 0xFFu;
     Divisor div;
     imaging::Placement p;
-    if (L == 0 || !ChooseDivisor(*this, src, tables, r, div) || !PlaceRows(*this, src, x, y, r, p))
-        return;
+    if (L == 0 || !ChooseDivisor(*this, src, tables, r, div) || !PlaceRows(*this, src, x, y, r, p)) return;
     if (src.hasAlpha)
         RunRows<BlendAlphaOut>(*this, src, div, p, x, 256 - L);
     else

@@ -11,10 +11,8 @@ bool AdoptPixels(Image& image, std::unique_ptr<uint32_t[]> pixels, int32_t width
         static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 > 0x7FFFFFFFu)
         return false;
     std::unique_ptr<int32_t[]> rows(new (std::nothrow) int32_t[static_cast<size_t>(height)]);
-    if (!rows)
-        return false;
-    for (int32_t y = 0; y < height; ++y)
-        rows[y] = y * width;
+    if (!rows) return false;
+    for (int32_t y = 0; y < height; ++y) rows[y] = y * width;
     image.pixels = std::move(pixels);
     image.rowOffsets = std::move(rows);
     image.width = width;
@@ -35,7 +33,6 @@ int32_t Image::Load(const uint8_t* data, uint32_t size)
 {
     ClearError();
     // A block that starts with "BM" is a bitmap: its own decoder gives the verdict and the message.
-    if (data && size >= 2 && data[0] == 'B' && data[1] == 'M')
-        return LoadBmp(data, size);
-    return LoadJpeg(data, size);   // anything else is not a BMP: the JPEG decoder's verdict stands
+    if (data && size >= 2 && data[0] == 'B' && data[1] == 'M') return LoadBmp(data, size);
+    return LoadJpeg(data, size);  // anything else is not a BMP: the JPEG decoder's verdict stands
 }

@@ -10,8 +10,7 @@ namespace {
 // one more at the right and bottom). False when nothing is to be filtered.
 bool SoftenArea(const Image& img, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2)
 {
-    if (!img.IsUsable() || x2 < x1 || y2 < y1 || x1 >= img.width || y1 >= img.height)
-        return false;
+    if (!img.IsUsable() || x2 < x1 || y2 < y1 || x1 >= img.width || y1 >= img.height) return false;
     if (x1 <= 0) x1 = 1;
     if (x2 >= img.width) x2 = img.width - 2;
     if (y1 <= 0) y1 = 1;
@@ -23,22 +22,22 @@ bool SoftenArea(const Image& img, int32_t& x1, int32_t& y1, int32_t& x2, int32_t
 template <class PixelOp>
 void ForEachPixel(Image& img, PixelOp op)
 {
-    if (!img.IsUsable())
-        return;
+    if (!img.IsUsable()) return;
     uint32_t* p = img.pixels.get();
     const size_t count = static_cast<size_t>(img.width) * static_cast<size_t>(img.height);
-    for (size_t i = 0; i < count; ++i)
-        op(p[i]);
+    for (size_t i = 0; i < count; ++i) op(p[i]);
 }
 
-inline uint32_t Channel(uint32_t p, int shift) { return (p >> shift) & 0xFFu; }
+inline uint32_t Channel(uint32_t p, int shift)
+{
+    return (p >> shift) & 0xFFu;
+}
 
 }  // namespace
 
 void Image::SoftenH(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    if (!SoftenArea(*this, x1, y1, x2, y2))
-        return;
+    if (!SoftenArea(*this, x1, y1, x2, y2)) return;
     for (int32_t y = y1; y < y2; ++y) {
         uint32_t* row = pixels.get() + rowOffsets[y];
         for (int32_t x = x1; x < x2; ++x) {
@@ -54,8 +53,7 @@ void Image::SoftenH(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 
 void Image::Soften(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    if (!SoftenArea(*this, x1, y1, x2, y2))
-        return;
+    if (!SoftenArea(*this, x1, y1, x2, y2)) return;
     for (int32_t y = y1; y < y2; ++y) {
         uint32_t* row = pixels.get() + rowOffsets[y];
         const uint32_t* up = row - width;
@@ -75,23 +73,20 @@ void Image::Soften(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 
 void Image::Grayscale()
 {
-    if (IsUsable())
-        imaging::GreyRow(pixels.get(), width * height);
+    if (IsUsable()) imaging::GreyRow(pixels.get(), width * height);
 }
 
 void Image::Modulate(uint32_t colour)
 {
-    if (!IsUsable())
-        return;
+    if (!IsUsable()) return;
     const uint32_t kb = Channel(colour, 0), kg = Channel(colour, 8), kr = Channel(colour, 16);
     uint32_t* p = pixels.get();
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     size_t i = 0;
 #if VELUM_SSE2
     // v * k >> 8 per 16-bit lane; the alpha lane is multiplied by 256 and so kept.
-    const __m128i k = _mm_setr_epi16(static_cast<int16_t>(kb), static_cast<int16_t>(kg), static_cast<int16_t>(kr),
-                                     256, static_cast<int16_t>(kb), static_cast<int16_t>(kg),
-                                     static_cast<int16_t>(kr), 256);
+    const __m128i k = _mm_setr_epi16(static_cast<int16_t>(kb), static_cast<int16_t>(kg), static_cast<int16_t>(kr), 256,
+                                     static_cast<int16_t>(kb), static_cast<int16_t>(kg), static_cast<int16_t>(kr), 256);
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= count; i += 4) {
         const __m128i v = imaging::sse::Load(p + i);
@@ -102,7 +97,7 @@ void Image::Modulate(uint32_t colour)
 #endif
     for (; i < count; ++i)
         p[i] = (p[i] & imaging::kAlphaMask) | ((Channel(p[i], 16) * kr >> 8) << 16) |
-               ((Channel(p[i], 8) * kg >> 8) << 8) | (Channel(p[i], 0) * kb >> 8);
+            ((Channel(p[i], 8) * kg >> 8) << 8) | (Channel(p[i], 0) * kb >> 8);
 }
 
 void Image::Invert()
@@ -112,9 +107,8 @@ void Image::Invert()
 
 void Image::ReplaceRange(uint32_t colourA, uint32_t colourB)
 {
-    if (!IsUsable())
-        return;
-    uint32_t lo = 0, hi = 0;                        // per channel, packed as the pixel's bytes
+    if (!IsUsable()) return;
+    uint32_t lo = 0, hi = 0;  // per channel, packed as the pixel's bytes
     for (int shift = 0; shift < 24; shift += 8) {
         const uint32_t a = Channel(colourA, shift), b = Channel(colourB, shift);
         lo |= std::min(a, b) << shift;
@@ -133,8 +127,8 @@ void Image::ReplaceRange(uint32_t colourA, uint32_t colourB)
     const __m128i a = _mm_set1_epi32(static_cast<int32_t>(colourA));
     for (; i + 4 <= count; i += 4) {
         const __m128i v = imaging::sse::Load(p + i);
-        const __m128i notAboveLow = _mm_cmpeq_epi8(_mm_subs_epu8(v, low), zero);        // 0xFF where v <= lo
-        const __m128i notAboveHigh = _mm_cmpeq_epi8(_mm_subs_epu8(v, high), zero);     // 0xFF where v <= hi
+        const __m128i notAboveLow = _mm_cmpeq_epi8(_mm_subs_epu8(v, low), zero);    // 0xFF where v <= lo
+        const __m128i notAboveHigh = _mm_cmpeq_epi8(_mm_subs_epu8(v, high), zero);  // 0xFF where v <= hi
         const __m128i inside = _mm_or_si128(_mm_andnot_si128(notAboveLow, notAboveHigh), alpha);
         const __m128i take = _mm_cmpeq_epi32(inside, ones);
         imaging::sse::Store(p + i, _mm_or_si128(_mm_and_si128(take, a), _mm_andnot_si128(take, v)));
@@ -144,10 +138,9 @@ void Image::ReplaceRange(uint32_t colourA, uint32_t colourB)
         bool inside = true;
         for (int shift = 0; shift < 24; shift += 8) {
             const uint32_t v = Channel(p[i], shift);
-            inside = inside && v > Channel(lo, shift) && v <= Channel(hi, shift);   // lower bound excluded
+            inside = inside && v > Channel(lo, shift) && v <= Channel(hi, shift);  // lower bound excluded
         }
-        if (inside)
-            p[i] = colourA;
+        if (inside) p[i] = colourA;
     }
 }
 
@@ -161,8 +154,7 @@ void Boost(Image& img, uint32_t colour, int32_t threshold, int leadShift)
     const int otherA = (leadShift + 8) % 24, otherB = (leadShift + 16) % 24;
     ForEachPixel(img, [=](uint32_t& p) {
         const uint32_t lead = Channel(p, leadShift);
-        if (lead <= t || lead <= Channel(p, otherA) || lead <= Channel(p, otherB))
-            return;
+        if (lead <= t || lead <= Channel(p, otherA) || lead <= Channel(p, otherB)) return;
         uint32_t out = p & imaging::kAlphaMask;
         for (int shift = 0; shift < 24; shift += 8)
             out |= std::min(255u, Channel(p, shift) + Channel(colour, shift)) << shift;
@@ -172,14 +164,19 @@ void Boost(Image& img, uint32_t colour, int32_t threshold, int leadShift)
 
 }  // namespace
 
-void Image::BoostBlue(uint32_t colour, int32_t threshold) { Boost(*this, colour, threshold, 0); }
+void Image::BoostBlue(uint32_t colour, int32_t threshold)
+{
+    Boost(*this, colour, threshold, 0);
+}
 
-void Image::BoostRed(uint32_t colour, int32_t threshold) { Boost(*this, colour, threshold, 16); }
+void Image::BoostRed(uint32_t colour, int32_t threshold)
+{
+    Boost(*this, colour, threshold, 16);
+}
 
 void Image::BuildAlpha(uint32_t keyColour)
 {
-    if (!IsUsable())
-        return;
+    if (!IsUsable()) return;
     uint32_t* px = pixels.get();
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     size_t i = 0;
@@ -189,7 +186,7 @@ void Image::BuildAlpha(uint32_t keyColour)
     for (; i + 4 <= count; i += 4) {
         const __m128i v = imaging::sse::Load(px + i);
         const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(v, key), colour);
-        const __m128i opaque = _mm_cmpeq_epi32(same, _mm_setzero_si128());   // no channel equal to the key's
+        const __m128i opaque = _mm_cmpeq_epi32(same, _mm_setzero_si128());  // no channel equal to the key's
         imaging::sse::Store(px + i, _mm_or_si128(_mm_and_si128(v, colour), _mm_andnot_si128(colour, opaque)));
     }
 #endif
@@ -200,21 +197,21 @@ void Image::BuildAlpha(uint32_t keyColour)
     // window holds the already averaged pixels above and to the left of it, the first-pass ones
     // below and to the right.
     const int32_t lastX = width - 1, lastY = height - 1;
-    const auto rowAt = [&](int32_t y) { return px + static_cast<size_t>(std::clamp(y, 0, lastY)) * static_cast<size_t>(width); };
+    const auto rowAt = [&](int32_t y) {
+        return px + static_cast<size_t>(std::clamp(y, 0, lastY)) * static_cast<size_t>(width);
+    };
     const auto alpha = [](uint32_t p) { return p >> 24; };
     for (int32_t y = 0; y < height; ++y) {
         uint32_t* row = rowAt(y);
         if (y < 2 || y > lastY - 2) {
             // Near the top and bottom the clamped window rows include the row being averaged.
             const uint32_t* rows[5];
-            for (int j = 0; j < 5; ++j)
-                rows[j] = rowAt(y + j - 2);
+            for (int j = 0; j < 5; ++j) rows[j] = rowAt(y + j - 2);
             for (int32_t x = 0; x < width; ++x) {
                 uint32_t sum = 0;
                 for (int k = -2; k <= 2; ++k) {
                     const int32_t c = std::clamp(x + k, 0, lastX);
-                    for (int j = 0; j < 5; ++j)
-                        sum += alpha(rows[j][c]);
+                    for (int j = 0; j < 5; ++j) sum += alpha(rows[j][c]);
                 }
                 row[x] = (row[x] & imaging::kColourMask) | ((sum / 25) << 24);
             }
@@ -227,17 +224,15 @@ void Image::BuildAlpha(uint32_t keyColour)
             c = std::clamp(c, 0, lastX);
             return alpha(up2[c]) + alpha(up1[c]) + alpha(down1[c]) + alpha(down2[c]);
         };
-        uint32_t window = 0;                              // the other rows' sum over columns x - 2 ... x + 2
-        for (int k = -2; k <= 2; ++k)
-            window += others(k);
-        uint32_t before2 = 0, before1 = 0;               // the last two averages written on this row
+        uint32_t window = 0;  // the other rows' sum over columns x - 2 ... x + 2
+        for (int k = -2; k <= 2; ++k) window += others(k);
+        uint32_t before2 = 0, before1 = 0;  // the last two averages written on this row
         for (int32_t x = 0; x < width; ++x) {
             uint32_t sum = window;
             if (x >= 2 && x <= lastX - 2)
                 sum += before2 + before1 + alpha(row[x]) + alpha(row[x + 1]) + alpha(row[x + 2]);
             else
-                for (int k = -2; k <= 2; ++k)
-                    sum += alpha(row[std::clamp(x + k, 0, lastX)]);
+                for (int k = -2; k <= 2; ++k) sum += alpha(row[std::clamp(x + k, 0, lastX)]);
             const uint32_t average = sum / 25;
             row[x] = (row[x] & imaging::kColourMask) | (average << 24);
             before2 = before1;

@@ -12,9 +12,9 @@ namespace {
 // The clipped footprint and the 16.16 walk through the source that fills it.
 struct ScaleWalk {
     imaging::Placement area;
-    uint64_t stepX = 0, stepY = 0;     // source pixels per destination pixel, 16.16
-    uint32_t col0 = 0, row0 = 0;       // source column and row of the first covered pixel
-    uint64_t fx0 = 0, fy0 = 0;         // their fractions, 16.16
+    uint64_t stepX = 0, stepY = 0;  // source pixels per destination pixel, 16.16
+    uint32_t col0 = 0, row0 = 0;    // source column and row of the first covered pixel
+    uint64_t fx0 = 0, fy0 = 0;      // their fractions, 16.16
 };
 
 // Starting source position on one axis for `skip` pixels cut off the front of a footprint of
@@ -31,10 +31,9 @@ void StartPosition(int64_t count, int64_t skip, int64_t size, uint32_t& whole, u
 
 bool SetUpWalk(const Image& dst, const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, ScaleWalk& w)
 {
-    if (dw == 0 || dh == 0 || !dst.IsUsable() || !src.IsUsable())
-        return false;
+    if (dw == 0 || dh == 0 || !dst.IsUsable() || !src.IsUsable()) return false;
     if (!imaging::Place(dst.width, dst.height, x, y, dw, dh, w.area))
-        return false;                      // also every negative footprint size
+        return false;  // also every negative footprint size
     w.stepX = (static_cast<uint64_t>(src.width) << 16) / static_cast<uint32_t>(dw);
     w.stepY = (static_cast<uint64_t>(src.height) << 16) / static_cast<uint32_t>(dh);
     StartPosition(src.width, w.area.sx, dw, w.col0, w.fx0);
@@ -77,8 +76,7 @@ void WalkNearest(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op, R
             op(d[i + 2], s[(X + 2 * w.stepX) >> 16]);
             op(d[i + 3], s[(X + 3 * w.stepX) >> 16]);
         }
-        for (; i < w.area.columns; ++i, X += w.stepX)
-            op(d[i], s[X >> 16]);
+        for (; i < w.area.columns; ++i, X += w.stepX) op(d[i], s[X >> 16]);
     }
 }
 
@@ -100,12 +98,11 @@ void WalkNearestFour(Image& dst, const Image& src, const ScaleWalk& w, FourOp fo
         int32_t i = 0;
         if (!sameRow)
             for (; i + 4 <= w.area.columns; i += 4, X += 4 * w.stepX)
-                four(d + i, _mm_setr_epi32(static_cast<int32_t>(row[X >> 16]),
-                                           static_cast<int32_t>(row[(X + w.stepX) >> 16]),
-                                           static_cast<int32_t>(row[(X + 2 * w.stepX) >> 16]),
-                                           static_cast<int32_t>(row[(X + 3 * w.stepX) >> 16])));
-        for (; i < w.area.columns; ++i, X += w.stepX)
-            one(d[i], row[X >> 16]);
+                four(d + i,
+                     _mm_setr_epi32(static_cast<int32_t>(row[X >> 16]), static_cast<int32_t>(row[(X + w.stepX) >> 16]),
+                                    static_cast<int32_t>(row[(X + 2 * w.stepX) >> 16]),
+                                    static_cast<int32_t>(row[(X + 3 * w.stepX) >> 16])));
+        for (; i < w.area.columns; ++i, X += w.stepX) one(d[i], row[X >> 16]);
     }
 #else
     (void)four;
@@ -126,7 +123,7 @@ inline uint32_t Bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uin
     const uint64_t sumRB = rb(tl) * w00 + rb(tr) * w01 + rb(bl) * w10 + rb(br) * w11;
     const uint32_t sumG = g(tl) * w00 + g(tr) * w01 + g(bl) * w10 + g(br) * w11;
     return static_cast<uint32_t>((sumRB >> 16) & 0xFFu) | ((sumG >> 8) & 0xFF00u) |
-           (static_cast<uint32_t>(sumRB >> 32) & 0xFF0000u);
+        (static_cast<uint32_t>(sumRB >> 32) & 0xFF0000u);
 }
 #endif
 
@@ -140,8 +137,7 @@ inline uint32_t Bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uin
 // Two neighbouring pixels (u and u + 1, or u twice at the last column) in the low 64 bits.
 inline __m128i PixelPair(const uint32_t* row, uint32_t u, uint32_t lastCol)
 {
-    if (u < lastCol)
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + u));
+    if (u < lastCol) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + u));
     return _mm_set1_epi32(static_cast<int32_t>(row[u]));
 }
 
@@ -162,7 +158,7 @@ inline __m128i MixRows(__m128i h0, __m128i h1, __m128i gy, __m128i fy)
     return _mm_add_epi16(_mm_add_epi16(hi0, hi1), _mm_add_epi16(noCarry, _mm_set1_epi16(1)));
 }
 
-constexpr int32_t kChunk = 256;   // destination columns whose weights are worked out at once
+constexpr int32_t kChunk = 256;  // destination columns whose weights are worked out at once
 
 // For a chunk of destination columns the source columns and weights are worked out once; each
 // source row is mixed across once into one of two row buffers and kept while rows read it.
@@ -177,7 +173,7 @@ void WalkBilinearSse(Image& dst, const Image& src, const ScaleWalk& w, PixelOp o
     const uint32_t lastRow = static_cast<uint32_t>(src.height) - 1;
     alignas(16) __m128i weights[kChunk];
     uint32_t columns[kChunk];
-    alignas(16) __m128i mixed[2][kChunk / 2 + 1];   // two row buffers, two destination columns per entry
+    alignas(16) __m128i mixed[2][kChunk / 2 + 1];  // two row buffers, two destination columns per entry
     for (int32_t i0 = 0; i0 < w.area.columns; i0 += kChunk) {
         const int32_t n = std::min(kChunk, w.area.columns - i0);
         uint64_t X = w.fx0 + static_cast<uint64_t>(i0) * w.stepX;
@@ -193,16 +189,15 @@ void WalkBilinearSse(Image& dst, const Image& src, const ScaleWalk& w, PixelOp o
             int32_t i = 0;
             const __m128i zero = _mm_setzero_si128();
             for (; i + 2 <= n; i += 2) {
-                const __m128i pairs = _mm_unpacklo_epi64(PixelPair(row, columns[i], lastCol),
-                                                         PixelPair(row, columns[i + 1], lastCol));
+                const __m128i pairs =
+                    _mm_unpacklo_epi64(PixelPair(row, columns[i], lastCol), PixelPair(row, columns[i + 1], lastCol));
                 const __m128i a = _mm_mullo_epi16(_mm_unpacklo_epi8(pairs, zero), weights[i]);
                 const __m128i b = _mm_mullo_epi16(_mm_unpackhi_epi8(pairs, zero), weights[i + 1]);
                 out[i / 2] = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
             }
-            if (i < n)
-                out[i / 2] = RowMix(row, columns[i], lastCol, weights[i]);
+            if (i < n) out[i / 2] = RowMix(row, columns[i], lastCol, weights[i]);
         };
-        uint32_t held[2] = {UINT32_MAX, UINT32_MAX};   // source row in each buffer
+        uint32_t held[2] = {UINT32_MAX, UINT32_MAX};  // source row in each buffer
         uint32_t* d = dst.pixels.get() + dst.rowOffsets[w.area.dy] + w.area.dx + i0;
         uint64_t Y = w.fy0;
         for (int32_t j = 0; j < w.area.rows; ++j, d += dst.width, Y += w.stepY) {
@@ -230,8 +225,8 @@ void WalkBilinearSse(Image& dst, const Image& src, const ScaleWalk& w, PixelOp o
             const auto rowLoop = [&](auto mix) {
                 int32_t i = 0;
                 for (; i + 4 <= n; i += 4) {
-                    const __m128i four = _mm_packus_epi16(mix(above[i / 2], below[i / 2]),
-                                                          mix(above[i / 2 + 1], below[i / 2 + 1]));
+                    const __m128i four =
+                        _mm_packus_epi16(mix(above[i / 2], below[i / 2]), mix(above[i / 2 + 1], below[i / 2 + 1]));
                     op.Four(d + i, four, top, columns + i);
                 }
                 for (; i < n; ++i) {
@@ -293,33 +288,34 @@ void WalkBilinear(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op)
 #endif
 }
 
-bool SameSize(const Image& src, int32_t dw, int32_t dh) { return dw == src.width && dh == src.height; }
+bool SameSize(const Image& src, int32_t dw, int32_t dh)
+{
+    return dw == src.width && dh == src.height;
+}
 
 }  // namespace
 
 void Image::CopyScaled(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y)
 {
-    if (SameSize(src, dw, dh))
-        return Copy(src, x, y);
+    if (SameSize(src, dw, dh)) return Copy(src, x, y);
     ScaleWalk w;
     if (SetUpWalk(*this, src, dw, dh, x, y, w))
-        WalkNearest(*this, src, w, [](uint32_t& d, uint32_t s) { d = s; }, RowRepeat::Copy);
+        WalkNearest(
+            *this, src, w, [](uint32_t& d, uint32_t s) { d = s; }, RowRepeat::Copy);
 }
 
 void Image::BlitKeyedScaled(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, uint32_t key)
 {
-    if (SameSize(src, dw, dh))
-        return BlitKeyed(src, x, y, key);
+    if (SameSize(src, dw, dh)) return BlitKeyed(src, x, y, key);
     ScaleWalk w;
-    if (!SetUpWalk(*this, src, dw, dh, x, y, w))
-        return;
+    if (!SetUpWalk(*this, src, dw, dh, x, y, w)) return;
     const auto one = [key](uint32_t& d, uint32_t s) {
-        if (!imaging::MatchesKey(s, key))
-            d = s;
+        if (!imaging::MatchesKey(s, key)) d = s;
     };
 #if VELUM_SSE2
     const __m128i k = _mm_set1_epi32(static_cast<int32_t>(key));
-    WalkNearestFour(*this, src, w, [k](uint32_t* d, __m128i s) { imaging::sse::KeyedFour(d, s, k); }, one);
+    WalkNearestFour(
+        *this, src, w, [k](uint32_t* d, __m128i s) { imaging::sse::KeyedFour(d, s, k); }, one);
 #else
     WalkNearestFour(*this, src, w, nullptr, one);
 #endif
@@ -327,18 +323,17 @@ void Image::BlitKeyedScaled(const Image& src, int32_t dw, int32_t dh, int32_t x,
 
 void Image::BlendScaled(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t level)
 {
-    if (SameSize(src, dw, dh))
-        return Blend(src, x, y, level);
+    if (SameSize(src, dw, dh)) return Blend(src, x, y, level);
     const uint32_t L = static_cast<uint32_t>(level) & 0xFFu;
     ScaleWalk w;
-    if (L == 0 || !SetUpWalk(*this, src, dw, dh, x, y, w))
-        return;
+    if (L == 0 || !SetUpWalk(*this, src, dw, dh, x, y, w)) return;
     if (src.hasAlpha) {
         const uint32_t bias = 256 - L;
         const auto one = [bias](uint32_t& d, uint32_t s) { d = imaging::Lerp(d, s, imaging::AlphaWeight(s, bias)); };
 #if VELUM_SSE2
         const __m128i b = _mm_set1_epi32(static_cast<int32_t>(bias));
-        WalkNearestFour(*this, src, w, [b](uint32_t* d, __m128i s) { imaging::sse::BlendAlphaFour(d, s, b); }, one);
+        WalkNearestFour(
+            *this, src, w, [b](uint32_t* d, __m128i s) { imaging::sse::BlendAlphaFour(d, s, b); }, one);
 #else
         WalkNearestFour(*this, src, w, nullptr, one);
 #endif
@@ -346,8 +341,8 @@ void Image::BlendScaled(const Image& src, int32_t dw, int32_t dh, int32_t x, int
         const auto one = [L](uint32_t& d, uint32_t s) { d = imaging::Lerp(d, s, L); };
 #if VELUM_SSE2
         const __m128i weights = imaging::sse::LevelWeights(L);
-        WalkNearestFour(*this, src, w,
-                        [weights](uint32_t* d, __m128i s) { imaging::sse::BlendConstFour(d, s, weights); }, one);
+        WalkNearestFour(
+            *this, src, w, [weights](uint32_t* d, __m128i s) { imaging::sse::BlendConstFour(d, s, weights); }, one);
 #else
         WalkNearestFour(*this, src, w, nullptr, one);
 #endif
@@ -356,14 +351,13 @@ void Image::BlendScaled(const Image& src, int32_t dw, int32_t dh, int32_t x, int
 
 void Image::BlendHalfScaled(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y)
 {
-    if (SameSize(src, dw, dh))
-        return BlendHalf(src, x, y);
+    if (SameSize(src, dw, dh)) return BlendHalf(src, x, y);
     ScaleWalk w;
-    if (!SetUpWalk(*this, src, dw, dh, x, y, w))
-        return;
+    if (!SetUpWalk(*this, src, dw, dh, x, y, w)) return;
     const auto one = [](uint32_t& d, uint32_t s) { d = imaging::Half(d, s); };
 #if VELUM_SSE2
-    WalkNearestFour(*this, src, w, [](uint32_t* d, __m128i s) { imaging::sse::HalfFour(d, s); }, one);
+    WalkNearestFour(
+        *this, src, w, [](uint32_t* d, __m128i s) { imaging::sse::HalfFour(d, s); }, one);
 #else
     WalkNearestFour(*this, src, w, nullptr, one);
 #endif
@@ -387,16 +381,14 @@ struct KeyedSmooth {
     uint32_t key;
     void One(uint32_t& d, uint32_t sample, uint32_t topLeft) const
     {
-        if (!imaging::MatchesKey(topLeft, key))
-            d = (d & imaging::kAlphaMask) | sample;
+        if (!imaging::MatchesKey(topLeft, key)) d = (d & imaging::kAlphaMask) | sample;
     }
 #if VELUM_SSE2
     void Four(uint32_t* d, __m128i four, const uint32_t* top, const uint32_t* columns) const
     {
         alignas(16) uint32_t samples[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(samples), four);
-        for (int k = 0; k < 4; ++k)
-            One(d[k], samples[k] & imaging::kColourMask, top[columns[k]]);
+        for (int k = 0; k < 4; ++k) One(d[k], samples[k] & imaging::kColourMask, top[columns[k]]);
     }
 #endif
 };
@@ -416,28 +408,22 @@ struct BlendSmooth {
 
 void Image::CopyScaledSmooth(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y)
 {
-    if (SameSize(src, dw, dh))
-        return Copy(src, x, y);
+    if (SameSize(src, dw, dh)) return Copy(src, x, y);
     ScaleWalk w;
-    if (SetUpWalk(*this, src, dw, dh, x, y, w))
-        WalkBilinear(*this, src, w, CopySmooth{});
+    if (SetUpWalk(*this, src, dw, dh, x, y, w)) WalkBilinear(*this, src, w, CopySmooth{});
 }
 
 void Image::BlitKeyedScaledSmooth(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, uint32_t key)
 {
-    if (SameSize(src, dw, dh))
-        return BlitKeyed(src, x, y, key);
+    if (SameSize(src, dw, dh)) return BlitKeyed(src, x, y, key);
     ScaleWalk w;
-    if (SetUpWalk(*this, src, dw, dh, x, y, w))
-        WalkBilinear(*this, src, w, KeyedSmooth{key});
+    if (SetUpWalk(*this, src, dw, dh, x, y, w)) WalkBilinear(*this, src, w, KeyedSmooth{key});
 }
 
 void Image::BlendScaledSmooth(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t level)
 {
-    if (SameSize(src, dw, dh))
-        return Blend(src, x, y, level);
+    if (SameSize(src, dw, dh)) return Blend(src, x, y, level);
     const uint32_t L = static_cast<uint32_t>(level) & 0xFFu;
     ScaleWalk w;
-    if (L != 0 && SetUpWalk(*this, src, dw, dh, x, y, w))
-        WalkBilinear(*this, src, w, BlendSmooth{L});
+    if (L != 0 && SetUpWalk(*this, src, dw, dh, x, y, w)) WalkBilinear(*this, src, w, BlendSmooth{L});
 }

@@ -5,14 +5,21 @@
 
 namespace {
 
-void WriteToStderr(const char* text, const char* caption) { std::fprintf(stderr, "%s: %s\n", caption, text); }
+void WriteToStderr(const char* text, const char* caption)
+{
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+}
 
 ImagingMessageHandler currentHandler = WriteToStderr;
 
 }  // namespace
 
-void SetImagingMessageHandler(ImagingMessageHandler handler) {
+void SetImagingMessageHandler(ImagingMessageHandler handler)
+{
     currentHandler = handler ? std::move(handler) : ImagingMessageHandler(WriteToStderr);
 }
 
-void ShowImagingMessage(const char* text, const char* caption) { currentHandler(text, caption); }
+void ShowImagingMessage(const char* text, const char* caption)
+{
+    currentHandler(text, caption);
+}

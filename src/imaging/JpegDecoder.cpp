@@ -12,11 +12,14 @@
 namespace {
 
 struct MemorySource {
-    jpeg_source_mgr pub;     // first: the library sees only this part
+    jpeg_source_mgr pub;  // first: the library sees only this part
     boolean startOfFile;
 };
 
-void InitSource(j_decompress_ptr cinfo) { reinterpret_cast<MemorySource*>(cinfo->src)->startOfFile = TRUE; }
+void InitSource(j_decompress_ptr cinfo)
+{
+    reinterpret_cast<MemorySource*>(cinfo->src)->startOfFile = TRUE;
+}
 
 // The whole block was handed over at the start: asking for more means the data ended early.
 boolean FillInputBuffer(j_decompress_ptr cinfo)
@@ -27,8 +30,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo)
 
 void SkipInputData(j_decompress_ptr cinfo, long count)
 {
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     jpeg_source_mgr* source = cinfo->src;
     while (count > static_cast<long>(source->bytes_in_buffer)) {
         count -= static_cast<long>(source->bytes_in_buffer);
@@ -38,7 +40,7 @@ void SkipInputData(j_decompress_ptr cinfo, long count)
     source->bytes_in_buffer -= static_cast<size_t>(count);
 }
 
-void TermSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) { }
 
 void OutputMessage(j_common_ptr cinfo)
 {
@@ -53,8 +55,7 @@ void StoreRgb(uint8_t* out, const JSAMPLE* in, size_t width, int components)
     if (components == 3) {
         std::memcpy(out, in, width * 3);
     } else {
-        for (size_t x = 0; x < width; ++x, out += 3)
-            out[0] = out[1] = out[2] = in[x];
+        for (size_t x = 0; x < width; ++x, out += 3) out[0] = out[1] = out[2] = in[x];
     }
 }
 
@@ -62,11 +63,9 @@ void StoreRgb(uint8_t* out, const JSAMPLE* in, size_t width, int components)
 void StoreWords(uint32_t* out, const JSAMPLE* in, size_t width, int components)
 {
     if (components == 3) {
-        for (size_t x = 0; x < width; ++x, in += 3)
-            out[x] = (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | in[2];
+        for (size_t x = 0; x < width; ++x, in += 3) out[x] = (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | in[2];
     } else {
-        for (size_t x = 0; x < width; ++x)
-            out[x] = uint32_t{in[x]} * 0x010101u;
+        for (size_t x = 0; x < width; ++x) out[x] = uint32_t{in[x]} * 0x010101u;
     }
 }
 
@@ -84,7 +83,7 @@ T* DecodeToBuffer(const uint8_t* data, uint32_t size, int32_t& width, int32_t& h
     JpegErrorManager errors;
     cinfo.err = JpegInstallErrors(errors);
     T* volatile buffer = nullptr;
-    if (setjmp(errors.recovery)) {   // a fatal library error, already shown
+    if (setjmp(errors.recovery)) {  // a fatal library error, already shown
         jpeg_destroy_decompress(&cinfo);
         delete[] buffer;
         width = 0;
@@ -100,7 +99,7 @@ T* DecodeToBuffer(const uint8_t* data, uint32_t size, int32_t& width, int32_t& h
     jpeg_start_decompress(&cinfo);
     const int components = cinfo.out_color_components;
     if (components != 3 && components != 1)
-        ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);   // four-component (CMYK) pictures are refused
+        ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);  // four-component (CMYK) pictures are refused
     const size_t w = cinfo.output_width;
     const size_t h = cinfo.output_height;
     buffer = new (std::nothrow) T[w * h * perPixel];
@@ -113,8 +112,7 @@ T* DecodeToBuffer(const uint8_t* data, uint32_t size, int32_t& width, int32_t& h
     JSAMPARRAY row = cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                              static_cast<JDIMENSION>(w * components), 1);
     while (cinfo.output_scanline < cinfo.output_height) {
-        if (jpeg_read_scanlines(&cinfo, row, 1) != 1)
-            ERREXIT(&cinfo, JERR_INPUT_EMPTY);
+        if (jpeg_read_scanlines(&cinfo, row, 1) != 1) ERREXIT(&cinfo, JERR_INPUT_EMPTY);
         store(buffer + (cinfo.output_scanline - 1) * w * perPixel, row[0], w, components);
     }
     jpeg_finish_decompress(&cinfo);
@@ -143,8 +141,8 @@ void JpegFatalError(jpeg_common_struct* cinfo)
 void JpegMemorySource(jpeg_decompress_struct* cinfo, const uint8_t* data, uint32_t size)
 {
     if (!cinfo->src) {
-        cinfo->src = static_cast<jpeg_source_mgr*>(cinfo->mem->alloc_small(
-            reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(MemorySource)));
+        cinfo->src = static_cast<jpeg_source_mgr*>(
+            cinfo->mem->alloc_small(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(MemorySource)));
     }
     MemorySource* source = reinterpret_cast<MemorySource*>(cinfo->src);
     source->pub.init_source = InitSource;
@@ -173,7 +171,7 @@ int32_t Image::LoadJpeg(const uint8_t* data, uint32_t size)
         SetError("Not a JPEG file");
         return 0;
     }
-    if (!AdoptPixels(*this, std::move(words), w, h)) {   // the image keeps its old blocks and size
+    if (!AdoptPixels(*this, std::move(words), w, h)) {  // the image keeps its old blocks and size
         SetError("Not enought memory to convert form JPEG");
         return 0;
     }

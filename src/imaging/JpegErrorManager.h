@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <cstdio>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 // The frame that calls setjmp on `recovery` must hold no object with a destructor: the jump
 // skips every frame in between. Plain buffers it owns are freed by its recovery branch.
 struct JpegErrorManager {
-    jpeg_error_mgr pub;    // first: the library sees only this part
+    jpeg_error_mgr pub;  // first: the library sees only this part
     jmp_buf recovery;
 };
 

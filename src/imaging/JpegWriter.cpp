@@ -9,17 +9,16 @@
 
 int32_t WriteJpegFile(const char* path, const uint8_t* rgb, int32_t width, int32_t height, int32_t quality)
 {
-    if (!path || !rgb || width <= 0 || height <= 0)
-        return 0;
+    if (!path || !rgb || width <= 0 || height <= 0) return 0;
     // Only plain C data in this frame: a fatal library error jumps back into it.
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof(cinfo));
     JpegErrorManager errors;
     cinfo.err = JpegInstallErrors(errors);
     FILE* volatile file = nullptr;
-    if (setjmp(errors.recovery)) {   // already shown in the "JPEG Fatal Error" box
+    if (setjmp(errors.recovery)) {  // already shown in the "JPEG Fatal Error" box
         jpeg_destroy_compress(&cinfo);
-        if (file) {   // an incomplete picture is no screenshot
+        if (file) {  // an incomplete picture is no screenshot
             std::fclose(file);
             std::remove(path);
         }
@@ -45,7 +44,7 @@ int32_t WriteJpegFile(const char* path, const uint8_t* rgb, int32_t width, int32
         JSAMPROW row = const_cast<JSAMPLE*>(rgb + cinfo.next_scanline * stride);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
-    jpeg_finish_compress(&cinfo);   // a write error is fatal here and removes the file
+    jpeg_finish_compress(&cinfo);  // a write error is fatal here and removes the file
     jpeg_destroy_compress(&cinfo);
     FILE* done = file;
     file = nullptr;
@@ -69,11 +68,10 @@ int32_t Image::SaveJpeg(const char* path, int32_t quality)
     };
     const size_t count = IsUsable() ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
     std::unique_ptr<uint8_t[]> rgb(new (std::nothrow) uint8_t[count * 3 + 1]);
-    if (!rgb)
-        return fail("Can't loading %s");
+    if (!rgb) return fail("Can't loading %s");
     const uint32_t* in = pixels.get();
     uint8_t* out = rgb.get();
-    for (size_t i = 0; i < count; ++i, out += 3) {   // red, green, blue; the alpha byte is dropped
+    for (size_t i = 0; i < count; ++i, out += 3) {  // red, green, blue; the alpha byte is dropped
         out[0] = static_cast<uint8_t>(in[i] >> 16);
         out[1] = static_cast<uint8_t>(in[i] >> 8);
         out[2] = static_cast<uint8_t>(in[i]);

@@ -24,6 +24,6 @@ private:
 
     const uint8_t* data;
     uint32_t size;
-    uint32_t position = 0;        // index of the next byte to read
+    uint32_t position = 0;  // index of the next byte to read
     char errorText[256] = {};
 };

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#if defined(__SSE2__) && !defined(VELUM_NO_SIMD)   // VELUM_NO_SIMD builds the plain loops only
+#if defined(__SSE2__) && !defined(VELUM_NO_SIMD)  // VELUM_NO_SIMD builds the plain loops only
 #include <emmintrin.h>
 #define VELUM_SSE2 1
 #endif
@@ -48,8 +48,14 @@ inline uint32_t AlphaWeight(uint32_t s, uint32_t bias)
 #if VELUM_SSE2
 namespace sse {
 
-inline __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Load(const uint32_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store(uint32_t* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 // Two pixels as eight 16-bit lanes: (s * w + d * (256 - w)) >> 8 per lane, given w2 = 2 * w.
 // The same value is d + floor((s - d) * w / 256), one signed high multiply:
@@ -77,8 +83,7 @@ inline __m128i LerpQuad(__m128i d, __m128i s, __m128i w32)
 inline void BlendAlphaFour(uint32_t* d, __m128i sv, __m128i bias)
 {
     const __m128i w = _mm_subs_epu16(_mm_srli_epi32(sv, 24), bias);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, _mm_setzero_si128())) == 0xFFFF)
-        return;                                         // four transparent pixels
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, _mm_setzero_si128())) == 0xFFFF) return;  // four transparent pixels
     const __m128i dv = Load(d);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, _mm_set1_epi32(255))) == 0xFFFF) {
         // Weight 255: (255 s + d) >> 8 = 256 s - (s - d) >> 8, which is s, less one where d < s.
@@ -113,8 +118,8 @@ inline void HalfFour(uint32_t* d, __m128i sv)
 {
     const __m128i dv = Load(d);
     const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(kAlphaMask));
-    __m128i avg = _mm_add_epi8(_mm_and_si128(dv, sv), _mm_and_si128(_mm_srli_epi32(_mm_xor_si128(dv, sv), 1),
-                                                                   _mm_set1_epi8(0x7F)));
+    __m128i avg = _mm_add_epi8(_mm_and_si128(dv, sv),
+                               _mm_and_si128(_mm_srli_epi32(_mm_xor_si128(dv, sv), 1), _mm_set1_epi8(0x7F)));
     Store(d, _mm_or_si128(_mm_andnot_si128(alpha, avg), _mm_and_si128(alpha, dv)));
 }
 
@@ -122,7 +127,7 @@ inline void HalfFour(uint32_t* d, __m128i sv)
 inline void KeyedFour(uint32_t* d, __m128i s, __m128i k)
 {
     const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(s, k), _mm_set1_epi32(static_cast<int32_t>(kColourMask)));
-    const __m128i take = _mm_cmpeq_epi32(same, _mm_setzero_si128());   // no channel equal to the key's
+    const __m128i take = _mm_cmpeq_epi32(same, _mm_setzero_si128());  // no channel equal to the key's
     Store(d, _mm_or_si128(_mm_and_si128(take, s), _mm_andnot_si128(take, Load(d))));
 }
 
@@ -133,19 +138,17 @@ inline void FillRow(uint32_t* d, int32_t n, uint32_t colour)
 {
     int32_t i = 0;
 #if VELUM_SSE2
-    for (; i < n && (reinterpret_cast<uintptr_t>(d + i) & 15) != 0; ++i)
-        d[i] = colour;
+    for (; i < n && (reinterpret_cast<uintptr_t>(d + i) & 15) != 0; ++i) d[i] = colour;
     const __m128i c = _mm_set1_epi32(static_cast<int32_t>(colour));
     for (; i + 16 <= n; i += 16) {
-        __m128i* a = reinterpret_cast<__m128i*>(d + i);   // aligned from here on
+        __m128i* a = reinterpret_cast<__m128i*>(d + i);  // aligned from here on
         _mm_store_si128(a, c);
         _mm_store_si128(a + 1, c);
         _mm_store_si128(a + 2, c);
         _mm_store_si128(a + 3, c);
     }
 #endif
-    for (; i < n; ++i)
-        d[i] = colour;
+    for (; i < n; ++i) d[i] = colour;
 }
 
 // Constant-level blend: each channel (d * (256 - L) + s * L) >> 8, L in 0 ... 255.
@@ -154,11 +157,9 @@ inline void BlendConstRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t le
     int32_t i = 0;
 #if VELUM_SSE2
     const __m128i w = sse::LevelWeights(level);
-    for (; i + 4 <= n; i += 4)
-        sse::BlendConstFour(d + i, sse::Load(s + i), w);
+    for (; i + 4 <= n; i += 4) sse::BlendConstFour(d + i, sse::Load(s + i), w);
 #endif
-    for (; i < n; ++i)
-        d[i] = Lerp(d[i], s[i], level);
+    for (; i < n; ++i) d[i] = Lerp(d[i], s[i], level);
 }
 
 // Per-pixel-alpha blend: weight max(a - bias, 0), a the source's alpha byte.
@@ -167,22 +168,18 @@ inline void BlendAlphaRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t bi
     int32_t i = 0;
 #if VELUM_SSE2
     const __m128i b = _mm_set1_epi32(static_cast<int32_t>(bias));
-    for (; i + 4 <= n; i += 4)
-        sse::BlendAlphaFour(d + i, sse::Load(s + i), b);
+    for (; i + 4 <= n; i += 4) sse::BlendAlphaFour(d + i, sse::Load(s + i), b);
 #endif
-    for (; i < n; ++i)
-        d[i] = Lerp(d[i], s[i], AlphaWeight(s[i], bias));
+    for (; i < n; ++i) d[i] = Lerp(d[i], s[i], AlphaWeight(s[i], bias));
 }
 
 inline void BlendHalfRow(uint32_t* d, const uint32_t* s, int32_t n)
 {
     int32_t i = 0;
 #if VELUM_SSE2
-    for (; i + 4 <= n; i += 4)
-        sse::HalfFour(d + i, sse::Load(s + i));
+    for (; i + 4 <= n; i += 4) sse::HalfFour(d + i, sse::Load(s + i));
 #endif
-    for (; i < n; ++i)
-        d[i] = Half(d[i], s[i]);
+    for (; i < n; ++i) d[i] = Half(d[i], s[i]);
 }
 
 // Grey in place: each channel becomes (blue + green + red) / 3, alpha kept.
@@ -197,8 +194,9 @@ inline void GreyRow(uint32_t* p, int32_t n)
     const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(kAlphaMask));
     for (; i + 4 <= n; i += 4) {
         const __m128i v = sse::Load(p + i);
-        const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(v, byte), _mm_and_si128(_mm_srli_epi32(v, 8), byte)),
-                                          _mm_and_si128(_mm_srli_epi32(v, 16), byte));
+        const __m128i sum =
+            _mm_add_epi32(_mm_add_epi32(_mm_and_si128(v, byte), _mm_and_si128(_mm_srli_epi32(v, 8), byte)),
+                          _mm_and_si128(_mm_srli_epi32(v, 16), byte));
         const __m128i g = _mm_mulhi_epu16(sum, third);
         const __m128i grey = _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
         sse::Store(p + i, _mm_or_si128(grey, _mm_and_si128(v, alpha)));
@@ -216,12 +214,10 @@ inline void KeyedRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t key)
     int32_t i = 0;
 #if VELUM_SSE2
     const __m128i k = _mm_set1_epi32(static_cast<int32_t>(key));
-    for (; i + 4 <= n; i += 4)
-        sse::KeyedFour(d + i, sse::Load(s + i), k);
+    for (; i + 4 <= n; i += 4) sse::KeyedFour(d + i, sse::Load(s + i), k);
 #endif
     for (; i < n; ++i)
-        if (!MatchesKey(s[i], key))
-            d[i] = s[i];
+        if (!MatchesKey(s[i], key)) d[i] = s[i];
 }
 
 // Copies the source word where the mask's red channel is below the level.
@@ -239,8 +235,7 @@ inline void WipeRow(uint32_t* d, const uint32_t* s, const uint32_t* m, int32_t n
     }
 #endif
     for (; i < n; ++i)
-        if (((m[i] >> 16) & 0xFFu) < level)
-            d[i] = s[i];
+        if (((m[i] >> 16) & 0xFFu) < level) d[i] = s[i];
 }
 
 // Blend with the weight looked up by the mask's red channel.
@@ -254,8 +249,7 @@ inline void BlendByMaskRow(uint32_t* d, const uint32_t* s, const uint32_t* m, in
         sse::Store(d + i, sse::LerpQuad(sse::Load(d + i), sse::Load(s + i), w));
     }
 #endif
-    for (; i < n; ++i)
-        d[i] = Lerp(d[i], s[i], weightOfRed[(m[i] >> 16) & 0xFF]);
+    for (; i < n; ++i) d[i] = Lerp(d[i], s[i], weightOfRed[(m[i] >> 16) & 0xFF]);
 }
 
 }  // namespace imaging

@@ -9,7 +9,8 @@
 namespace {
 
 bool WriteRows(png_structp png, png_infop info, FILE* file, const uint32_t* pixels, int32_t width, int32_t height,
-               int level, uint8_t* row) {
+               int level, uint8_t* row)
+{
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
@@ -31,14 +32,15 @@ bool WriteRows(png_structp png, png_infop info, FILE* file, const uint32_t* pixe
 
 }  // namespace
 
-bool WritePng(FILE* file, const uint32_t* pixels, int32_t width, int32_t height, PngCompression compression) {
+bool WritePng(FILE* file, const uint32_t* pixels, int32_t width, int32_t height, PngCompression compression)
+{
     if (!file || !pixels || width <= 0 || height <= 0) return false;
     std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
-    const bool written = info && WriteRows(png, info, file, pixels, width, height,
-                                           compression == PngCompression::Fast ? 3 : -1, row.data());
+    const bool written = info &&
+        WriteRows(png, info, file, pixels, width, height, compression == PngCompression::Fast ? 3 : -1, row.data());
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return written;
 }

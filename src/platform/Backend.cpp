@@ -6,7 +6,8 @@
 
 namespace platform {
 
-PixelFormat FormatForDepth(int32_t depth) {
+PixelFormat FormatForDepth(int32_t depth)
+{
     switch (depth) {
     case 15: return {16, 0x7C00, 0x03E0, 0x001F};
     case 16: return {16, 0xF800, 0x07E0, 0x001F};
@@ -16,7 +17,8 @@ PixelFormat FormatForDepth(int32_t depth) {
     }
 }
 
-void SurfaceToRgb(const SurfaceState& surface, std::vector<uint32_t>& out) {
+void SurfaceToRgb(const SurfaceState& surface, std::vector<uint32_t>& out)
+{
     const int32_t w = surface.width, h = surface.height;
     out.assign(static_cast<size_t>(w) * h, 0);
     const PixelFormat& f = surface.format;
@@ -30,18 +32,21 @@ void SurfaceToRgb(const SurfaceState& surface, std::vector<uint32_t>& out) {
                 d[x] = p & 0xFFFFFF;
             }
         } else if (f.bitCount == 24) {
-            for (int32_t x = 0; x < w; ++x)
-                d[x] = row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16;
+            for (int32_t x = 0; x < w; ++x) d[x] = row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16;
         } else if (f.bitCount == 16) {
             const bool is555 = f.greenMask == 0x03E0;
             for (int32_t x = 0; x < w; ++x) {
                 const uint32_t p = row[2 * x] | row[2 * x + 1] << 8;
                 uint32_t r, g, b;
                 if (is555) {
-                    r = (p >> 10) & 31; g = (p >> 5) & 31; b = p & 31;
+                    r = (p >> 10) & 31;
+                    g = (p >> 5) & 31;
+                    b = p & 31;
                     g = g << 3 | g >> 2;
                 } else {
-                    r = p >> 11; g = (p >> 5) & 63; b = p & 31;
+                    r = p >> 11;
+                    g = (p >> 5) & 63;
+                    b = p & 31;
                     g = g << 2 | g >> 4;
                 }
                 r = r << 3 | r >> 2;
@@ -52,17 +57,20 @@ void SurfaceToRgb(const SurfaceState& surface, std::vector<uint32_t>& out) {
     }
 }
 
-void Backend::DesktopSize(int32_t& width, int32_t& height) {
+void Backend::DesktopSize(int32_t& width, int32_t& height)
+{
     width = 1024;
     height = 740;
 }
 
-bool Backend::ModeAvailable(int32_t width, int32_t height, int32_t depth) {
+bool Backend::ModeAvailable(int32_t width, int32_t height, int32_t depth)
+{
     return width > 0 && height > 0 && (depth == 16 || depth == 24 || depth == 32);
 }
 
 Handle Backend::CreateWindow(const char* title, int32_t width, int32_t height, WindowProc proc, void* context,
-                             const IconPixels* icon) {
+                             const IconPixels* icon)
+{
     if (StepFails(Step::Window) || !proc) return 0;
     WindowState w;
     w.id = nextHandle++;
@@ -81,26 +89,30 @@ Handle Backend::CreateWindow(const char* title, int32_t width, int32_t height, W
     return id;
 }
 
-WindowState* Backend::FindWindow(Handle window) {
+WindowState* Backend::FindWindow(Handle window)
+{
     auto it = windows.find(window);
     return it == windows.end() ? nullptr : &it->second;
 }
 
-bool Backend::MoveWindow(Handle window, int32_t x, int32_t y, int32_t width, int32_t height) {
+bool Backend::MoveWindow(Handle window, int32_t x, int32_t y, int32_t width, int32_t height)
+{
     WindowState* w = FindWindow(window);
     if (!w) return false;
     w->rect = {x, y, x + width, y + height};
     return WindowChanged(*w);
 }
 
-void Backend::ShowWindow(Handle window, bool visible) {
+void Backend::ShowWindow(Handle window, bool visible)
+{
     if (WindowState* w = FindWindow(window)) {
         w->visible = visible;
         WindowChanged(*w);
     }
 }
 
-bool Backend::DestroyWindow(Handle window) {
+bool Backend::DestroyWindow(Handle window)
+{
     WindowState* w = FindWindow(window);
     if (!w) return false;
     const WindowProc proc = w->proc;
@@ -114,7 +126,8 @@ bool Backend::DestroyWindow(Handle window) {
     return true;
 }
 
-bool Backend::Peek(Message& message) {
+bool Backend::Peek(Message& message)
+{
     if (queue.empty()) PollEvents();
     if (queue.empty()) return false;
     message = queue.front();
@@ -122,20 +135,23 @@ bool Backend::Peek(Message& message) {
     return true;
 }
 
-intptr_t Backend::Dispatch(const Message& message) {
+intptr_t Backend::Dispatch(const Message& message)
+{
     if (message.kind == MessageKind::Quit) return 0;
     WindowState* w = FindWindow(message.window);
     if (!w) return 0;
     return w->proc(w->context, message.window, message.kind, message.wParam, message.lParam);
 }
 
-intptr_t Backend::DefaultProc(Handle window, MessageKind kind, uintptr_t, intptr_t) {
+intptr_t Backend::DefaultProc(Handle window, MessageKind kind, uintptr_t, intptr_t)
+{
     if (kind == MessageKind::Close) DestroyWindow(window);
     if (kind == MessageKind::SetCursor) PointerVisible(true);
     return 0;
 }
 
-Handle Backend::CreateDevice() {
+Handle Backend::CreateDevice()
+{
     if (StepFails(Step::Device)) return 0;
     DeviceState d;
     d.id = nextHandle++;
@@ -143,14 +159,16 @@ Handle Backend::CreateDevice() {
     return d.id;
 }
 
-bool Backend::QueryInterface(Handle device) {
+bool Backend::QueryInterface(Handle device)
+{
     auto it = devices.find(device);
     if (it == devices.end() || StepFails(Step::Interface)) return false;
     it->second.interfaceReady = true;
     return true;
 }
 
-bool Backend::SetCooperativeLevel(Handle device, Handle window, CooperativeLevel level) {
+bool Backend::SetCooperativeLevel(Handle device, Handle window, CooperativeLevel level)
+{
     auto it = devices.find(device);
     WindowState* w = FindWindow(window);
     if (it == devices.end() || !w || StepFails(Step::CooperativeLevel)) return false;
@@ -165,7 +183,8 @@ bool Backend::SetCooperativeLevel(Handle device, Handle window, CooperativeLevel
     return true;
 }
 
-bool Backend::SetDisplayMode(Handle device, int32_t width, int32_t height, int32_t depth) {
+bool Backend::SetDisplayMode(Handle device, int32_t width, int32_t height, int32_t depth)
+{
     auto it = devices.find(device);
     if (it == devices.end() || !it->second.exclusive || StepFails(Step::DisplayMode) ||
         !ModeAvailable(width, height, depth))
@@ -178,14 +197,16 @@ bool Backend::SetDisplayMode(Handle device, int32_t width, int32_t height, int32
     return true;
 }
 
-Handle Backend::CreateClipper(Handle device, Handle window) {
+Handle Backend::CreateClipper(Handle device, Handle window)
+{
     if (!devices.count(device) || !FindWindow(window) || StepFails(Step::Clipper)) return 0;
     const Handle id = nextHandle++;
     clippers[id] = window;
     return id;
 }
 
-Handle Backend::NewSurface(Handle device, int32_t width, int32_t height, const PixelFormat& format, bool primary) {
+Handle Backend::NewSurface(Handle device, int32_t width, int32_t height, const PixelFormat& format, bool primary)
+{
     SurfaceState s;
     s.id = nextHandle++;
     s.device = device;
@@ -201,7 +222,8 @@ Handle Backend::NewSurface(Handle device, int32_t width, int32_t height, const P
     return id;
 }
 
-Handle Backend::CreatePrimary(Handle device, bool withBackBuffer) {
+Handle Backend::CreatePrimary(Handle device, bool withBackBuffer)
+{
     auto it = devices.find(device);
     if (it == devices.end() || !it->second.interfaceReady || StepFails(Step::Primary)) return 0;
     DeviceState& d = it->second;
@@ -215,19 +237,22 @@ Handle Backend::CreatePrimary(Handle device, bool withBackBuffer) {
     return NewSurface(device, 0, 0, d.modeSet ? d.modeFormat : DesktopFormat(), true);
 }
 
-bool Backend::AttachClipper(Handle surface, Handle clipper) {
+bool Backend::AttachClipper(Handle surface, Handle clipper)
+{
     SurfaceState* s = FindSurface(surface);
     if (!s || !clippers.count(clipper) || StepFails(Step::AttachClipper)) return false;
     s->clipper = clipper;
     return true;
 }
 
-Handle Backend::BackBufferOf(Handle primary) {
+Handle Backend::BackBufferOf(Handle primary)
+{
     SurfaceState* s = FindSurface(primary);
     return s ? s->backBuffer : 0;
 }
 
-Handle Backend::CreateOffscreen(Handle device, int32_t width, int32_t height, MemoryKind memory) {
+Handle Backend::CreateOffscreen(Handle device, int32_t width, int32_t height, MemoryKind memory)
+{
     auto it = devices.find(device);
     if (it == devices.end() || width <= 0 || height <= 0) return 0;
     if (StepFails(memory == MemoryKind::Video ? Step::OffscreenVideo : Step::OffscreenSystem)) return 0;
@@ -235,19 +260,22 @@ Handle Backend::CreateOffscreen(Handle device, int32_t width, int32_t height, Me
     return NewSurface(device, width, height, d.modeSet ? d.modeFormat : DesktopFormat(), false);
 }
 
-SurfaceState* Backend::FindSurface(Handle surface) {
+SurfaceState* Backend::FindSurface(Handle surface)
+{
     auto it = surfaces.find(surface);
     return it == surfaces.end() ? nullptr : &it->second;
 }
 
-bool Backend::Clear(Handle surface) {
+bool Backend::Clear(Handle surface)
+{
     SurfaceState* s = FindSurface(surface);
     if (!s || s->lost || s->locked || StepFails(Step::Clear)) return false;
     std::fill(s->bits.begin(), s->bits.end(), 0);
     return true;
 }
 
-bool Backend::Lock(Handle surface, uint8_t*& bits, int32_t& pitch) {
+bool Backend::Lock(Handle surface, uint8_t*& bits, int32_t& pitch)
+{
     SurfaceState* s = FindSurface(surface);
     if (!s || s->lost || s->locked || s->bits.empty() || StepFails(Step::Lock)) return false;
     s->locked = true;
@@ -256,18 +284,21 @@ bool Backend::Lock(Handle surface, uint8_t*& bits, int32_t& pitch) {
     return true;
 }
 
-void Backend::Unlock(Handle surface) {
+void Backend::Unlock(Handle surface)
+{
     if (SurfaceState* s = FindSurface(surface)) s->locked = false;
 }
 
-Handle Backend::WindowOfPrimary(const SurfaceState& primary) {
+Handle Backend::WindowOfPrimary(const SurfaceState& primary)
+{
     auto c = clippers.find(primary.clipper);
     if (c != clippers.end()) return c->second;
     auto d = devices.find(primary.device);
     return d == devices.end() ? 0 : d->second.window;
 }
 
-bool Backend::Flip(Handle primary) {
+bool Backend::Flip(Handle primary)
+{
     SurfaceState* p = FindSurface(primary);
     if (!p || !p->primary || p->lost || StepFails(Step::Flip)) return false;
     SurfaceState* back = FindSurface(p->backBuffer);
@@ -276,7 +307,8 @@ bool Backend::Flip(Handle primary) {
     return ShowFrame(*w, *back);
 }
 
-bool Backend::Stretch(Handle back, Handle primary) {
+bool Backend::Stretch(Handle back, Handle primary)
+{
     SurfaceState* p = FindSurface(primary);
     SurfaceState* b = FindSurface(back);
     if (!p || !b || p->lost || b->lost || StepFails(Step::Stretch)) return false;
@@ -285,7 +317,8 @@ bool Backend::Stretch(Handle back, Handle primary) {
     return ShowFrame(*w, *b);
 }
 
-void Backend::Release(Handle object) {
+void Backend::Release(Handle object)
+{
     if (SurfaceState* s = FindSurface(object)) {
         const Handle back = s->backBuffer;
         surfaces.erase(object);
@@ -306,7 +339,8 @@ void Backend::Release(Handle object) {
     devices.erase(d);
 }
 
-void Backend::LoseSurfaces() {
+void Backend::LoseSurfaces()
+{
     for (auto& [id, s] : surfaces) s.lost = true;
 }
 

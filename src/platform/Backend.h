@@ -13,18 +13,31 @@ namespace platform {
 
 // A platform step that a backend may refuse (the headless backend injects such failures).
 enum class Step {
-    Window, Device, Interface, CooperativeLevel, DisplayMode, Clipper, Primary, AttachClipper, BackBuffer,
-    OffscreenVideo, OffscreenSystem, Lock, Clear, Flip, Stretch
+    Window,
+    Device,
+    Interface,
+    CooperativeLevel,
+    DisplayMode,
+    Clipper,
+    Primary,
+    AttachClipper,
+    BackBuffer,
+    OffscreenVideo,
+    OffscreenSystem,
+    Lock,
+    Clear,
+    Flip,
+    Stretch
 };
 
 struct WindowState {
     Handle id = 0;
     std::string title;
     WindowProc proc = nullptr;
-    void* context = nullptr;         // handed back to the procedure with every message
-    Rect rect;                       // outer rectangle in desktop coordinates
+    void* context = nullptr;  // handed back to the procedure with every message
+    Rect rect;                // outer rectangle in desktop coordinates
     bool visible = false;
-    bool fullScreen = false;         // shown as a desktop-sized window with the picture scaled into it
+    bool fullScreen = false;  // shown as a desktop-sized window with the picture scaled into it
     std::vector<uint32_t> icon;
     int32_t iconWidth = 0, iconHeight = 0;
 };
@@ -32,7 +45,7 @@ struct WindowState {
 struct SurfaceState {
     Handle id = 0;
     Handle device = 0;
-    Handle backBuffer = 0;           // primary with a flipping back buffer
+    Handle backBuffer = 0;  // primary with a flipping back buffer
     Handle clipper = 0;
     bool primary = false;
     bool lost = false;
@@ -66,16 +79,16 @@ public:
     virtual uint32_t Now() = 0;
     virtual void Delay(uint32_t milliseconds) = 0;
     virtual void MessageBox(Handle owner, const char* text, const char* caption) = 0;
-    virtual void PollEvents() {}
+    virtual void PollEvents() { }
     virtual void DesktopSize(int32_t& width, int32_t& height);
     virtual PixelFormat DesktopFormat() { return FormatForDepth(32); }
     virtual bool ModeAvailable(int32_t width, int32_t height, int32_t depth);
     virtual bool StepFails(Step) { return false; }
-    virtual bool WindowChanged(WindowState&) { return true; }   // created, moved, shown, switched
-    virtual void WindowDestroyed(const WindowState&) {}
+    virtual bool WindowChanged(WindowState&) { return true; }  // created, moved, shown, switched
+    virtual void WindowDestroyed(const WindowState&) { }
     virtual bool ShowFrame(const WindowState& window, const SurfaceState& back) = 0;
-    virtual void PointerVisible(bool) {}
-    virtual void ShowStarted() {}
+    virtual void PointerVisible(bool) { }
+    virtual void ShowStarted() { }
 
     // Shared machinery behind the free functions of Platform.h.
     Handle CreateWindow(const char* title, int32_t width, int32_t height, WindowProc proc, void* context,
@@ -116,7 +129,7 @@ protected:
     std::map<Handle, WindowState> windows;
     std::map<Handle, SurfaceState> surfaces;
     std::map<Handle, DeviceState> devices;
-    std::map<Handle, Handle> clippers;   // clipper -> window
+    std::map<Handle, Handle> clippers;  // clipper -> window
     std::deque<Message> queue;
     Handle nextHandle = 1;
 

@@ -12,8 +12,8 @@ namespace platform {
 class CaptureBackend : public HeadlessBackend {
 public:
     // Receives frame `index` of the show as 0x00RRGGBB words; returns false to stop the recording.
-    using FrameSink = std::function<bool(const std::vector<uint32_t>& rgb, int32_t width, int32_t height,
-                                         uint64_t index)>;
+    using FrameSink =
+        std::function<bool(const std::vector<uint32_t>& rgb, int32_t width, int32_t height, uint64_t index)>;
 
     CaptureBackend(uint32_t framesPerSecond, FrameSink sink);
 
@@ -23,7 +23,7 @@ public:
 
     uint64_t FramesWritten() const { return frames; }
 
-    bool convertFrames = true;               // false: the sink gets no pixels (the benchmark only counts)
+    bool convertFrames = true;  // false: the sink gets no pixels (the benchmark only counts)
     std::function<void()> onShowStarted;
     bool SinkFailed() const { return sinkFailed; }
 

@@ -12,13 +12,15 @@
 
 namespace platform {
 
-bool MakeFolder(const std::string& path, std::string& error) {
+bool MakeFolder(const std::string& path, std::string& error)
+{
     if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return true;
     error = std::strerror(errno);
     return false;
 }
 
-NewFile ClaimNewFile(const std::string& path, std::string& error) {
+NewFile ClaimNewFile(const std::string& path, std::string& error)
+{
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
         close(fd);
@@ -29,7 +31,8 @@ NewFile ClaimNewFile(const std::string& path, std::string& error) {
     return NewFile::Failed;
 }
 
-std::string MakeUniqueFolder(const std::string& prefix, std::string& error) {
+std::string MakeUniqueFolder(const std::string& prefix, std::string& error)
+{
     std::string pattern = prefix + "XXXXXX";
     if (!mkdtemp(&pattern[0])) {
         error = std::strerror(errno);
@@ -38,7 +41,8 @@ std::string MakeUniqueFolder(const std::string& prefix, std::string& error) {
     return pattern;
 }
 
-void RemoveFolder(const std::string& path) {
+void RemoveFolder(const std::string& path)
+{
     if (DIR* dir = opendir(path.c_str())) {
         while (dirent* e = readdir(dir))
             if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)

@@ -42,12 +42,10 @@ public:
     void FailStep(Step step, int32_t times = -1) { failures[step] = times; }
     void Script(const ScriptedMessage& message) { script.push_back(message); }
     Handle NewestWindow() const { return windows.empty() ? 0 : windows.rbegin()->first; }
-    const WindowState* NewestWindowState() const {
-        return windows.empty() ? nullptr : &windows.rbegin()->second;
-    }
+    const WindowState* NewestWindowState() const { return windows.empty() ? nullptr : &windows.rbegin()->second; }
 
     uint32_t clock = 0;
-    uint32_t presentStep = 0;            // virtual milliseconds added after every presented frame
+    uint32_t presentStep = 0;  // virtual milliseconds added after every presented frame
     int32_t desktopDepth = 32;
     int32_t desktopWidth = 1024, desktopHeight = 740;
     std::set<int32_t> refusedDepths;     // display modes of these depths cannot be set
@@ -58,7 +56,7 @@ public:
     bool showStarted = false;
     uint32_t presentCount = 0;
     std::vector<Box> boxes;
-    std::vector<uint32_t> lastFrame;     // 0x00RRGGBB
+    std::vector<uint32_t> lastFrame;  // 0x00RRGGBB
     int32_t lastWidth = 0, lastHeight = 0;
     FrameHook onFrame;
 

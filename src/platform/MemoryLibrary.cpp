@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #ifndef MFD_EXEC
-#define MFD_EXEC 0x0010U   // kernels from 6.3 on: the memory file may be mapped executable
+#define MFD_EXEC 0x0010U  // kernels from 6.3 on: the memory file may be mapped executable
 #endif
 
 namespace platform {
@@ -19,8 +19,7 @@ namespace {
 int ExecutableMemoryFile(const char* name)
 {
     const int descriptor = memfd_create(name, MFD_CLOEXEC | MFD_EXEC);
-    if (descriptor >= 0 || errno != EINVAL)
-        return descriptor;
+    if (descriptor >= 0 || errno != EINVAL) return descriptor;
     return memfd_create(name, MFD_CLOEXEC);
 }
 
@@ -29,10 +28,8 @@ bool WriteAll(int descriptor, const void* data, size_t size)
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     while (size > 0) {
         const ssize_t written = ::write(descriptor, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
         bytes += written;
         size -= static_cast<size_t>(written);
     }
@@ -41,8 +38,7 @@ bool WriteAll(int descriptor, const void* data, size_t size)
 
 }  // namespace
 
-bool LoadLibraryFromMemory(SharedLibrary& library, const void* data, size_t size, const char* name,
-                           std::string& reason)
+bool LoadLibraryFromMemory(SharedLibrary& library, const void* data, size_t size, const char* name, std::string& reason)
 {
     library.Unload();
     const int descriptor = ExecutableMemoryFile(name);
@@ -55,7 +51,7 @@ bool LoadLibraryFromMemory(SharedLibrary& library, const void* data, size_t size
         reason = std::string("cannot fill the memory file: ") + std::strerror(errno);
     else if (!(loaded = library.Load("/proc/self/fd/" + std::to_string(descriptor))))
         reason = library.errorText;
-    ::close(descriptor);   // a loaded library keeps its own mapping
+    ::close(descriptor);  // a loaded library keeps its own mapping
     return loaded;
 }
 

@@ -12,22 +12,36 @@ namespace platform {
 namespace {
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void OnInterrupt(int signal) { interrupted = signal; }
+extern "C" void OnInterrupt(int signal)
+{
+    interrupted = signal;
+}
 
-std::unique_ptr<Backend>& Slot() {
+std::unique_ptr<Backend>& Slot()
+{
     static std::unique_ptr<Backend> backend;
     return backend;
 }
 }  // namespace
 
-void UseBackend(std::unique_ptr<Backend> backend) { Slot() = std::move(backend); }
+void UseBackend(std::unique_ptr<Backend> backend)
+{
+    Slot() = std::move(backend);
+}
 
-void ReleaseBackend() { Slot().reset(); }
+void ReleaseBackend()
+{
+    Slot().reset();
+}
 
-bool HasBackend() { return Slot() != nullptr; }
+bool HasBackend()
+{
+    return Slot() != nullptr;
+}
 
 // A call before any backend was chosen is a fault of the program, never a silent headless run.
-Backend& CurrentBackend() {
+Backend& CurrentBackend()
+{
     if (!Slot()) {
         std::fputs("velum: a platform service was used before a backend was chosen\n", stderr);
         std::abort();
@@ -36,24 +50,37 @@ Backend& CurrentBackend() {
 }
 
 Handle CreateAppWindow(const char* title, int32_t outerWidth, int32_t outerHeight, WindowProc proc, void* context,
-                       const IconPixels* icon) {
+                       const IconPixels* icon)
+{
     return CurrentBackend().CreateWindow(title, outerWidth, outerHeight, proc, context, icon);
 }
-bool IsAppWindow(Handle window) { return CurrentBackend().FindWindow(window) != nullptr; }
-bool MoveAppWindow(Handle window, int32_t x, int32_t y, int32_t width, int32_t height) {
+bool IsAppWindow(Handle window)
+{
+    return CurrentBackend().FindWindow(window) != nullptr;
+}
+bool MoveAppWindow(Handle window, int32_t x, int32_t y, int32_t width, int32_t height)
+{
     return CurrentBackend().MoveWindow(window, x, y, width, height);
 }
-void ShowAppWindow(Handle window, bool visible) { CurrentBackend().ShowWindow(window, visible); }
-bool DestroyAppWindow(Handle window) { return CurrentBackend().DestroyWindow(window); }
+void ShowAppWindow(Handle window, bool visible)
+{
+    CurrentBackend().ShowWindow(window, visible);
+}
+bool DestroyAppWindow(Handle window)
+{
+    return CurrentBackend().DestroyWindow(window);
+}
 
-bool GetAppWindowRect(Handle window, Rect& rect) {
+bool GetAppWindowRect(Handle window, Rect& rect)
+{
     const WindowState* w = CurrentBackend().FindWindow(window);
     if (!w) return false;
     rect = w->rect;
     return true;
 }
 
-bool GetClientScreenRect(Handle window, Rect& rect) {
+bool GetClientScreenRect(Handle window, Rect& rect)
+{
     const WindowState* w = CurrentBackend().FindWindow(window);
     if (!w) return false;
     if (w->fullScreen) {
@@ -66,67 +93,143 @@ bool GetClientScreenRect(Handle window, Rect& rect) {
     return true;
 }
 
-void GetDesktopSize(int32_t& width, int32_t& height) { CurrentBackend().DesktopSize(width, height); }
+void GetDesktopSize(int32_t& width, int32_t& height)
+{
+    CurrentBackend().DesktopSize(width, height);
+}
 
-bool PostAppMessage(Handle window, MessageKind kind, uintptr_t wParam, intptr_t lParam) {
+bool PostAppMessage(Handle window, MessageKind kind, uintptr_t wParam, intptr_t lParam)
+{
     if (!CurrentBackend().FindWindow(window)) return false;
     CurrentBackend().Post({window, kind, wParam, lParam});
     return true;
 }
 
-void PostQuit() { CurrentBackend().Post({0, MessageKind::Quit, 0, 0}); }
-bool PeekAppMessage(Message& message) { return CurrentBackend().Peek(message); }
-intptr_t DispatchAppMessage(const Message& message) { return CurrentBackend().Dispatch(message); }
-intptr_t DefaultWindowProc(Handle window, MessageKind kind, uintptr_t wParam, intptr_t lParam) {
+void PostQuit()
+{
+    CurrentBackend().Post({0, MessageKind::Quit, 0, 0});
+}
+bool PeekAppMessage(Message& message)
+{
+    return CurrentBackend().Peek(message);
+}
+intptr_t DispatchAppMessage(const Message& message)
+{
+    return CurrentBackend().Dispatch(message);
+}
+intptr_t DefaultWindowProc(Handle window, MessageKind kind, uintptr_t wParam, intptr_t lParam)
+{
     return CurrentBackend().DefaultProc(window, kind, wParam, lParam);
 }
-void SetPointerVisible(bool visible) { CurrentBackend().PointerVisible(visible); }
+void SetPointerVisible(bool visible)
+{
+    CurrentBackend().PointerVisible(visible);
+}
 
-Handle CreateDisplayDevice() { return CurrentBackend().CreateDevice(); }
-bool QueryDisplayInterface(Handle device) { return CurrentBackend().QueryInterface(device); }
-bool SetCooperativeLevel(Handle device, Handle window, CooperativeLevel level) {
+Handle CreateDisplayDevice()
+{
+    return CurrentBackend().CreateDevice();
+}
+bool QueryDisplayInterface(Handle device)
+{
+    return CurrentBackend().QueryInterface(device);
+}
+bool SetCooperativeLevel(Handle device, Handle window, CooperativeLevel level)
+{
     return CurrentBackend().SetCooperativeLevel(device, window, level);
 }
-bool SetDisplayMode(Handle device, int32_t width, int32_t height, int32_t depth) {
+bool SetDisplayMode(Handle device, int32_t width, int32_t height, int32_t depth)
+{
     return CurrentBackend().SetDisplayMode(device, width, height, depth);
 }
-Handle CreateClipper(Handle device, Handle window) { return CurrentBackend().CreateClipper(device, window); }
-Handle CreatePrimarySurface(Handle device, bool withBackBuffer) {
+Handle CreateClipper(Handle device, Handle window)
+{
+    return CurrentBackend().CreateClipper(device, window);
+}
+Handle CreatePrimarySurface(Handle device, bool withBackBuffer)
+{
     return CurrentBackend().CreatePrimary(device, withBackBuffer);
 }
-bool AttachClipper(Handle surface, Handle clipper) { return CurrentBackend().AttachClipper(surface, clipper); }
-Handle GetBackBuffer(Handle primary) { return CurrentBackend().BackBufferOf(primary); }
-Handle CreateOffscreenSurface(Handle device, int32_t width, int32_t height, MemoryKind memory) {
+bool AttachClipper(Handle surface, Handle clipper)
+{
+    return CurrentBackend().AttachClipper(surface, clipper);
+}
+Handle GetBackBuffer(Handle primary)
+{
+    return CurrentBackend().BackBufferOf(primary);
+}
+Handle CreateOffscreenSurface(Handle device, int32_t width, int32_t height, MemoryKind memory)
+{
     return CurrentBackend().CreateOffscreen(device, width, height, memory);
 }
-PixelFormat GetSurfaceFormat(Handle surface) {
+PixelFormat GetSurfaceFormat(Handle surface)
+{
     const SurfaceState* s = CurrentBackend().FindSurface(surface);
     return s ? s->format : PixelFormat{};
 }
-bool IsSurfaceLost(Handle surface) {
+bool IsSurfaceLost(Handle surface)
+{
     const SurfaceState* s = CurrentBackend().FindSurface(surface);
     return !s || s->lost;
 }
-bool ClearSurface(Handle surface) { return CurrentBackend().Clear(surface); }
-bool LockSurface(Handle surface, uint8_t*& bits, int32_t& pitch) { return CurrentBackend().Lock(surface, bits, pitch); }
-void UnlockSurface(Handle surface) { CurrentBackend().Unlock(surface); }
-bool FlipSurface(Handle primary) { return CurrentBackend().Flip(primary); }
-bool StretchToWindow(Handle back, Handle primary, const Rect&) { return CurrentBackend().Stretch(back, primary); }
-void ReleaseObject(Handle object) { CurrentBackend().Release(object); }
+bool ClearSurface(Handle surface)
+{
+    return CurrentBackend().Clear(surface);
+}
+bool LockSurface(Handle surface, uint8_t*& bits, int32_t& pitch)
+{
+    return CurrentBackend().Lock(surface, bits, pitch);
+}
+void UnlockSurface(Handle surface)
+{
+    CurrentBackend().Unlock(surface);
+}
+bool FlipSurface(Handle primary)
+{
+    return CurrentBackend().Flip(primary);
+}
+bool StretchToWindow(Handle back, Handle primary, const Rect&)
+{
+    return CurrentBackend().Stretch(back, primary);
+}
+void ReleaseObject(Handle object)
+{
+    CurrentBackend().Release(object);
+}
 
-uint32_t GetTime() { return CurrentBackend().Now(); }
-void Sleep(uint32_t milliseconds) { CurrentBackend().Delay(milliseconds); }
-void ShowMessageBox(Handle owner, const char* text, const char* caption) {
+uint32_t GetTime()
+{
+    return CurrentBackend().Now();
+}
+void Sleep(uint32_t milliseconds)
+{
+    CurrentBackend().Delay(milliseconds);
+}
+void ShowMessageBox(Handle owner, const char* text, const char* caption)
+{
     CurrentBackend().MessageBox(owner, text ? text : "", caption ? caption : "");
 }
-void InstallInterruptHandler() {
+void InstallInterruptHandler()
+{
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 }
-bool InterruptRequested() { return interrupted != 0; }
-int InterruptSignal() { return interrupted; }
-void ClearInterrupt() { interrupted = 0; }
+bool InterruptRequested()
+{
+    return interrupted != 0;
+}
+int InterruptSignal()
+{
+    return interrupted;
+}
+void ClearInterrupt()
+{
+    interrupted = 0;
+}
 
-void BeginShow() { CurrentBackend().ShowStarted(); }
+void BeginShow()
+{
+    CurrentBackend().ShowStarted();
+}
 
 }  // namespace platform

@@ -8,7 +8,7 @@ namespace platform {
 
 class Backend;
 
-using Handle = uint32_t;   // windows, display devices, clippers and surfaces; 0 means none
+using Handle = uint32_t;  // windows, display devices, clippers and surfaces; 0 means none
 
 // The window messages the demo's window procedure handles.
 enum class MessageKind : uint32_t {
@@ -20,7 +20,7 @@ enum class MessageKind : uint32_t {
     SetCursor,    // the pointer moved over the window; return 1 when the procedure set the pointer
     KeyDown,      // wParam: a Key
     KeyUp,
-    SysKeyDown,   // keys pressed or released while Alt is held
+    SysKeyDown,  // keys pressed or released while Alt is held
     SysKeyUp,
     Quit,         // the thread's quit request; never dispatched to a window
     MouseMove,    // wParam: MouseFlags of the buttons and keys held; lParam: client point (PackPoint)
@@ -64,23 +64,23 @@ enum class MemoryKind { Video, System };
 
 // Chooses the backend every call below goes to; the previous one is destroyed.
 void UseBackend(std::unique_ptr<Backend> backend);
-void ReleaseBackend();   // closes what the backend opened (windows, the video system)
-Backend& CurrentBackend();   // ends the program when none was chosen
+void ReleaseBackend();      // closes what the backend opened (windows, the video system)
+Backend& CurrentBackend();  // ends the program when none was chosen
 bool HasBackend();
 
 // Window and message queue.
 Handle CreateAppWindow(const char* title, int32_t outerWidth, int32_t outerHeight, WindowProc proc, void* context,
                        const IconPixels* icon);
-bool IsAppWindow(Handle window);                          // false once it was destroyed
+bool IsAppWindow(Handle window);  // false once it was destroyed
 bool MoveAppWindow(Handle window, int32_t x, int32_t y, int32_t width, int32_t height);
 void ShowAppWindow(Handle window, bool visible);
-bool DestroyAppWindow(Handle window);   // sends Destroy to the procedure first
+bool DestroyAppWindow(Handle window);  // sends Destroy to the procedure first
 bool GetAppWindowRect(Handle window, Rect& rect);
 bool GetClientScreenRect(Handle window, Rect& rect);
-void GetDesktopSize(int32_t& width, int32_t& height);   // the full-screen client area
+void GetDesktopSize(int32_t& width, int32_t& height);  // the full-screen client area
 bool PostAppMessage(Handle window, MessageKind kind, uintptr_t wParam = 0, intptr_t lParam = 0);
 void PostQuit();
-bool PeekAppMessage(Message& message);                   // takes the next message; false when none waits
+bool PeekAppMessage(Message& message);  // takes the next message; false when none waits
 intptr_t DispatchAppMessage(const Message& message);
 intptr_t DefaultWindowProc(Handle window, MessageKind kind, uintptr_t wParam, intptr_t lParam);
 void SetPointerVisible(bool visible);
@@ -112,7 +112,7 @@ void ShowMessageBox(Handle owner, const char* text, const char* caption);
 // Ctrl+C and termination requests: after InstallInterruptHandler, InterruptRequested turns true on either.
 void InstallInterruptHandler();
 bool InterruptRequested();
-int InterruptSignal();     // the signal's number, 0 when none came
+int InterruptSignal();  // the signal's number, 0 when none came
 void ClearInterrupt();
 
 // Tells the backend that start-up is over and the show's frames follow (capture counts frames from here).

@@ -13,12 +13,13 @@
 
 namespace platform {
 
-bool RunProgram(const std::vector<std::string>& args, std::string& failure) {
+bool RunProgram(const std::vector<std::string>& args, std::string& failure)
+{
     if (args.empty()) return false;
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    int ready[2];   // closed by a successful exec: a failed one writes its errno first
+    int ready[2];  // closed by a successful exec: a failed one writes its errno first
     if (pipe2(ready, O_CLOEXEC) != 0) {
         failure = std::strerror(errno);
         return false;
@@ -40,8 +41,7 @@ bool RunProgram(const std::vector<std::string>& args, std::string& failure) {
     close(ready[1]);
     int execError = 0;
     ssize_t got;
-    while ((got = read(ready[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
-    }
+    while ((got = read(ready[0], &execError, sizeof execError)) < 0 && errno == EINTR) { }
     close(ready[0]);
     int status = 0;
     bool passedOn = false;
@@ -72,6 +72,9 @@ bool RunProgram(const std::vector<std::string>& args, std::string& failure) {
     return false;
 }
 
-bool ErrorOutputIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool ErrorOutputIsTerminal()
+{
+    return isatty(STDERR_FILENO) == 1;
+}
 
 }  // namespace platform

@@ -6,17 +6,15 @@
 namespace platform {
 namespace {
 
-ResourceTable* firstTable = nullptr;   // constant-initialised: safe to use from any static constructor
+ResourceTable* firstTable = nullptr;  // constant-initialised: safe to use from any static constructor
 
 bool SameText(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
         char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 'a' + 'A') : *a;
         char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 'a' + 'A') : *b;
-        if (x != y)
-            return false;
-        if (x == '\0')
-            return true;
+        if (x != y) return false;
+        if (x == '\0') return true;
     }
 }
 
@@ -42,8 +40,7 @@ void UnregisterResourceTable(ResourceTable& table)
 
 bool FindResource(const char* type, const char* name, ResourceBytes& bytes)
 {
-    if (type == nullptr || name == nullptr)
-        return false;
+    if (type == nullptr || name == nullptr) return false;
     for (const ResourceTable* table = firstTable; table != nullptr; table = table->next) {
         for (size_t i = 0; i < table->count; ++i) {
             const ResourceEntry& entry = table->entries[i];

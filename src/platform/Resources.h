@@ -7,8 +7,8 @@
 namespace platform {
 
 struct ResourceEntry {
-    const char* type;   // e.g. "BASS", "BITMAP"
-    const char* name;   // e.g. "BASS_DLL"; numbered resources use the decimal number, e.g. "130"
+    const char* type;  // e.g. "BASS", "BITMAP"
+    const char* name;  // e.g. "BASS_DLL"; numbered resources use the decimal number, e.g. "130"
     const uint8_t* data;
     size_t size;
 };

@@ -24,10 +24,11 @@ struct SdlWindow {
     bool shownOnce = false;
 };
 
-uint32_t SdlFormatOf(const PixelFormat& f) {
+uint32_t SdlFormatOf(const PixelFormat& f)
+{
     switch (f.bitCount) {
     case 16: return f.greenMask == 0x03E0 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
-    case 24: return SDL_PIXELFORMAT_BGR24;   // bytes B, G, R in memory
+    case 24: return SDL_PIXELFORMAT_BGR24;  // bytes B, G, R in memory
     case 32: return SDL_PIXELFORMAT_ARGB8888;
     default: return SDL_PIXELFORMAT_UNKNOWN;
     }
@@ -35,7 +36,8 @@ uint32_t SdlFormatOf(const PixelFormat& f) {
 
 class SdlBackend : public Backend {
 public:
-    SdlBackend() {
+    SdlBackend()
+    {
         SDL_DisplayMode mode;
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
             desktopWidth = mode.w;
@@ -45,7 +47,8 @@ public:
         scale = std::max(1, std::min(desktopWidth * 4 / 5 / 320, desktopHeight * 3 / 4 / 240));
     }
 
-    ~SdlBackend() override {
+    ~SdlBackend() override
+    {
         for (auto& [id, w] : sdlWindows) Close(w);
         SDL_Quit();
     }
@@ -53,20 +56,23 @@ public:
     uint32_t Now() override { return SDL_GetTicks(); }
     void Delay(uint32_t milliseconds) override { SDL_Delay(milliseconds); }
 
-    void MessageBox(Handle owner, const char* text, const char* caption) override {
+    void MessageBox(Handle owner, const char* text, const char* caption) override
+    {
         SDL_Window* parent = nullptr;
         auto it = sdlWindows.find(owner);
         if (it != sdlWindows.end() && it->second.visible) parent = it->second.window;
-        std::fprintf(stderr, "%s: %s\n", caption, text);   // also for a terminal, and when no box can be shown
+        std::fprintf(stderr, "%s: %s\n", caption, text);  // also for a terminal, and when no box can be shown
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent);
     }
 
-    void DesktopSize(int32_t& width, int32_t& height) override {
+    void DesktopSize(int32_t& width, int32_t& height) override
+    {
         width = desktopWidth / scale;
         height = desktopHeight / scale;
     }
 
-    bool WindowChanged(WindowState& w) override {
+    bool WindowChanged(WindowState& w) override
+    {
         SdlWindow& s = sdlWindows[w.id];
         if (!s.window) {
             s.window = SDL_CreateWindow(w.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -86,8 +92,8 @@ public:
             }
             s.applied = w.rect;
             if (!w.icon.empty()) {
-                SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-                    w.icon.data(), w.iconWidth, w.iconHeight, 32, w.iconWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+                SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(w.icon.data(), w.iconWidth, w.iconHeight, 32,
+                                                                       w.iconWidth * 4, SDL_PIXELFORMAT_ARGB8888);
                 if (icon) {
                     SDL_SetWindowIcon(s.window, icon);
                     SDL_FreeSurface(icon);
@@ -97,31 +103,38 @@ public:
         if (w.fullScreen != s.fullScreen) {
             SDL_SetWindowFullscreen(s.window, w.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             s.fullScreen = w.fullScreen;
-            if (w.fullScreen) Post({w.id, MessageKind::SetCursor, 0, 0});
-            else SDL_ShowCursor(SDL_ENABLE);
+            if (w.fullScreen)
+                Post({w.id, MessageKind::SetCursor, 0, 0});
+            else
+                SDL_ShowCursor(SDL_ENABLE);
         }
-        if (!w.fullScreen && (w.rect.left != s.applied.left || w.rect.top != s.applied.top ||
-                              w.rect.right != s.applied.right || w.rect.bottom != s.applied.bottom)) {
+        if (!w.fullScreen &&
+            (w.rect.left != s.applied.left || w.rect.top != s.applied.top || w.rect.right != s.applied.right ||
+             w.rect.bottom != s.applied.bottom)) {
             SDL_SetWindowSize(s.window, (w.rect.right - w.rect.left) * scale, (w.rect.bottom - w.rect.top) * scale);
             SDL_SetWindowPosition(s.window, w.rect.left * scale, w.rect.top * scale);
             s.applied = w.rect;
         }
         if (w.visible != s.visible) {
-            if (w.visible) SDL_ShowWindow(s.window);
-            else SDL_HideWindow(s.window);
+            if (w.visible)
+                SDL_ShowWindow(s.window);
+            else
+                SDL_HideWindow(s.window);
             s.visible = w.visible;
         }
         return true;
     }
 
-    void WindowDestroyed(const WindowState& w) override {
+    void WindowDestroyed(const WindowState& w) override
+    {
         auto it = sdlWindows.find(w.id);
         if (it == sdlWindows.end()) return;
         Close(it->second);
         sdlWindows.erase(it);
     }
 
-    bool ShowFrame(const WindowState& w, const SurfaceState& back) override {
+    bool ShowFrame(const WindowState& w, const SurfaceState& back) override
+    {
         auto it = sdlWindows.find(w.id);
         if (it == sdlWindows.end()) return false;
         SdlWindow& s = it->second;
@@ -132,9 +145,8 @@ public:
             lastCheckpointShown = now;
         }
         const uint32_t format = SdlFormatOf(back.format);
-        if (format == SDL_PIXELFORMAT_UNKNOWN) return true;   // nothing to show for this depth: the window stays black
-        if (!s.texture || s.textureFormat != format || s.textureWidth != back.width ||
-            s.textureHeight != back.height) {
+        if (format == SDL_PIXELFORMAT_UNKNOWN) return true;  // nothing to show for this depth: the window stays black
+        if (!s.texture || s.textureFormat != format || s.textureWidth != back.width || s.textureHeight != back.height) {
             if (s.texture) SDL_DestroyTexture(s.texture);
             s.texture = SDL_CreateTexture(s.renderer, format, SDL_TEXTUREACCESS_STREAMING, back.width, back.height);
             if (!s.texture) return false;
@@ -168,12 +180,14 @@ public:
 
     void PointerVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
-    void ShowStarted() override {
+    void ShowStarted() override
+    {
         showStarted = true;
         for (auto& [id, s] : sdlWindows) SDL_RenderSetVSync(s.renderer, 1);
     }
 
-    void PollEvents() override {
+    void PollEvents() override
+    {
         std::vector<Handle> ours;
         for (const auto& entry : sdlWindows) ours.push_back(entry.first);
         PostSdlEvents(
@@ -183,7 +197,8 @@ public:
 
 private:
     // The window's place and size as the viewer changed them, in the show's pixels.
-    void FollowWindow(Handle id, const SDL_WindowEvent& e) {
+    void FollowWindow(Handle id, const SDL_WindowEvent& e)
+    {
         WindowState* w = FindWindow(id);
         if (!w || w->fullScreen) return;
         SdlWindow& s = sdlWindows[id];
@@ -200,13 +215,15 @@ private:
         }
     }
 
-    Handle HandleOf(uint32_t sdlId) {
+    Handle HandleOf(uint32_t sdlId)
+    {
         for (auto& [id, s] : sdlWindows)
             if (s.window && SDL_GetWindowID(s.window) == sdlId) return id;
         return 0;
     }
 
-    static void Close(SdlWindow& s) {
+    static void Close(SdlWindow& s)
+    {
         if (s.texture) SDL_DestroyTexture(s.texture);
         if (s.renderer) SDL_DestroyRenderer(s.renderer);
         if (s.window) SDL_DestroyWindow(s.window);
@@ -222,7 +239,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateSdlBackend(std::string& error) {
+std::unique_ptr<Backend> CreateSdlBackend(std::string& error)
+{
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");   // the window's pixels without OpenGL
     if (!InitSdlVideo(error)) return nullptr;

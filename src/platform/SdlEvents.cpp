@@ -11,7 +11,8 @@ namespace platform {
 
 namespace {
 
-Key KeyOf(SDL_Keycode code) {
+Key KeyOf(SDL_Keycode code)
+{
     switch (code) {
     case SDLK_ESCAPE: return KeyEscape;
     case SDLK_RETURN:
@@ -22,7 +23,8 @@ Key KeyOf(SDL_Keycode code) {
 }
 
 // The buttons and keys held, as a mouse message's flags.
-uintptr_t FlagsOf(uint32_t buttons) {
+uintptr_t FlagsOf(uint32_t buttons)
+{
     uintptr_t flags = 0;
     if (buttons & SDL_BUTTON_LMASK) flags |= MouseLeft;
     if (buttons & SDL_BUTTON_RMASK) flags |= MouseRight;
@@ -35,14 +37,16 @@ uintptr_t FlagsOf(uint32_t buttons) {
 
 }  // namespace
 
-bool InitSdlVideo(std::string& error) {
+bool InitSdlVideo(std::string& error)
+{
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
     }
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     const char* driver = SDL_GetCurrentVideoDriver();
-    if ((!chosen || !*chosen) && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    if ((!chosen || !*chosen) && driver &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
         SDL_Quit();
         error = std::string("only SDL's ") + driver + " driver was found";
         return false;
@@ -50,7 +54,8 @@ bool InitSdlVideo(std::string& error) {
     return true;
 }
 
-uint32_t SdlWindowOf(const SDL_Event& e) {
+uint32_t SdlWindowOf(const SDL_Event& e)
+{
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: return e.key.windowID;
@@ -62,7 +67,8 @@ uint32_t SdlWindowOf(const SDL_Event& e) {
     }
 }
 
-void TranslateSdlEvent(const SDL_Event& e, Handle window, std::vector<Message>& out) {
+void TranslateSdlEvent(const SDL_Event& e, Handle window, std::vector<Message>& out)
+{
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -98,7 +104,8 @@ void TranslateSdlEvent(const SDL_Event& e, Handle window, std::vector<Message>& 
 
 void PostSdlEvents(Backend& backend, const std::function<Handle(uint32_t sdlWindow)>& windowOf,
                    const std::vector<Handle>& windows,
-                   const std::function<void(Handle window, const SDL_WindowEvent& event)>& follow) {
+                   const std::function<void(Handle window, const SDL_WindowEvent& event)>& follow)
+{
     SDL_Event e;
     std::vector<Message> messages;
     while (SDL_PollEvent(&e)) {

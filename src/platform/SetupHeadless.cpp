@@ -3,13 +3,18 @@
 
 namespace platform {
 
-void HeadlessSetupBackend::ScriptMouse(MessageKind kind, uint32_t flags, int32_t screenX, int32_t screenY) {
+void HeadlessSetupBackend::ScriptMouse(MessageKind kind, uint32_t flags, int32_t screenX, int32_t screenY)
+{
     inputs.push_back({kind, flags, screenX, screenY, true});
 }
 
-void HeadlessSetupBackend::ScriptKey(Key key) { inputs.push_back({MessageKind::KeyDown, key, 0, 0, false}); }
+void HeadlessSetupBackend::ScriptKey(Key key)
+{
+    inputs.push_back({MessageKind::KeyDown, key, 0, 0, false});
+}
 
-void HeadlessSetupBackend::PollEvents() {
+void HeadlessSetupBackend::PollEvents()
+{
     const Handle target = NewestWindow();
     if (inputs.empty() || !target) {
         HeadlessBackend::PollEvents();
@@ -29,7 +34,8 @@ void HeadlessSetupBackend::PollEvents() {
     } while (allPendingAtOnce && !inputs.empty());
 }
 
-bool HeadlessSetupBackend::ShapeWindow(Handle window, const uint8_t* mask, int32_t width, int32_t height) {
+bool HeadlessSetupBackend::ShapeWindow(Handle window, const uint8_t* mask, int32_t width, int32_t height)
+{
     if (!FindWindow(window)) return false;
     shape.assign(mask, mask + static_cast<size_t>(width) * height);
     shapeWidth = width;
@@ -37,7 +43,8 @@ bool HeadlessSetupBackend::ShapeWindow(Handle window, const uint8_t* mask, int32
     return true;
 }
 
-bool HeadlessSetupBackend::WindowCursor(Handle window, const IconPixels& pixels, int32_t, int32_t) {
+bool HeadlessSetupBackend::WindowCursor(Handle window, const IconPixels& pixels, int32_t, int32_t)
+{
     if (!FindWindow(window)) return false;
     cursor.assign(pixels.pixels, pixels.pixels + static_cast<size_t>(pixels.width) * pixels.height);
     cursorWidth = pixels.width;
@@ -45,7 +52,8 @@ bool HeadlessSetupBackend::WindowCursor(Handle window, const IconPixels& pixels,
     return true;
 }
 
-bool HeadlessSetupBackend::PaintWindow(Handle window, const uint32_t* pixels, int32_t width, int32_t height) {
+bool HeadlessSetupBackend::PaintWindow(Handle window, const uint32_t* pixels, int32_t width, int32_t height)
+{
     const WindowState* w = FindWindow(window);
     if (!w) return false;
     paintedX = w->rect.left;
@@ -57,7 +65,8 @@ bool HeadlessSetupBackend::PaintWindow(Handle window, const uint32_t* pixels, in
     return true;
 }
 
-bool HeadlessSetupBackend::PointerPosition(int32_t& x, int32_t& y) {
+bool HeadlessSetupBackend::PointerPosition(int32_t& x, int32_t& y)
+{
     x = pointerX;
     y = pointerY;
     return true;

@@ -23,11 +23,11 @@ public:
     void CaptureMouse(Handle, bool captured) override { mouseCaptured = captured; }
     bool PointerPosition(int32_t& x, int32_t& y) override;
 
-    std::vector<uint8_t> shape;          // the last shape given
+    std::vector<uint8_t> shape;  // the last shape given
     int32_t shapeWidth = 0, shapeHeight = 0;
     std::vector<uint32_t> cursor;
     int32_t cursorWidth = 0, cursorHeight = 0;
-    std::vector<uint32_t> painted;       // the last picture painted
+    std::vector<uint32_t> painted;  // the last picture painted
     int32_t paintedWidth = 0, paintedHeight = 0;
     uint32_t paintCount = 0;
     int32_t paintedX = 0, paintedY = 0;  // the window's place on the desktop when last painted

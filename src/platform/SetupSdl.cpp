@@ -22,26 +22,30 @@ struct SkinnedWindow {
     Rect applied;
 };
 
-SDL_Surface* SurfaceOf(const uint32_t* pixels, int32_t width, int32_t height) {
+SDL_Surface* SurfaceOf(const uint32_t* pixels, int32_t width, int32_t height)
+{
     return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32, width * 4,
                                               SDL_PIXELFORMAT_ARGB8888);
 }
 
 class SdlSetupBackend : public Backend, public SetupWindowHooks {
 public:
-    ~SdlSetupBackend() override {
+    ~SdlSetupBackend() override
+    {
         for (auto& [id, w] : skinned) Close(w);
         SDL_Quit();
     }
 
     uint32_t Now() override { return SDL_GetTicks(); }
     void Delay(uint32_t milliseconds) override { SDL_Delay(milliseconds); }
-    void MessageBox(Handle, const char* text, const char* caption) override {
+    void MessageBox(Handle, const char* text, const char* caption) override
+    {
         std::fprintf(stderr, "%s: %s\n", caption, text);
     }
     bool ShowFrame(const WindowState&, const SurfaceState&) override { return false; }
 
-    void DesktopSize(int32_t& width, int32_t& height) override {
+    void DesktopSize(int32_t& width, int32_t& height) override
+    {
         SDL_DisplayMode mode;
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
             width = mode.w;
@@ -51,7 +55,8 @@ public:
         }
     }
 
-    bool WindowChanged(WindowState& w) override {
+    bool WindowChanged(WindowState& w) override
+    {
         SkinnedWindow& s = skinned[w.id];
         const int32_t width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
         if (!s.window) {
@@ -90,21 +95,25 @@ public:
             if (pointerInside) SDL_WarpMouseInWindow(s.window, pointerX, pointerY);
         }
         if (w.visible != s.visible) {
-            if (w.visible) SDL_ShowWindow(s.window);
-            else SDL_HideWindow(s.window);
+            if (w.visible)
+                SDL_ShowWindow(s.window);
+            else
+                SDL_HideWindow(s.window);
             s.visible = w.visible;
         }
         return true;
     }
 
-    void WindowDestroyed(const WindowState& w) override {
+    void WindowDestroyed(const WindowState& w) override
+    {
         auto it = skinned.find(w.id);
         if (it == skinned.end()) return;
         Close(it->second);
         skinned.erase(it);
     }
 
-    bool ShapeWindow(Handle window, const uint8_t* mask, int32_t width, int32_t height) override {
+    bool ShapeWindow(Handle window, const uint8_t* mask, int32_t width, int32_t height) override
+    {
         SkinnedWindow* s = Find(window);
         if (!s || !SDL_IsShapedWindow(s->window)) return false;
         std::vector<uint32_t> alpha(static_cast<size_t>(width) * height);
@@ -122,11 +131,12 @@ public:
         return done;
     }
 
-    bool WindowCursor(Handle window, const IconPixels& pixels, int32_t hotX, int32_t hotY) override {
+    bool WindowCursor(Handle window, const IconPixels& pixels, int32_t hotX, int32_t hotY) override
+    {
         SkinnedWindow* s = Find(window);
         if (!s) return false;
         if (s->cursor) {
-            SDL_SetCursor(s->cursor);   // the same pointer: set again, as each message does
+            SDL_SetCursor(s->cursor);  // the same pointer: set again, as each message does
             return true;
         }
         SDL_Surface* surface = SurfaceOf(pixels.pixels, pixels.width, pixels.height);
@@ -137,7 +147,8 @@ public:
         return s->cursor != nullptr;
     }
 
-    bool PaintWindow(Handle window, const uint32_t* pixels, int32_t width, int32_t height) override {
+    bool PaintWindow(Handle window, const uint32_t* pixels, int32_t width, int32_t height) override
+    {
         SkinnedWindow* s = Find(window);
         if (!s || !s->visible) return false;
         SDL_Surface* target = SDL_GetWindowSurface(s->window);
@@ -157,7 +168,8 @@ public:
     // is exact, as the window moves only when told to.
     bool PointerPosition(int32_t&, int32_t&) override { return false; }
 
-    void PollEvents() override {
+    void PollEvents() override
+    {
         std::vector<Handle> ours;
         for (const auto& entry : skinned) ours.push_back(entry.first);
         PostSdlEvents(
@@ -165,18 +177,21 @@ public:
     }
 
 private:
-    SkinnedWindow* Find(Handle window) {
+    SkinnedWindow* Find(Handle window)
+    {
         auto it = skinned.find(window);
         return it == skinned.end() || !it->second.window ? nullptr : &it->second;
     }
 
-    Handle HandleOf(uint32_t sdlId) {
+    Handle HandleOf(uint32_t sdlId)
+    {
         for (auto& [id, s] : skinned)
             if (s.window && SDL_GetWindowID(s.window) == sdlId) return id;
         return 0;
     }
 
-    static void Close(SkinnedWindow& s) {
+    static void Close(SkinnedWindow& s)
+    {
         if (s.window) SDL_DestroyWindow(s.window);
         if (s.cursor) SDL_FreeCursor(s.cursor);
         s = SkinnedWindow{};
@@ -187,7 +202,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateSdlSetupBackend(std::string& error) {
+std::unique_ptr<Backend> CreateSdlSetupBackend(std::string& error)
+{
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window's own pixel buffer: an accelerated one would make the window again and lose its shape.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

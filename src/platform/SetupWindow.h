@@ -10,15 +10,26 @@ namespace platform {
 
 // The buttons and keys held during a mouse message (its wParam).
 enum MouseFlags : uint32_t {
-    MouseLeft = 0x01, MouseRight = 0x02, MouseShift = 0x04, MouseControl = 0x08, MouseMiddle = 0x10
+    MouseLeft = 0x01,
+    MouseRight = 0x02,
+    MouseShift = 0x04,
+    MouseControl = 0x08,
+    MouseMiddle = 0x10
 };
 
 // A client point in a mouse message's lParam: x in the low 16 bits, y in the next 16, both signed.
-inline intptr_t PackPoint(int32_t x, int32_t y) {
+inline intptr_t PackPoint(int32_t x, int32_t y)
+{
     return static_cast<intptr_t>((static_cast<uint32_t>(y) & 0xFFFF) << 16 | (static_cast<uint32_t>(x) & 0xFFFF));
 }
-inline int32_t PointX(intptr_t lParam) { return static_cast<int16_t>(lParam & 0xFFFF); }
-inline int32_t PointY(intptr_t lParam) { return static_cast<int16_t>((lParam >> 16) & 0xFFFF); }
+inline int32_t PointX(intptr_t lParam)
+{
+    return static_cast<int16_t>(lParam & 0xFFFF);
+}
+inline int32_t PointY(intptr_t lParam)
+{
+    return static_cast<int16_t>((lParam >> 16) & 0xFFFF);
+}
 
 // Implemented by backends that can show skinned windows; the functions below do nothing elsewhere.
 class SetupWindowHooks {

@@ -2,13 +2,13 @@
 #include "platform/TempFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
-#include <csignal>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,11 +30,10 @@ std::mutex liveMutex;
 extern "C" void RemoveLiveFilesAndEnd(int number)
 {
     for (size_t i = 0; i < kLiveSlots; ++i) {
-        if (liveUsed[i].load())
-            ::unlink(livePaths[i]);   // async-signal-safe
+        if (liveUsed[i].load()) ::unlink(livePaths[i]);  // async-signal-safe
     }
     std::signal(number, SIG_DFL);
-    std::raise(number);   // delivered once this handler returns: the signal's own ending
+    std::raise(number);  // delivered once this handler returns: the signal's own ending
 }
 
 // Installs the handler for the ending signals nobody else handles; once.
@@ -43,9 +42,9 @@ void WatchEndingSignals()
     static std::once_flag once;
     std::call_once(once, [] {
         for (int number : kEndingSignals) {
-            struct sigaction current {};
+            struct sigaction current { };
             if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-                struct sigaction handler {};
+                struct sigaction handler { };
                 handler.sa_handler = RemoveLiveFilesAndEnd;
                 sigemptyset(&handler.sa_mask);
                 sigaction(number, &handler, nullptr);
@@ -56,8 +55,7 @@ void WatchEndingSignals()
 
 int TrackLiveFile(const std::string& path)
 {
-    if (path.size() >= kLivePathSize)
-        return -1;
+    if (path.size() >= kLivePathSize) return -1;
     WatchEndingSignals();
     std::lock_guard<std::mutex> guard(liveMutex);
     for (size_t i = 0; i < kLiveSlots; ++i) {
@@ -67,13 +65,12 @@ int TrackLiveFile(const std::string& path)
             return static_cast<int>(i);
         }
     }
-    return -1;   // more live files than slots: these go only with their owners
+    return -1;  // more live files than slots: these go only with their owners
 }
 
 void ForgetLiveFile(int slot)
 {
-    if (slot >= 0)
-        liveUsed[slot].store(false);
+    if (slot >= 0) liveUsed[slot].store(false);
 }
 
 }  // namespace
@@ -83,10 +80,8 @@ std::string TemporaryDirectory()
     const char* fromEnvironment = std::getenv("TMPDIR");
     std::string directory = fromEnvironment != nullptr ? fromEnvironment : "";
     struct stat info;
-    if (directory.empty() || stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        directory = "/tmp";
-    while (directory.size() > 1 && directory.back() == '/')
-        directory.pop_back();
+    if (directory.empty() || stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) directory = "/tmp";
+    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
     return directory;
 }
 
@@ -101,10 +96,10 @@ bool TempFile::Create(const char* prefix, const std::string& directory)
     std::string pattern = (directory.empty() ? TemporaryDirectory() : directory) + "/" + prefix + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    int fd = mkstemp(name.data());   // O_CREAT | O_EXCL, mode 0600
+    int fd = mkstemp(name.data());  // O_CREAT | O_EXCL, mode 0600
     if (fd < 0) {
-        errorText = std::string("cannot create a temporary file in ") + pattern.substr(0, pattern.rfind('/')) +
-                    ": " + std::strerror(errno);
+        errorText = std::string("cannot create a temporary file in ") + pattern.substr(0, pattern.rfind('/')) + ": " +
+            std::strerror(errno);
         return false;
     }
     descriptor = fd;
@@ -129,8 +124,7 @@ bool TempFile::WriteAt(uint64_t offset, const void* data, size_t size)
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     while (size > 0) {
         ssize_t written = ::pwrite(descriptor, bytes, size, static_cast<off_t>(offset));
-        if (written < 0 && errno == EINTR)
-            continue;
+        if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             errorText = path + ": " + std::strerror(written < 0 ? errno : ENOSPC);
             return false;
@@ -145,8 +139,7 @@ bool TempFile::WriteAt(uint64_t offset, const void* data, size_t size)
 
 bool TempFile::Close()
 {
-    if (descriptor < 0)
-        return true;
+    if (descriptor < 0) return true;
     int result = ::close(descriptor);
     descriptor = -1;
     if (result != 0) {
@@ -162,8 +155,7 @@ bool TempFile::Keep(const std::string& finalPath)
         errorText = "there is no temporary file to keep";
         return false;
     }
-    if (!Close())
-        return false;
+    if (!Close()) return false;
     if (::chmod(path.c_str(), 0644) != 0 || std::rename(path.c_str(), finalPath.c_str()) != 0) {
         errorText = finalPath + ": " + std::strerror(errno);
         return false;

@@ -48,8 +48,8 @@ public:
 private:
     std::string path;
     int descriptor = -1;
-    uint64_t length = 0;   // where Write appends
-    int liveSlot = -1;     // in the list the ending signals clean up
+    uint64_t length = 0;  // where Write appends
+    int liveSlot = -1;    // in the list the ending signals clean up
 };
 
 }  // namespace platform

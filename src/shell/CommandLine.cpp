@@ -11,7 +11,8 @@
 namespace {
 
 // Seconds (fractions allowed) between 0 and the end of the show, as whole milliseconds.
-bool ReadSeconds(const char* text, uint32_t& milliseconds) {
+bool ReadSeconds(const char* text, uint32_t& milliseconds)
+{
     char* end = nullptr;
     errno = 0;
     const double seconds = std::strtod(text, &end);
@@ -22,7 +23,8 @@ bool ReadSeconds(const char* text, uint32_t& milliseconds) {
     return true;
 }
 
-bool ReadCount(const char* text, uint32_t& value) {
+bool ReadCount(const char* text, uint32_t& value)
+{
     char* end = nullptr;
     errno = 0;
     const long n = std::strtol(text, &end, 10);
@@ -33,7 +35,8 @@ bool ReadCount(const char* text, uint32_t& value) {
 
 }  // namespace
 
-bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error) {
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error)
+{
     bool fromGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -60,12 +63,14 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
                 error = arg + ": \"" + value + "\" is not a time between 0 and 366.5 seconds";
                 return false;
             }
-            if (arg == "--to") line.stop = ms;
-            else line.start = ms;
+            if (arg == "--to")
+                line.stop = ms;
+            else
+                line.start = ms;
             if (arg == "--from") fromGiven = true;
             ++i;
         } else if (arg == "--fps") {
-            if (!needValue("a number of frames per second") ) return false;
+            if (!needValue("a number of frames per second")) return false;
             if (!ReadCount(value, line.fps)) {
                 error = std::string("--fps: \"") + value + "\" is not a number of frames per second (1 to 1000)";
                 return false;
@@ -98,7 +103,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
     return true;
 }
 
-const char* UsageText() {
+const char* UsageText()
+{
     return "usage: velum [--window|--fullscreen] [--sound|--mute] [--start SECONDS]\n"
            "       velum --capture DIR|VIDEO.mp4|VIDEO.mkv [--fps N] [--from SECONDS] [--to SECONDS]\n"
            "       velum --benchmark [--fps N]\n"

@@ -6,12 +6,12 @@
 
 struct CommandLine {
     enum class Mode { Show, Capture, Benchmark, Help, Version } mode = Mode::Show;
-    bool chosen = false;           // --window/--fullscreen/--sound/--mute given: no setup dialog
+    bool chosen = false;  // --window/--fullscreen/--sound/--mute given: no setup dialog
     int32_t fullScreen = 0;
     int32_t sound = 1;
-    uint32_t start = 0;            // demo time of the first frame, in milliseconds
-    uint32_t stop = 0xFFFFFFFF;    // capture: the first demo time not recorded
-    uint32_t fps = 0;              // 0: the mode's default
+    uint32_t start = 0;          // demo time of the first frame, in milliseconds
+    uint32_t stop = 0xFFFFFFFF;  // capture: the first demo time not recorded
+    uint32_t fps = 0;            // 0: the mode's default
     std::string captureDir;
 };
 

@@ -18,10 +18,11 @@ namespace {
 using platform::MessageKind;
 
 // Alt+Enter: the other mode at 32 bits, then 24, then 16; every attempt aims at the same mode.
-void SwitchDisplayMode(Show& show, Screen& screen) {
+void SwitchDisplayMode(Show& show, Screen& screen)
+{
     const int32_t target = 1 - screen.fullScreen;
     for (int32_t depth : {32, 24, 16}) {
-        if (!show.LiveScreen()) return;   // closed meanwhile
+        if (!show.LiveScreen()) return;  // closed meanwhile
         screen.fullScreen = 1 - target;
         if (screen.ToggleFullScreen(DemoSettings::screenWidth, DemoSettings::screenHeight, depth)) return;
     }
@@ -30,7 +31,8 @@ void SwitchDisplayMode(Show& show, Screen& screen) {
 
 // The picture takes the next number no file has yet: a screenshot of an earlier run is never replaced. It appears
 // whole or not at all; one that cannot be written is reported on stderr and the show goes on.
-void TakeScreenshot(Show& show) {
+void TakeScreenshot(Show& show)
+{
     for (;;) {
         if (show.screenshotCounter == INT32_MAX) {
             std::fprintf(stderr, "velum: no screenshot saved: every shoot number is taken\n");
@@ -40,9 +42,10 @@ void TakeScreenshot(Show& show) {
         std::snprintf(name, sizeof name, "shoot%d.jpg", show.screenshotCounter);
         ++show.screenshotCounter;
         std::string error;
-        const NewFileWrite written = WriteNewFile(name, [&show](const std::string& temporary) {
-            return show.frameImage.SaveJpeg(temporary.c_str(), 255) == 1;
-        }, error);
+        const NewFileWrite written = WriteNewFile(
+            name,
+            [&show](const std::string& temporary) { return show.frameImage.SaveJpeg(temporary.c_str(), 255) == 1; },
+            error);
         if (written == NewFileWrite::Exists) continue;
         if (written == NewFileWrite::Failed)
             std::fprintf(stderr, "velum: screenshot %s not saved: %s\n", name, error.c_str());
@@ -52,14 +55,14 @@ void TakeScreenshot(Show& show) {
 
 }  // namespace
 
-intptr_t DemoWindowProc(void* context, platform::Handle window, MessageKind message, uintptr_t wParam,
-                        intptr_t lParam) {
+intptr_t DemoWindowProc(void* context, platform::Handle window, MessageKind message, uintptr_t wParam, intptr_t lParam)
+{
     Show& show = *static_cast<Show*>(context);
     Screen* screen = show.LiveScreen();
     if (!screen) return platform::DefaultWindowProc(window, message, wParam, lParam);
     switch (message) {
     case MessageKind::Destroy:
-        show.endRequested = true;   // ShutDown follows as soon as the pump returned
+        show.endRequested = true;  // ShutDown follows as soon as the pump returned
         break;
     case MessageKind::Size:
         if (screen->active == 0) {
@@ -67,9 +70,7 @@ intptr_t DemoWindowProc(void* context, platform::Handle window, MessageKind mess
             if (!screen->Rebuild()) return 0;
         }
         break;
-    case MessageKind::Close:
-        platform::DestroyAppWindow(window);
-        return 0;
+    case MessageKind::Close: platform::DestroyAppWindow(window); return 0;
     case MessageKind::ActivateApp:
         if (screen->fullScreen) screen->SetActive(static_cast<int32_t>(wParam));
         break;
@@ -86,11 +87,12 @@ intptr_t DemoWindowProc(void* context, platform::Handle window, MessageKind mess
         }
         [[fallthrough]];
     case MessageKind::KeyDown:
-        if (wParam == platform::KeyEscape) platform::PostAppMessage(window, MessageKind::Close);
-        else if (wParam == platform::KeySpace) TakeScreenshot(show);
+        if (wParam == platform::KeyEscape)
+            platform::PostAppMessage(window, MessageKind::Close);
+        else if (wParam == platform::KeySpace)
+            TakeScreenshot(show);
         break;
-    default:
-        break;
+    default: break;
     }
     return platform::DefaultWindowProc(window, message, wParam, lParam);
 }

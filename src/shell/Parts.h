@@ -37,14 +37,14 @@ struct ShowParts {
 
 // The effect parts' pictures, each 1 x 1 until its start-up phase loads it.
 struct PartPictures {
-    Image text1Image, text2Image, floowahImage, flowa2Image;       // flower
-    Image text3Image, text4Image;                                   // falcon
-    Image text5Image, zenImage;                                     // city
-    Image groupLogoImage;                                           // logo
+    Image text1Image, text2Image, floowahImage, flowa2Image;  // flower
+    Image text3Image, text4Image;                             // falcon
+    Image text5Image, zenImage;                               // city
+    Image groupLogoImage;                                     // logo
     Image titleBackdropImage, titleNameImage, titleTextImages[TitlePart::kTextCount];
     Image tuttiImage, tuttiTextImages[TuttiPart::kTextCount];
     Image bloodyMaryImage, text6Image;
-    Image greetzBackdropImage;                                      // handed to the greetings part by the schedule
+    Image greetzBackdropImage;  // handed to the greetings part by the schedule
     Image creditsCodeImage, creditsGfxImage, creditsMusicImage;
     Image warImages[4];
 };

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kPauseSlice = 50;   // the desktop waits out the final pause in slices this long
+constexpr uint32_t kPauseSlice = 50;  // the desktop waits out the final pause in slices this long
 
 enum class Checkpoint { None, After };
 
@@ -32,10 +32,14 @@ struct StartUpPhase {
     const char* name;
 };
 
-void AudioMessageBox(const char* text, const char* caption) { platform::ShowMessageBox(0, text, caption); }
+void AudioMessageBox(const char* text, const char* caption)
+{
+    platform::ShowMessageBox(0, text, caption);
+}
 
 // The window icon: resource 128 of the program, a picture decoded once; none when the program carries no icon.
-const platform::IconPixels* ProgramIcon(Show& show) {
+const platform::IconPixels* ProgramIcon(Show& show)
+{
     if (!show.iconTried) {
         show.iconTried = true;
         platform::ResourceBytes bytes;
@@ -46,9 +50,10 @@ const platform::IconPixels* ProgramIcon(Show& show) {
     return show.iconPixels.pixels ? &show.iconPixels : nullptr;
 }
 
-bool BindAudio(Show& show) {
+bool BindAudio(Show& show)
+{
     if (!show.options.audioEnabled) return true;
-    if (!audio::BindLibrary(AudioMessageBox)) {   // the binding showed its own message
+    if (!audio::BindLibrary(AudioMessageBox)) {  // the binding showed its own message
         ++show.record.fatalErrors;
         ShutDown(show);
         return false;
@@ -56,7 +61,8 @@ bool BindAudio(Show& show) {
     return true;
 }
 
-bool OpenSoundDevice(Show& show) {
+bool OpenSoundDevice(Show& show)
+{
     if (!show.options.audioEnabled) return true;
     std::string message;
     if (!audio::OpenSoundDevice(show.soundOption, AudioMessageBox, message)) {
@@ -67,7 +73,8 @@ bool OpenSoundDevice(Show& show) {
 }
 
 // Phase 4: the display, tried at 32, 24 and 16 bits.
-bool OpenDisplay(Show& show) {
+bool OpenDisplay(Show& show)
+{
     for (int32_t depth : {32, 24, 16}) {
         std::unique_ptr<Screen> screen(new (std::nothrow) Screen);
         if (!screen) {
@@ -82,14 +89,15 @@ bool OpenDisplay(Show& show) {
             FatalError(show, show.screen->window, show.screen->errorText);
             return false;
         }
-        std::unique_ptr<Screen> failed = std::move(show.screen);   // no longer the show's: its window goes quietly
+        std::unique_ptr<Screen> failed = std::move(show.screen);  // no longer the show's: its window goes quietly
         failed->Release();
         platform::DestroyAppWindow(failed->window);
     }
     return false;
 }
 
-bool PrepareSoundtrack(Show& show) {
+bool PrepareSoundtrack(Show& show)
+{
     if (!show.options.audioEnabled) return true;
     std::string message;
     if (!show.startupArchive || !audio::PrepareSoundtrack(*show.startupArchive, message)) {
@@ -99,24 +107,32 @@ bool PrepareSoundtrack(Show& show) {
     return true;
 }
 
-bool LoadingCheckpoint(Show&) { return true; }   // the checkpoint that follows is the whole phase
+bool LoadingCheckpoint(Show&)
+{
+    return true;
+}  // the checkpoint that follows is the whole phase
 
 // Phase 8: the division tables, with a checkpoint after each table.
-bool BuildDivisionTables(Show& show) {
+bool BuildDivisionTables(Show& show)
+{
     if (show.divisionTables.Build([&show](int) { return ShowProgress(show); })) return true;
     if (show.screen) FatalError(show, show.ScreenWindow(), "Not enough memory for the division tables");
     return false;
 }
 
-bool StartSoundtrack(Show& show) {
+bool StartSoundtrack(Show& show)
+{
     if (!show.options.audioEnabled) return true;
-    if (show.options.startAt) audio::StartSoundtrackAt(show.options.startAt);   // the music follows a later start
-    else audio::StartSoundtrack();
+    if (show.options.startAt)
+        audio::StartSoundtrackAt(show.options.startAt);  // the music follows a later start
+    else
+        audio::StartSoundtrack();
     return true;
 }
 
 // Phase 26: what lives only during start-up is let go.
-bool EndStartUp(Show& show) {
+bool EndStartUp(Show& show)
+{
     ReleaseStartUpObjects(show);
     CloseStartupArchive(show);
     return true;
@@ -130,7 +146,7 @@ const StartUpPhase kPhases[] = {
     {5, PrepareSoundtrack, Checkpoint::None, 0, "soundtrack file"},
     {6, LoadLoadingPicture, Checkpoint::None, 0, "loading picture"},
     {7, LoadingCheckpoint, Checkpoint::After, 0, "checkpoint"},
-    {8, BuildDivisionTables, Checkpoint::None, 0, "division tables"},   // a checkpoint after each table
+    {8, BuildDivisionTables, Checkpoint::None, 0, "division tables"},  // a checkpoint after each table
     {9, LoadFlowerScene, Checkpoint::After, 0, "scenes"},
     {9, LoadFalconScene, Checkpoint::After, 0, "scenes"},
     {9, LoadCityScene, Checkpoint::After, 0, "scenes"},
@@ -151,14 +167,16 @@ const StartUpPhase kPhases[] = {
     {21, LoadWarsPart, Checkpoint::None, 0, "wars part"},
     {22, LoadGreetzPart, Checkpoint::After, 0, "greetings part"},
     {23, LoadClosingText, Checkpoint::None, 0, "closing text"},
-    {24, nullptr, Checkpoint::None, DemoSettings::finalPause, "final pause"},   // the loading picture stays; no messages meanwhile
+    {24, nullptr, Checkpoint::None, DemoSettings::finalPause,
+     "final pause"},  // the loading picture stays; no messages meanwhile
     {25, StartSoundtrack, Checkpoint::None, 0, "soundtrack start"},
     {26, EndStartUp, Checkpoint::None, 0, "end of start-up"},
 };
 constexpr uint32_t kPhaseCount = sizeof kPhases / sizeof kPhases[0];
 
 // Start-up ends early: what lives only during start-up is let go, and no further phase runs.
-StartUpState Stop(Show& show) {
+StartUpState Stop(Show& show)
+{
     ActOnEndRequest(show);
     ReleaseStartUpObjects(show);
     CloseStartupArchive(show);
@@ -168,7 +186,8 @@ StartUpState Stop(Show& show) {
 
 }  // namespace
 
-void BeginRun(Show& show, int32_t fullScreenOption, int32_t soundOption) {
+void BeginRun(Show& show, int32_t fullScreenOption, int32_t soundOption)
+{
     show.fullScreenOption = fullScreenOption;
     show.soundOption = soundOption;
     // The picture decoders' warnings, shown over the demo's window.
@@ -177,7 +196,8 @@ void BeginRun(Show& show, int32_t fullScreenOption, int32_t soundOption) {
     });
 }
 
-StartUpState StartUpStep(Show& show) {
+StartUpState StartUpStep(Show& show)
+{
     StartUpProgress& progress = show.startUp;
     if (progress.nextPhase == kPhaseCount) return StartUpState::Ready;
     if (progress.nextPhase > kPhaseCount) return StartUpState::Failed;
@@ -207,21 +227,24 @@ StartUpState StartUpStep(Show& show) {
     return StartUpState::Ready;
 }
 
-int32_t NextStartUpPhase(const Show& show, const char** name) {
+int32_t NextStartUpPhase(const Show& show, const char** name)
+{
     const uint32_t next = show.startUp.nextPhase;
     if (next >= kPhaseCount) return 0;
     if (name) *name = kPhases[next].name;
     return kPhases[next].number;
 }
 
-uint32_t PauseRemaining(const Show& show) {
+uint32_t PauseRemaining(const Show& show)
+{
     const StartUpProgress& progress = show.startUp;
     if (!progress.pausing) return 0;
     const uint32_t waited = platform::GetTime() - progress.pauseBegan;
     return waited < DemoSettings::finalPause ? DemoSettings::finalPause - waited : 0;
 }
 
-bool Step(Show& show) {
+bool Step(Show& show)
+{
     if (!show.screen) return false;
     if (platform::InterruptRequested()) {
         ShutDown(show);
@@ -232,7 +255,8 @@ bool Step(Show& show) {
     return show.screen != nullptr;
 }
 
-int32_t RunDemo(Show& show, int32_t fullScreenOption, int32_t soundOption) {
+int32_t RunDemo(Show& show, int32_t fullScreenOption, int32_t soundOption)
+{
     BeginRun(show, fullScreenOption, soundOption);
     for (;;) {
         const StartUpState state = StartUpStep(show);
@@ -240,12 +264,12 @@ int32_t RunDemo(Show& show, int32_t fullScreenOption, int32_t soundOption) {
         if (state == StartUpState::Ready) break;
         if (state == StartUpState::Pausing) platform::Sleep(std::min(PauseRemaining(show), kPauseSlice));
     }
-    while (Step(show)) {
-    }
+    while (Step(show)) { }
     return 1;
 }
 
-bool ShowProgress(Show& show) {
+bool ShowProgress(Show& show)
+{
     if (platform::InterruptRequested() && show.screen) ShutDown(show);
     if (!show.screen) return false;
     show.screen->Present(show.loadingImage, 0, 0);
@@ -253,7 +277,8 @@ bool ShowProgress(Show& show) {
     return show.screen != nullptr;
 }
 
-void ShutDown(Show& show) {
+void ShutDown(Show& show)
+{
     ++show.record.shutDowns;
     show.endRequested = false;
     audio::ShutDownAudio();
@@ -261,18 +286,21 @@ void ShutDown(Show& show) {
     platform::PostQuit();
 }
 
-void FatalError(Show& show, platform::Handle window, const char* message) {
+void FatalError(Show& show, platform::Handle window, const char* message)
+{
     ++show.record.fatalErrors;
     if (window) platform::ShowAppWindow(window, false);
     platform::ShowMessageBox(window, message, DemoSettings::fatalCaption);
-    show.endRequested = true;   // ShutDown follows as soon as no message pump is running
+    show.endRequested = true;  // ShutDown follows as soon as no message pump is running
 }
 
-void ActOnEndRequest(Show& show) {
+void ActOnEndRequest(Show& show)
+{
     if (show.endRequested) ShutDown(show);
 }
 
-void FinishRun(Show& show) {
+void FinishRun(Show& show)
+{
     SetImagingMessageHandler(nullptr);
     if (show.screen) ShutDown(show);
     audio::ShutDownAudio();

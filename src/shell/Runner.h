@@ -8,10 +8,10 @@
 
 // Where start-up stands after a step.
 enum class StartUpState {
-    Running,   // more phases follow: call StartUpStep again
-    Pausing,   // the final pause: call again once PauseRemaining is 0 (an interrupt is acted on at every call)
-    Ready,     // everything is ready and the music plays: the frames follow (Step)
-    Failed,    // start-up stopped (a failure was reported, or the window was closed)
+    Running,  // more phases follow: call StartUpStep again
+    Pausing,  // the final pause: call again once PauseRemaining is 0 (an interrupt is acted on at every call)
+    Ready,    // everything is ready and the music plays: the frames follow (Step)
+    Failed,   // start-up stopped (a failure was reported, or the window was closed)
 };
 
 // Stores the viewer's two choices and readies the run; the first call of every host.

@@ -7,8 +7,8 @@
 #include "effects/FalconPart.h"
 #include "effects/FlowerEndPart.h"
 #include "effects/FlowerPart.h"
-#include "effects/LogoPart.h"
 #include "effects/GreetzPart.h"
+#include "effects/LogoPart.h"
 #include "effects/TitlePart.h"
 #include "effects/TuttiPart.h"
 #include "effects/WarsPart.h"
@@ -20,20 +20,26 @@
 namespace {
 
 // Segments 0 to 3: the opening caption fades in, holds and fades out over a black frame.
-void CaptionBlack(Show& show, uint32_t, uint32_t) { show.frameImage.Clear(0x000000); }
+void CaptionBlack(Show& show, uint32_t, uint32_t)
+{
+    show.frameImage.Clear(0x000000);
+}
 
-void CaptionFadeIn(Show& show, uint32_t v, uint32_t) {
+void CaptionFadeIn(Show& show, uint32_t v, uint32_t)
+{
     show.frameImage.Clear(0x000000);
     show.frameImage.Blend(show.firstDemoImage, 0, 150,
                           show.ReportLevel("caption", static_cast<int32_t>((v * 255 - 255000) / 3000 & 0xFF)));
 }
 
-void CaptionHold(Show& show, uint32_t, uint32_t) {
+void CaptionHold(Show& show, uint32_t, uint32_t)
+{
     show.frameImage.Clear(0x000000);
     show.frameImage.BlendAlpha(show.firstDemoImage, 0, 150);
 }
 
-void CaptionFadeOut(Show& show, uint32_t v, uint32_t) {
+void CaptionFadeOut(Show& show, uint32_t v, uint32_t)
+{
     show.frameImage.Clear(0x000000);
     show.frameImage.Blend(show.firstDemoImage, 0, 150,
                           show.ReportLevel("caption", static_cast<int32_t>(255 - ((v * 255 - 1785000) / 3000 & 0xFF))));
@@ -42,51 +48,59 @@ void CaptionFadeOut(Show& show, uint32_t v, uint32_t) {
 // Segments 4 to 10: flower, title, first credits page, logo, falcon, second credits page. Each part is
 // drawn only when it exists; a part whose creation failed leaves its place in the frame black.
 
-void DrawTitle(Show& show, uint32_t t) {
+void DrawTitle(Show& show, uint32_t t)
+{
     if (!show.parts.title) return;
     show.ReportDraw("title", t, show.frameImage);
     show.parts.title->Draw(t, show.frameImage);
 }
 
-void DrawCredits(Show& show, const char* name, void (CreditsPart::*page)(Image&, uint32_t), Image& target, uint32_t t) {
+void DrawCredits(Show& show, const char* name, void (CreditsPart::*page)(Image&, uint32_t), Image& target, uint32_t t)
+{
     if (!show.parts.credits) return;
     show.ReportDraw(name, t, target);
     (show.parts.credits.get()->*page)(target, t);
 }
 
-void DrawFlower(Show& show, uint32_t t) {
+void DrawFlower(Show& show, uint32_t t)
+{
     if (!show.parts.flower) return;
     show.ReportDraw("flower", t, show.frameImage);
     show.parts.flower->Draw(show.frameImage, t);
 }
 
-void DrawLogo(Show& show, uint32_t t) {
+void DrawLogo(Show& show, uint32_t t)
+{
     if (!show.parts.logo) return;
     show.ReportDraw("logo", t, show.frameImage);
     show.parts.logo->Draw(t, show.frameImage);
 }
 
-void DrawFalcon(Show& show, Image& target, uint32_t t) {
+void DrawFalcon(Show& show, Image& target, uint32_t t)
+{
     if (!show.parts.falcon) return;
     show.ReportDraw("falcon", t, target);
     show.parts.falcon->Draw(target, t);
 }
 
-void Flower(Show& show, uint32_t v, uint32_t) {
+void Flower(Show& show, uint32_t v, uint32_t)
+{
     show.frameImage.Clear(0x000000);
     DrawFlower(show, v - 10000);
 }
 
-void TitleOverFlower(Show& show, uint32_t v, uint32_t e) {
-    if (e < 1500) {   // the last flower frames lie under the title's opening
+void TitleOverFlower(Show& show, uint32_t v, uint32_t e)
+{
+    if (e < 1500) {  // the last flower frames lie under the title's opening
         show.frameImage.Clear(0x000000);
         DrawFlower(show, v - 10000);
     }
     DrawTitle(show, e);
 }
 
-void FirstCredits(Show& show, uint32_t v, uint32_t e) {
-    if (!show.timeline.flowerReleased) {   // the flower part is released here, once
+void FirstCredits(Show& show, uint32_t v, uint32_t e)
+{
+    if (!show.timeline.flowerReleased) {  // the flower part is released here, once
         show.timeline.flowerReleased = true;
         if (show.parts.flower) show.parts.flower->Release();
         show.parts.flower.reset();
@@ -95,7 +109,8 @@ void FirstCredits(Show& show, uint32_t v, uint32_t e) {
     DrawCredits(show, "credits1", &CreditsPart::DrawFirst, show.frameImage, e);
 }
 
-void Logo(Show& show, uint32_t v, uint32_t e) {
+void Logo(Show& show, uint32_t v, uint32_t e)
+{
     if (!show.timeline.titleReleased) {
         show.timeline.titleReleased = true;
         if (show.parts.title) show.parts.title->Release();
@@ -105,61 +120,74 @@ void Logo(Show& show, uint32_t v, uint32_t e) {
     if (e <= 1000) DrawCredits(show, "credits1", &CreditsPart::DrawFirst, show.frameImage, v - 91000);
 }
 
-void Falcon(Show& show, uint32_t, uint32_t e) {
-    if (e < 6000) DrawLogo(show, e - 98000);   // far beyond the logo's end: its held last frame
-    else show.frameImage.Clear(0x000000);
+void Falcon(Show& show, uint32_t, uint32_t e)
+{
+    if (e < 6000)
+        DrawLogo(show, e - 98000);  // far beyond the logo's end: its held last frame
+    else
+        show.frameImage.Clear(0x000000);
     DrawFalcon(show, show.frameImage, e);
 }
 
-void SecondCredits(Show& show, uint32_t v, uint32_t e) {
+void SecondCredits(Show& show, uint32_t v, uint32_t e)
+{
     show.frameImage.Clear(0x000000);
     if (e < 1000) DrawFalcon(show, show.frameImage, v - 114000);
-    if (e >= 7000) DrawFalcon(show, show.frameImage, v - 120000);   // the falcon resumes where it was hidden
+    if (e >= 7000) DrawFalcon(show, show.frameImage, v - 120000);  // the falcon resumes where it was hidden
     DrawCredits(show, "credits2", &CreditsPart::DrawSecond, show.frameImage, e);
 }
 
-void FalconAlone(Show& show, uint32_t v, uint32_t) {
+void FalconAlone(Show& show, uint32_t v, uint32_t)
+{
     show.frameImage.Clear(0x000000);
     DrawFalcon(show, show.frameImage, v - 120000);
 }
 
 // Segments 11 to 24: greetings, tutti, city, third credits page, Bloody Mary, closing flower, wars.
-void DrawGreetz(Show& show, uint32_t t) {
+void DrawGreetz(Show& show, uint32_t t)
+{
     if (!show.parts.greetz) return;
     show.ReportDraw("greetz", t, show.frameImage);
     show.parts.greetz->Draw(t, show.frameImage, show.pictures.greetzBackdropImage);
 }
 
-void DrawTutti(Show& show, Image& target, uint32_t t) {
+void DrawTutti(Show& show, Image& target, uint32_t t)
+{
     if (!show.parts.tutti) return;
     show.ReportDraw("tutti", t, target);
     show.parts.tutti->Draw(target, t);
 }
 
-void DrawBloodyMary(Show& show, Image& target, uint32_t t) {
+void DrawBloodyMary(Show& show, Image& target, uint32_t t)
+{
     if (!show.parts.bloodyMary) return;
     show.ReportDraw("bloodyMary", t, target);
     show.parts.bloodyMary->Draw(target, t);
 }
 
-void GreetzFromFalcon(Show& show, uint32_t v, uint32_t e) {
+void GreetzFromFalcon(Show& show, uint32_t v, uint32_t e)
+{
     show.frameImage.Clear(0x000000);
     const uint32_t w = (e * 255) / 1500;
     DrawGreetz(show, e);
-    if (show.parts.falcon) DrawFalcon(show, show.scratchImage, v - 120000);
-    else show.scratchImage.Clear(0x000000);
+    if (show.parts.falcon)
+        DrawFalcon(show, show.scratchImage, v - 120000);
+    else
+        show.scratchImage.Clear(0x000000);
     show.scratchImage.WipeByMask(show.frameImage, show.maskSpiral2, 0, 0,
                                  show.ReportLevel("wipe", static_cast<int32_t>(w)));
     show.frameImage.BoxBlur(show.scratchImage, show.divisionTables,
                             show.ReportLevel("blur", static_cast<int32_t>((255 - w) >> 2)), 0, 0);
 }
 
-void Greetz(Show& show, uint32_t v, uint32_t) {
+void Greetz(Show& show, uint32_t v, uint32_t)
+{
     show.frameImage.Clear(0x000000);
     DrawGreetz(show, v - 165000);
 }
 
-void TuttiOverGreetz(Show& show, uint32_t v, uint32_t e) {
+void TuttiOverGreetz(Show& show, uint32_t v, uint32_t e)
+{
     show.frameImage.Clear(0x000000);
     DrawGreetz(show, v - 165000);
     DrawTutti(show, show.scratchImage, e);
@@ -167,71 +195,83 @@ void TuttiOverGreetz(Show& show, uint32_t v, uint32_t e) {
                                show.ReportLevel("wipe", static_cast<int32_t>((e * 255) / 1000)));
 }
 
-void Tutti(Show& show, uint32_t v, uint32_t) {
+void Tutti(Show& show, uint32_t v, uint32_t)
+{
     show.frameImage.Clear(0x000000);
     DrawTutti(show, show.frameImage, v - 190000);
 }
 
-void DrawCity(Show& show, Image& target, uint32_t t) {
+void DrawCity(Show& show, Image& target, uint32_t t)
+{
     if (!show.parts.city) return;
     show.ReportDraw("city", t, target);
     show.parts.city->Draw(target, t);
 }
 
-void DrawFlowerEnd(Show& show, uint32_t t) {
+void DrawFlowerEnd(Show& show, uint32_t t)
+{
     if (!show.parts.flowerEnd) return;
     show.ReportDraw("flowerEnd", t, show.frameImage);
     show.parts.flowerEnd->Draw(show.frameImage, t);
 }
 
-void CityOverTutti(Show& show, uint32_t v, uint32_t e) {
-    show.scratchImage.Clear(0x000000);   // the frame is not cleared: the tutti part draws over it
+void CityOverTutti(Show& show, uint32_t v, uint32_t e)
+{
+    show.scratchImage.Clear(0x000000);  // the frame is not cleared: the tutti part draws over it
     DrawCity(show, show.scratchImage, e);
     DrawTutti(show, show.frameImage, v - 190000);
     show.frameImage.Blend(show.scratchImage, 0, 0,
                           show.ReportLevel("blend", static_cast<int32_t>((v * 255 - 55335000) / 3000)));
 }
 
-void City(Show& show, uint32_t v, uint32_t) {
+void City(Show& show, uint32_t v, uint32_t)
+{
     show.frameImage.Clear(0x000000);
     DrawCity(show, show.frameImage, v - 217000);
 }
 
-void ThirdCreditsOverCity(Show& show, uint32_t v, uint32_t e) {
+void ThirdCreditsOverCity(Show& show, uint32_t v, uint32_t e)
+{
     show.frameImage.Clear(0x000000);
     DrawCity(show, show.frameImage, v - 217000);
     DrawCredits(show, "credits3", &CreditsPart::DrawThird, show.frameImage, e);
 }
 
-void ThirdCredits(Show& show, uint32_t v, uint32_t) {
+void ThirdCredits(Show& show, uint32_t v, uint32_t)
+{
     show.frameImage.Clear(0x000000);
     DrawCredits(show, "credits3", &CreditsPart::DrawThird, show.frameImage, v - 260000);
 }
 
-void BloodyMaryUnderCredits(Show& show, uint32_t v, uint32_t e) {
+void BloodyMaryUnderCredits(Show& show, uint32_t v, uint32_t e)
+{
     show.frameImage.Clear(0x000000);
     DrawBloodyMary(show, show.frameImage, e);
     DrawCredits(show, "credits3", &CreditsPart::DrawThird, show.frameImage, v - 260000);
 }
 
-void BloodyMary(Show& show, uint32_t v, uint32_t) {
+void BloodyMary(Show& show, uint32_t v, uint32_t)
+{
     show.frameImage.Clear(0x000000);
     DrawBloodyMary(show, show.frameImage, v - 267000);
 }
 
-void FlowerEndFromBloodyMary(Show& show, uint32_t v, uint32_t e) {
-    DrawFlowerEnd(show, e);   // over the previous frame: not cleared first
+void FlowerEndFromBloodyMary(Show& show, uint32_t v, uint32_t e)
+{
+    DrawFlowerEnd(show, e);  // over the previous frame: not cleared first
     DrawBloodyMary(show, show.scratchImage, v - 267000);
     const int32_t level = static_cast<int32_t>(255 - (((e * 255) / 2000) & 0xFF));
     show.frameImage.FadeByMask(show.scratchImage, show.maskCircle, 0, 0, show.ReportLevel("fade", level));
 }
 
-void FlowerEnd(Show& show, uint32_t v, uint32_t) {
+void FlowerEnd(Show& show, uint32_t v, uint32_t)
+{
     show.frameImage.Clear(0x000000);
     DrawFlowerEnd(show, v - 290000);
 }
 
-void FlowerEndCrushed(Show& show, uint32_t v, uint32_t e) {
+void FlowerEndCrushed(Show& show, uint32_t v, uint32_t e)
+{
     show.frameImage.Clear(0x000000);
     DrawFlowerEnd(show, v - 290000);
     const uint32_t level = ((e * 255) / 4000) & 0xFF;
@@ -239,43 +279,33 @@ void FlowerEndCrushed(Show& show, uint32_t v, uint32_t e) {
     show.frameImage.ReplaceRange(0x000000, level * 0x010101);
 }
 
-void Wars(Show& show, uint32_t, uint32_t e) {
+void Wars(Show& show, uint32_t, uint32_t e)
+{
     if (!show.parts.wars) return;
     show.ReportDraw("wars", e, show.frameImage);
     show.parts.wars->Draw(e, show.frameImage);
 }
 
 const Segment kSchedule[] = {
-    {0, 1000, CaptionBlack},
-    {1000, 4000, CaptionFadeIn},
-    {4000, 7000, CaptionHold},
-    {7000, 10000, CaptionFadeOut},
-    {10000, 62000, Flower},
-    {62000, 91000, TitleOverFlower},
-    {91000, 98000, FirstCredits},
-    {98000, 114000, Logo},
-    {114000, 140000, Falcon},
-    {140000, 148000, SecondCredits},
-    {148000, 165000, FalconAlone},
-    {165000, 166500, GreetzFromFalcon},
-    {166500, 190000, Greetz},
-    {190000, 191000, TuttiOverGreetz},
-    {191000, 217000, Tutti},
-    {217000, 220000, CityOverTutti},
-    {220000, 260000, City},
-    {260000, 261000, ThirdCreditsOverCity},
-    {261000, 267000, ThirdCredits},
-    {267000, 268000, BloodyMaryUnderCredits},
-    {268000, 290000, BloodyMary},
-    {290000, 292000, FlowerEndFromBloodyMary},
-    {292000, 305000, FlowerEnd},
-    {304500, 308500, FlowerEndCrushed},
+    {0, 1000, CaptionBlack},        {1000, 4000, CaptionFadeIn},
+    {4000, 7000, CaptionHold},      {7000, 10000, CaptionFadeOut},
+    {10000, 62000, Flower},         {62000, 91000, TitleOverFlower},
+    {91000, 98000, FirstCredits},   {98000, 114000, Logo},
+    {114000, 140000, Falcon},       {140000, 148000, SecondCredits},
+    {148000, 165000, FalconAlone},  {165000, 166500, GreetzFromFalcon},
+    {166500, 190000, Greetz},       {190000, 191000, TuttiOverGreetz},
+    {191000, 217000, Tutti},        {217000, 220000, CityOverTutti},
+    {220000, 260000, City},         {260000, 261000, ThirdCreditsOverCity},
+    {261000, 267000, ThirdCredits}, {267000, 268000, BloodyMaryUnderCredits},
+    {268000, 290000, BloodyMary},   {290000, 292000, FlowerEndFromBloodyMary},
+    {292000, 305000, FlowerEnd},    {304500, 308500, FlowerEndCrushed},
     {308500, 356500, Wars},
 };
 
 }  // namespace
 
-const Segment* ScheduleSegments(uint32_t& count) {
+const Segment* ScheduleSegments(uint32_t& count)
+{
     count = sizeof kSchedule / sizeof kSchedule[0];
     return kSchedule;
 }

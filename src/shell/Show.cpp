@@ -20,13 +20,18 @@ ShowParts::~ShowParts() = default;
 Show::Show() = default;
 Show::~Show() = default;
 
-platform::Handle Show::ScreenWindow() const { return screen ? screen->window : 0; }
+platform::Handle Show::ScreenWindow() const
+{
+    return screen ? screen->window : 0;
+}
 
-void Show::ReportDraw(const char* part, uint32_t localTime, const Image& target) const {
+void Show::ReportDraw(const char* part, uint32_t localTime, const Image& target) const
+{
     if (recorder) recorder->PartDrawn(part, localTime, target);
 }
 
-int32_t Show::ReportLevel(const char* step, int32_t level) const {
+int32_t Show::ReportLevel(const char* step, int32_t level) const
+{
     if (recorder) recorder->LevelUsed(step, level);
     return level;
 }

@@ -25,24 +25,24 @@ struct RunOptions {
 // What happened during the run, for the program's exit status, tests and the benchmark.
 struct RunRecord {
     uint32_t shutDowns = 0;
-    uint32_t frames = 0;           // Timeline calls
+    uint32_t frames = 0;  // Timeline calls
     uint32_t fatalErrors = 0;
-    uint32_t startUpTime = 0;      // milliseconds of the platform clock spent in start-up
+    uint32_t startUpTime = 0;  // milliseconds of the platform clock spent in start-up
 };
 
 // Where start-up stands: the next row of the phase table, and the final pause once it began.
 struct StartUpProgress {
     uint32_t nextPhase = 0;
-    uint32_t began = 0;            // platform clock at the first phase
+    uint32_t began = 0;  // platform clock at the first phase
     bool pausing = false;
     uint32_t pauseBegan = 0;
 };
 
 // The Timeline's clock and the schedule's one-shot steps.
 struct TimelineState {
-    bool clockTaken = false;       // a flag of its own: a clock may read 0 at the first frame
+    bool clockTaken = false;  // a flag of its own: a clock may read 0 at the first frame
     uint32_t startTime = 0;
-    uint32_t demoTime = 0;         // the demo time of the last Timeline call
+    uint32_t demoTime = 0;  // the demo time of the last Timeline call
     bool endScreenSized = false;
     bool flowerReleased = false;
     bool titleReleased = false;
@@ -113,7 +113,7 @@ public:
     // Report to the recorder, when there is one; ReportLevel hands `level` back unchanged.
     void ReportDraw(const char* part, uint32_t localTime, const Image& target) const;
     int32_t ReportLevel(const char* step, int32_t level) const;
-    int32_t screenshotCounter = 0;   // the number in the next screenshot's name
+    int32_t screenshotCounter = 0;  // the number in the next screenshot's name
 
     // The window icon, decoded once from the program's resources.
     Image iconImage;

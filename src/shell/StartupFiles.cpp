@@ -20,7 +20,7 @@ const char* const kReadError = "Tpack2: File reading error";
 const char* const kLoadingEntry = "data\\gfx\\loading.jpg";
 
 const char* const kMaskEntries[kMaskCount] = {
-    "data\\gfx\\calques\\calque_carre.jpg",     "data\\gfx\\calques\\calque_cercle.jpg",
+    "data\\gfx\\calques\\calque_carre.jpg",      "data\\gfx\\calques\\calque_cercle.jpg",
     "data\\gfx\\calques\\calque_circulaire.jpg", "data\\gfx\\calques\\calque_soleil.jpg",
     "data\\gfx\\calques\\calque_spirale.jpg",    "data\\gfx\\calques\\calque_spirale_2.jpg",
     "data\\gfx\\calques\\calque_vertical.jpg",
@@ -28,30 +28,36 @@ const char* const kMaskEntries[kMaskCount] = {
 
 // Creates `path` from the archive entry when nothing of that name exists; never overwrites, never writes through
 // a link.
-void CopyInformationFile(Show& show, const char* path, const char* entry) {
+void CopyInformationFile(Show& show, const char* path, const char* entry)
+{
     // Created only when the archive holds the entry, and only whole: an empty or cut file would stand in the way
     // of every later copy. A file that cannot be written is no error.
     uint32_t size = 0;
     std::unique_ptr<uint8_t[]> data = ReadStartupEntry(show, entry, size);
     if (!data) return;
     std::string error;
-    WriteNewFile(path, [&](const std::string& temporary) {
-        FILE* file = std::fopen(temporary.c_str(), "wb");
-        if (!file) return false;
-        const bool written = std::fwrite(data.get(), 1, size, file) == size;
-        return std::fclose(file) == 0 && written;
-    }, error);
+    WriteNewFile(
+        path,
+        [&](const std::string& temporary) {
+            FILE* file = std::fopen(temporary.c_str(), "wb");
+            if (!file) return false;
+            const bool written = std::fwrite(data.get(), 1, size, file) == size;
+            return std::fclose(file) == 0 && written;
+        },
+        error);
 }
 
 // Decodes `data` into `image`; a failure is reported with the image's own error text, and stderr names the entry.
-bool Decode(Show& show, Image& image, const uint8_t* data, uint32_t size, const char* entry) {
+bool Decode(Show& show, Image& image, const uint8_t* data, uint32_t size, const char* entry)
+{
     if (image.Load(data, size)) return true;
     std::fprintf(stderr, "velum: cannot decode %s\n", entry);
     FatalError(show, show.ScreenWindow(), image.errorText);
     return false;
 }
 
-void ApplySoften(Image& image, const PicturePreparation& preparation) {
+void ApplySoften(Image& image, const PicturePreparation& preparation)
+{
     if (preparation.soften == PicturePreparation::SoftenKind::Both)
         image.Soften(preparation.x1, preparation.y1, preparation.x2, preparation.y2);
     else if (preparation.soften == PicturePreparation::SoftenKind::Horizontal)
@@ -61,7 +67,8 @@ void ApplySoften(Image& image, const PicturePreparation& preparation) {
 }  // namespace
 
 NewFileWrite WriteNewFile(const std::string& path, const std::function<bool(const std::string& temporary)>& fill,
-                          std::string& error) {
+                          std::string& error)
+{
     switch (platform::ClaimNewFile(path, error)) {
     case platform::NewFile::Exists: return NewFileWrite::Exists;
     case platform::NewFile::Failed: return NewFileWrite::Failed;
@@ -73,18 +80,21 @@ NewFileWrite WriteNewFile(const std::string& path, const std::function<bool(cons
     return NewFileWrite::Failed;
 }
 
-void CloseStartupArchive(Show& show) {
+void CloseStartupArchive(Show& show)
+{
     if (show.startupArchive) show.startupArchive->Close();
     show.startupArchive.reset();
 }
 
-std::unique_ptr<uint8_t[]> ReadStartupEntry(Show& show, const char* entry, uint32_t& size) {
+std::unique_ptr<uint8_t[]> ReadStartupEntry(Show& show, const char* entry, uint32_t& size)
+{
     size = 0;
     if (show.startupArchive) return show.startupArchive->ReadFile(entry, size);
     return nullptr;
 }
 
-bool LoadPicture(Show& show, Image& image, const char* entry, const PicturePreparation& preparation) {
+bool LoadPicture(Show& show, Image& image, const char* entry, const PicturePreparation& preparation)
+{
     uint32_t size = 0;
     std::unique_ptr<uint8_t[]> data = ReadStartupEntry(show, entry, size);
     if (!data) {
@@ -100,7 +110,8 @@ bool LoadPicture(Show& show, Image& image, const char* entry, const PicturePrepa
     return true;
 }
 
-bool OpenArchiveAndInformationFiles(Show& show) {
+bool OpenArchiveAndInformationFiles(Show& show)
+{
     show.startupArchive = std::make_unique<PackArchive>();
     // Read only: the show never writes the archive, so a read-only copy plays too. A missing archive
     // shows up as failed reads later (loose files may stand in for every entry); stderr says where it was looked for.
@@ -115,20 +126,23 @@ bool OpenArchiveAndInformationFiles(Show& show) {
     return true;
 }
 
-bool LoadLoadingPicture(Show& show) {
+bool LoadLoadingPicture(Show& show)
+{
     uint32_t size = 0;
     std::unique_ptr<uint8_t[]> data = ReadStartupEntry(show, kLoadingEntry, size);
-    if (!data) return true;   // the checkpoints then show a 1 x 1 picture
+    if (!data) return true;  // the checkpoints then show a 1 x 1 picture
     return Decode(show, show.loadingImage, data.get(), size, kLoadingEntry);
 }
 
-bool LoadMasks(Show& show) {
+bool LoadMasks(Show& show)
+{
     for (int32_t i = 0; i < kMaskCount; ++i)
         if (!LoadPicture(show, show.masks[i], kMaskEntries[i])) return false;
     return true;
 }
 
-bool LoadOpeningCaption(Show& show) {
+bool LoadOpeningCaption(Show& show)
+{
     PicturePreparation caption;
     caption.buildAlpha = true;
     caption.alphaKey = 0x000000;
@@ -136,4 +150,7 @@ bool LoadOpeningCaption(Show& show) {
     return LoadPicture(show, show.firstDemoImage, "data\\gfx\\texte\\firstdemo.jpg", caption);
 }
 
-bool LoadClosingText(Show& show) { return LoadPicture(show, show.endTextImage, "data\\gfx\\fin\\texte_end.jpg"); }
+bool LoadClosingText(Show& show)
+{
+    return LoadPicture(show, show.endTextImage, "data\\gfx\\fin\\texte_end.jpg");
+}

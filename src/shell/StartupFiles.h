@@ -13,13 +13,13 @@ class Show;
 // (the soften filter first instead when its listing puts it first).
 struct PicturePreparation {
     bool replaceRange = false;
-    uint32_t rangeFrom = 0, rangeTo = 0;     // the first colour is also the replacement colour
+    uint32_t rangeFrom = 0, rangeTo = 0;  // the first colour is also the replacement colour
     bool buildAlpha = false;
     uint32_t alphaKey = 0;
     enum class SoftenKind { None, Both, Horizontal } soften = SoftenKind::None;
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // corners handed to the soften filter
     bool softenFirst = false;
-    bool hasAlpha = false;                   // set the image's alpha flag afterwards
+    bool hasAlpha = false;  // set the image's alpha flag afterwards
 };
 
 // Writes a file the show creates in the working folder (an information file, a screenshot) only as a new file:
@@ -39,8 +39,8 @@ bool LoadPicture(Show& show, Image& image, const char* entry, const PicturePrepa
 std::unique_ptr<uint8_t[]> ReadStartupEntry(Show& show, const char* entry, uint32_t& size);
 
 // The phases of start-up that read these files; false when start-up must stop.
-bool OpenArchiveAndInformationFiles(Show& show);   // phase 1
-bool LoadLoadingPicture(Show& show);               // phase 6
-bool LoadMasks(Show& show);                        // phase 10
-bool LoadOpeningCaption(Show& show);               // phase 11
-bool LoadClosingText(Show& show);                  // phase 23
+bool OpenArchiveAndInformationFiles(Show& show);  // phase 1
+bool LoadLoadingPicture(Show& show);              // phase 6
+bool LoadMasks(Show& show);                       // phase 10
+bool LoadOpeningCaption(Show& show);              // phase 11
+bool LoadClosingText(Show& show);                 // phase 23

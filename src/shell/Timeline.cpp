@@ -10,7 +10,8 @@
 
 namespace {
 
-void ClosingText(Show& show, uint32_t v) {
+void ClosingText(Show& show, uint32_t v)
+{
     Image& back = show.frameImage;
     if (!show.timeline.endScreenSized) {
         show.timeline.endScreenSized = true;
@@ -30,7 +31,8 @@ void ClosingText(Show& show, uint32_t v) {
 
 }  // namespace
 
-void Timeline(Show& show) {
+void Timeline(Show& show)
+{
     TimelineState& clock = show.timeline;
     ++show.record.frames;
     if (!clock.clockTaken) {

@@ -34,8 +34,7 @@ bool BindLibrary(const MessageBoxFn& box)
 bool OpenSoundDevice(int32_t soundOption, const MessageBoxFn& box, std::string& fatalMessage)
 {
     if (audioBound && soundOption != 0) {
-        if (soundLibrary.init(AUDIO_DEVICE_DEFAULT, kFrequency, 0, nullptr) != 0)
-            return true;
+        if (soundLibrary.init(AUDIO_DEVICE_DEFAULT, kFrequency, 0, nullptr) != 0) return true;
         box("Can't initialize sound device !!\nSorry no sound for you.", "Error");
     }
     if (!audioBound || soundLibrary.init(AUDIO_DEVICE_SILENT, kFrequency, 0, nullptr) == 0) {
@@ -72,15 +71,15 @@ bool PrepareSoundtrack(const ReadEntryFn& readEntry, std::string& fatalMessage)
     }
     musicStream = soundLibrary.streamCreateFile(0, musicFile.Path().c_str(), 0, 0, kStreamFlags);
     if (musicStream == 0)
-        std::fprintf(stderr, "velum: velum.mp3 is no MP3 stream the audio library can play; the show goes on silently\n");
+        std::fprintf(stderr,
+                     "velum: velum.mp3 is no MP3 stream the audio library can play; the show goes on silently\n");
     soundLibrary.start();
     return true;
 }
 
 void StartSoundtrack()
 {
-    if (audioBound)
-        soundLibrary.streamPlay(musicStream, 0, 0);
+    if (audioBound) soundLibrary.streamPlay(musicStream, 0, 0);
 }
 
 void StartSoundtrackAt(uint32_t startMilliseconds)

@@ -7,18 +7,58 @@
 #include "platform/Resources.h"
 
 const char* const SoundLibrary::kEntryPoints[kEntryPointCount] = {
-    "BASS_ErrorGetCode", "BASS_Free", "BASS_GetCPU", "BASS_GetDeviceDescription", "BASS_GetDSoundObject",
-    "BASS_GetGlobalVolumes", "BASS_GetInfo", "BASS_GetVersion", "BASS_GetVolume", "BASS_Init", "BASS_Pause",
-    "BASS_SetBufferLength", "BASS_SetGlobalVolumes", "BASS_SetLogCurves", "BASS_SetVolume", "BASS_Start",
-    "BASS_Stop", "BASS_StreamCreate", "BASS_StreamCreateFile", "BASS_StreamFree", "BASS_StreamGetBlockLength",
-    "BASS_StreamGetLength", "BASS_StreamPlay", "BASS_MusicFree", "BASS_MusicGetLength", "BASS_MusicGetName",
-    "BASS_MusicLoad", "BASS_MusicPlay", "BASS_MusicPlayEx", "BASS_MusicSetAmplify", "BASS_MusicSetPanSep",
-    "BASS_MusicSetPositionScaler", "BASS_ChannelGet3DAttributes", "BASS_ChannelGetAttributes",
-    "BASS_ChannelGetData", "BASS_ChannelGetEAXMix", "BASS_ChannelGetFlags", "BASS_ChannelGetLevel",
-    "BASS_ChannelGetPosition", "BASS_ChannelIsActive", "BASS_ChannelPause", "BASS_ChannelRemoveDSP",
-    "BASS_ChannelRemoveSync", "BASS_ChannelResume", "BASS_ChannelSet3DAttributes", "BASS_ChannelSet3DPosition",
-    "BASS_ChannelSetAttributes", "BASS_ChannelSetDSP", "BASS_ChannelSetEAXMix", "BASS_ChannelSetPosition",
-    "BASS_ChannelSetSync", "BASS_ChannelStop",
+    "BASS_ErrorGetCode",
+    "BASS_Free",
+    "BASS_GetCPU",
+    "BASS_GetDeviceDescription",
+    "BASS_GetDSoundObject",
+    "BASS_GetGlobalVolumes",
+    "BASS_GetInfo",
+    "BASS_GetVersion",
+    "BASS_GetVolume",
+    "BASS_Init",
+    "BASS_Pause",
+    "BASS_SetBufferLength",
+    "BASS_SetGlobalVolumes",
+    "BASS_SetLogCurves",
+    "BASS_SetVolume",
+    "BASS_Start",
+    "BASS_Stop",
+    "BASS_StreamCreate",
+    "BASS_StreamCreateFile",
+    "BASS_StreamFree",
+    "BASS_StreamGetBlockLength",
+    "BASS_StreamGetLength",
+    "BASS_StreamPlay",
+    "BASS_MusicFree",
+    "BASS_MusicGetLength",
+    "BASS_MusicGetName",
+    "BASS_MusicLoad",
+    "BASS_MusicPlay",
+    "BASS_MusicPlayEx",
+    "BASS_MusicSetAmplify",
+    "BASS_MusicSetPanSep",
+    "BASS_MusicSetPositionScaler",
+    "BASS_ChannelGet3DAttributes",
+    "BASS_ChannelGetAttributes",
+    "BASS_ChannelGetData",
+    "BASS_ChannelGetEAXMix",
+    "BASS_ChannelGetFlags",
+    "BASS_ChannelGetLevel",
+    "BASS_ChannelGetPosition",
+    "BASS_ChannelIsActive",
+    "BASS_ChannelPause",
+    "BASS_ChannelRemoveDSP",
+    "BASS_ChannelRemoveSync",
+    "BASS_ChannelResume",
+    "BASS_ChannelSet3DAttributes",
+    "BASS_ChannelSet3DPosition",
+    "BASS_ChannelSetAttributes",
+    "BASS_ChannelSetDSP",
+    "BASS_ChannelSetEAXMix",
+    "BASS_ChannelSetPosition",
+    "BASS_ChannelSetSync",
+    "BASS_ChannelStop",
 };
 
 namespace {
@@ -34,8 +74,7 @@ Function As(void* address)
 void* SoundLibrary::Find(const char* name) const
 {
     for (size_t i = 0; i < kEntryPointCount; ++i) {
-        if (std::string(kEntryPoints[i]) == name)
-            return entryPoints[i];
+        if (std::string(kEntryPoints[i]) == name) return entryPoints[i];
     }
     return nullptr;
 }
@@ -52,7 +91,8 @@ bool SoundLibrary::Bind(std::string& failureText)
     std::string fromMemory;
     if (!platform::LoadLibraryFromMemory(library, resource.data, resource.size, "tavi", fromMemory)) {
         if (!libraryFile.Create("tavi") || !libraryFile.Write(resource.data, resource.size) || !libraryFile.Close()) {
-            std::fprintf(stderr, "velum: cannot load the audio library from memory (%s) nor write it to the "
+            std::fprintf(stderr,
+                         "velum: cannot load the audio library from memory (%s) nor write it to the "
                          "temporary folder (%s); set TMPDIR to a folder you can write to\n",
                          fromMemory.c_str(), libraryFile.errorText.c_str());
             libraryFile.Remove();
@@ -60,7 +100,8 @@ bool SoundLibrary::Bind(std::string& failureText)
             return false;
         }
         if (!library.Load(libraryFile.Path())) {
-            std::fprintf(stderr, "velum: cannot load the audio library from memory (%s) nor from %s (%s); if "
+            std::fprintf(stderr,
+                         "velum: cannot load the audio library from memory (%s) nor from %s (%s); if "
                          "the temporary folder %s does not allow running programs (mounted noexec), set TMPDIR "
                          "to a folder that does\n",
                          fromMemory.c_str(), libraryFile.Path().c_str(), library.errorText.c_str(),
@@ -68,19 +109,17 @@ bool SoundLibrary::Bind(std::string& failureText)
         }
     }
     if (library.IsLoaded()) {
-        for (size_t i = 0; i < kEntryPointCount; ++i)
-            entryPoints[i] = library.Find(kEntryPoints[i]);
+        for (size_t i = 0; i < kEntryPointCount; ++i) entryPoints[i] = library.Find(kEntryPoints[i]);
         init = As<AudioInitFn>(Find("BASS_Init"));
         streamCreateFile = As<AudioStreamCreateFileFn>(Find("BASS_StreamCreateFile"));
         start = As<AudioStartFn>(Find("BASS_Start"));
         streamPlay = As<AudioStreamPlayFn>(Find("BASS_StreamPlay"));
         free = As<AudioFreeFn>(Find("BASS_Free"));
         setPosition = As<AudioChannelSetPositionFn>(Find("BASS_ChannelSetPosition"));
-        if (init && streamCreateFile && start && streamPlay && free)
-            return true;
+        if (init && streamCreateFile && start && streamPlay && free) return true;
         std::fprintf(stderr, "velum: the audio library lacks a call the program makes\n");
     }
-    Unbind();   // a file that is no library, or a library without the calls the program makes
+    Unbind();  // a file that is no library, or a library without the calls the program makes
     failureText = "Can't load BASS.DLL\n";
     return false;
 }
@@ -94,8 +133,7 @@ void SoundLibrary::Unbind()
 
 void SoundLibrary::ForgetEntryPoints()
 {
-    for (void*& entryPoint : entryPoints)
-        entryPoint = nullptr;
+    for (void*& entryPoint : entryPoints) entryPoint = nullptr;
     init = nullptr;
     streamCreateFile = nullptr;
     start = nullptr;

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int32_t kRate = 44100;
-constexpr uint32_t kFrameBytes = 4;      // stereo, 16 bits a sample
+constexpr uint32_t kFrameBytes = 4;  // stereo, 16 bits a sample
 constexpr uint32_t kHeaderBytes = 44;
 
 void Put16(uint8_t* at, uint32_t value)
@@ -29,16 +29,15 @@ void Put32(uint8_t* at, uint32_t value)
 void FillHeader(uint8_t* header, uint32_t dataBytes)
 {
     const uint8_t tags[] = "RIFF----WAVEfmt ";
-    for (int i = 0; i < 16; ++i)
-        header[i] = tags[i];
+    for (int i = 0; i < 16; ++i) header[i] = tags[i];
     Put32(header + 4, 36 + dataBytes);
-    Put32(header + 16, 16);                    // fmt chunk size
-    Put16(header + 20, 1);                     // PCM
-    Put16(header + 22, 2);                     // channels
+    Put32(header + 16, 16);  // fmt chunk size
+    Put16(header + 20, 1);   // PCM
+    Put16(header + 22, 2);   // channels
     Put32(header + 24, kRate);
-    Put32(header + 28, kRate * kFrameBytes);   // bytes a second
-    Put16(header + 32, kFrameBytes);           // block align
-    Put16(header + 34, 16);                    // bits a sample
+    Put32(header + 28, kRate * kFrameBytes);  // bytes a second
+    Put16(header + 32, kFrameBytes);          // block align
+    Put16(header + 34, 16);                   // bits a sample
     header[36] = 'd';
     header[37] = 'a';
     header[38] = 't';
@@ -52,48 +51,45 @@ bool WriteSoundtrackWav(const uint8_t* mp3, uint32_t size, const std::string& pa
                         bool* unreadable)
 {
     Mp3Decoder decoder;
-    if (unreadable)
-        *unreadable = false;
+    if (unreadable) *unreadable = false;
     if (mp3 == nullptr || !decoder.Open(MemorySource(mp3, size), kRate)) {
-        if (unreadable)
-            *unreadable = true;
+        if (unreadable) *unreadable = true;
         error = "the soundtrack cannot be decoded: " + (mp3 == nullptr ? std::string("no data") : decoder.errorText);
         return false;
     }
     // The decoder's own failures are told apart from the disk's.
     std::string decodeError;
-    const bool written = WriteFileReplacing(path, [&](FILE* file) {
-        uint8_t header[kHeaderBytes];
-        FillHeader(header, 0);
-        if (std::fwrite(header, 1, kHeaderBytes, file) != kHeaderBytes)
-            return false;
-        std::vector<int16_t> block(8192 * 2);
-        uint64_t dataBytes = 0;
-        for (;;) {
-            size_t frames = decoder.Read(block.data(), 8192);
-            if (!decoder.errorText.empty()) {
-                decodeError = "the soundtrack cannot be decoded: " + decoder.errorText;
-                return false;
+    const bool written = WriteFileReplacing(
+        path,
+        [&](FILE* file) {
+            uint8_t header[kHeaderBytes];
+            FillHeader(header, 0);
+            if (std::fwrite(header, 1, kHeaderBytes, file) != kHeaderBytes) return false;
+            std::vector<int16_t> block(8192 * 2);
+            uint64_t dataBytes = 0;
+            for (;;) {
+                size_t frames = decoder.Read(block.data(), 8192);
+                if (!decoder.errorText.empty()) {
+                    decodeError = "the soundtrack cannot be decoded: " + decoder.errorText;
+                    return false;
+                }
+                if (frames == 0) break;
+                dataBytes += frames * kFrameBytes;
+                if (dataBytes > UINT32_MAX - 36) {
+                    decodeError = "the soundtrack is too long for a WAV file";
+                    return false;
+                }
+                for (size_t i = 0; i < frames * 2; ++i)  // WAV samples are little-endian
+                    Put16(reinterpret_cast<uint8_t*>(&block[i]), static_cast<uint16_t>(block[i]));
+                if (std::fwrite(block.data(), 1, frames * kFrameBytes, file) != frames * kFrameBytes) return false;
             }
-            if (frames == 0)
-                break;
-            dataBytes += frames * kFrameBytes;
-            if (dataBytes > UINT32_MAX - 36) {
-                decodeError = "the soundtrack is too long for a WAV file";
-                return false;
-            }
-            for (size_t i = 0; i < frames * 2; ++i)   // WAV samples are little-endian
-                Put16(reinterpret_cast<uint8_t*>(&block[i]), static_cast<uint16_t>(block[i]));
-            if (std::fwrite(block.data(), 1, frames * kFrameBytes, file) != frames * kFrameBytes)
-                return false;
-        }
-        FillHeader(header, static_cast<uint32_t>(dataBytes));
-        return std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(header, 1, kHeaderBytes, file) == kHeaderBytes;
-    }, error);
+            FillHeader(header, static_cast<uint32_t>(dataBytes));
+            return std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(header, 1, kHeaderBytes, file) == kHeaderBytes;
+        },
+        error);
     if (!decodeError.empty()) {
         error = decodeError;
-        if (unreadable)
-            *unreadable = true;
+        if (unreadable) *unreadable = true;
     }
     return written;
 }

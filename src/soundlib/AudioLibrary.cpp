@@ -18,23 +18,21 @@
 
 namespace {
 
-constexpr size_t kRingFrames = size_t(1) << 16;   // 1.5 s at 44100 Hz: how far decoding runs ahead
-constexpr size_t kChunkFrames = 2048;             // decoded per step of a feeder
-constexpr size_t kPrefillFrames = 8192;           // decoded before a stream starts, so it starts at once
-constexpr uint16_t kDeviceFrames = 1024;          // the device's buffer: 23 ms at 44100 Hz
+constexpr size_t kRingFrames = size_t(1) << 16;  // 1.5 s at 44100 Hz: how far decoding runs ahead
+constexpr size_t kChunkFrames = 2048;            // decoded per step of a feeder
+constexpr size_t kPrefillFrames = 8192;          // decoded before a stream starts, so it starts at once
+constexpr uint16_t kDeviceFrames = 1024;         // the device's buffer: 23 ms at 44100 Hz
 
 // Holds the audio callback off while the stream list or a stream's play state changes.
 class CallbackLock {
 public:
     explicit CallbackLock(SDL_AudioDeviceID device) : device(device)
     {
-        if (device != 0)
-            SDL_LockAudioDevice(device);
+        if (device != 0) SDL_LockAudioDevice(device);
     }
     ~CallbackLock()
     {
-        if (device != 0)
-            SDL_UnlockAudioDevice(device);
+        if (device != 0) SDL_UnlockAudioDevice(device);
     }
 
 private:
@@ -44,7 +42,8 @@ private:
 class Stream {
 public:
     Stream(std::string path, const uint8_t* memory, uint32_t offset, uint32_t length)
-        : path(std::move(path)), memory(memory), offset(offset), length(length) {}
+        : path(std::move(path)), memory(memory), offset(offset), length(length)
+    { }
     ~Stream() { Stop(0); }
 
     // Opens a new decoder at the beginning of the MP3 data.
@@ -58,12 +57,11 @@ public:
     bool Play(SDL_AudioDeviceID device, int32_t rate)
     {
         Stop(device);
-        if (device == 0) {   // the silent device plays nothing
+        if (device == 0) {  // the silent device plays nothing
             playing = true;
             return true;
         }
-        if (!OpenDecoder(rate))
-            return false;
+        if (!OpenDecoder(rate)) return false;
         decoder.Skip(startFrame);
         ring.Clear();
         int16_t buffer[kChunkFrames * 2];
@@ -74,8 +72,7 @@ public:
             more = got == kChunkFrames;
         }
         stopping = false;
-        if (more)
-            feeder = std::thread(&Stream::Feed, this);
+        if (more) feeder = std::thread(&Stream::Feed, this);
         CallbackLock lock(device);
         playing = true;
         return true;
@@ -110,8 +107,7 @@ public:
                 samples[done * 2 + i] = static_cast<int16_t>(std::clamp(sum, -32768, 32767));
             }
             done += got;
-            if (got < want)
-                break;   // the decoder is behind or the stream has ended: silence
+            if (got < want) break;  // the decoder is behind or the stream has ended: silence
         }
     }
 
@@ -123,11 +119,9 @@ private:
     Mp3Decoder::Source FileSource() const
     {
         std::shared_ptr<FILE> file(std::fopen(path.c_str(), "rb"), [](FILE* f) {
-            if (f != nullptr)
-                std::fclose(f);
+            if (f != nullptr) std::fclose(f);
         });
-        if (!file || std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0)
-            return nullptr;
+        if (!file || std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0) return nullptr;
         auto left = std::make_shared<uint64_t>(length != 0 ? length : UINT64_MAX);
         return [file, left](uint8_t* buffer, size_t capacity) {
             size_t count = std::fread(buffer, 1, static_cast<size_t>(std::min<uint64_t>(capacity, *left)), file.get());
@@ -149,8 +143,7 @@ private:
             size_t got = decoder.Read(buffer, kChunkFrames);
             ring.Push(buffer, got);
             guard.lock();
-            if (got < kChunkFrames)
-                break;   // the end of the stream
+            if (got < kChunkFrames) break;  // the end of the stream
         }
     }
 
@@ -164,25 +157,24 @@ private:
     std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
-    bool playing = false;   // changed only under the callback lock
+    bool playing = false;  // changed only under the callback lock
 };
 
 struct Library {
     bool ready = false;
-    SDL_AudioDeviceID device = 0;   // 0 for the silent device
+    SDL_AudioDeviceID device = 0;  // 0 for the silent device
     int32_t rate = 44100;
-    std::vector<std::unique_ptr<Stream>> streams;   // handle n is streams[n - 1]
+    std::vector<std::unique_ptr<Stream>> streams;  // handle n is streams[n - 1]
 
     ~Library() { Free(); }
 
     bool Free()
     {
-        if (!ready)
-            return false;
+        if (!ready) return false;
         SDL_AudioDeviceID closing = device;
         device = 0;
         if (closing != 0) {
-            SDL_CloseAudioDevice(closing);   // returns once the callback has finished
+            SDL_CloseAudioDevice(closing);  // returns once the callback has finished
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
         streams.clear();
@@ -203,8 +195,7 @@ void SDLCALL MixStreams(void*, Uint8* bytes, int byteCount)
     std::fill(bytes, bytes + byteCount, 0);
     int16_t* samples = reinterpret_cast<int16_t*>(bytes);
     for (const std::unique_ptr<Stream>& stream : library.streams) {
-        if (stream->IsPlaying())
-            stream->MixInto(samples, static_cast<size_t>(byteCount) / 4);
+        if (stream->IsPlaying()) stream->MixInto(samples, static_cast<size_t>(byteCount) / 4);
     }
 }
 
@@ -214,18 +205,15 @@ extern "C" {
 
 int32_t BASS_Init(int32_t device, uint32_t frequency, uint32_t, void*)
 {
-    if (library.ready)
-        return 0;
+    if (library.ready) return 0;
     int32_t rate = frequency == 0 ? 44100 : static_cast<int32_t>(std::min<uint32_t>(frequency, 1000000));
-    if (rate < 8000 || rate > 192000)
-        return 0;
+    if (rate < 8000 || rate > 192000) return 0;
     library.rate = rate;
     if (device == AUDIO_DEVICE_SILENT) {
         library.ready = true;
         return 1;
     }
-    if (device != AUDIO_DEVICE_DEFAULT || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return 0;
+    if (device != AUDIO_DEVICE_DEFAULT || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
@@ -233,7 +221,7 @@ int32_t BASS_Init(int32_t device, uint32_t frequency, uint32_t, void*)
     want.samples = kDeviceFrames;
     want.callback = MixStreams;
     SDL_AudioSpec have{};
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);   // SDL converts when the device differs
+    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts when the device differs
     if (id == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return 0;
@@ -245,15 +233,13 @@ int32_t BASS_Init(int32_t device, uint32_t frequency, uint32_t, void*)
 
 uint32_t BASS_StreamCreateFile(int32_t memory, const void* file, uint32_t offset, uint32_t length, uint32_t)
 {
-    if (!library.ready || file == nullptr || (memory != 0 && length == 0))
-        return 0;
+    if (!library.ready || file == nullptr || (memory != 0 && length == 0)) return 0;
     std::unique_ptr<Stream> stream;
     if (memory != 0)
         stream = std::make_unique<Stream>(std::string(), static_cast<const uint8_t*>(file), offset, length);
     else
         stream = std::make_unique<Stream>(static_cast<const char*>(file), nullptr, offset, length);
-    if (!stream->OpenDecoder(library.rate))
-        return 0;
+    if (!stream->OpenDecoder(library.rate)) return 0;
     stream->Stop(0);
     CallbackLock lock(library.device);
     library.streams.push_back(std::move(stream));
@@ -262,10 +248,8 @@ uint32_t BASS_StreamCreateFile(int32_t memory, const void* file, uint32_t offset
 
 int32_t BASS_Start(void)
 {
-    if (!library.ready)
-        return 0;
-    if (library.device != 0)
-        SDL_PauseAudioDevice(library.device, 0);
+    if (!library.ready) return 0;
+    if (library.device != 0) SDL_PauseAudioDevice(library.device, 0);
     return 1;
 }
 
@@ -278,8 +262,7 @@ int32_t BASS_StreamPlay(uint32_t handle, int32_t, uint32_t)
 int32_t BASS_ChannelSetPosition(uint32_t handle, uint64_t position)
 {
     Stream* stream = library.Find(handle);
-    if (stream == nullptr)
-        return 0;
+    if (stream == nullptr) return 0;
     stream->startFrame = position / 4;
     return stream->IsPlaying() ? BASS_StreamPlay(handle, 0, 0) : 1;
 }

@@ -7,8 +7,8 @@
 extern "C" {
 #endif
 
-#define AUDIO_DEVICE_DEFAULT (-1)  /* the default output device */
-#define AUDIO_DEVICE_SILENT (-2)   /* no output: every call works and nothing is heard */
+#define AUDIO_DEVICE_DEFAULT (-1) /* the default output device */
+#define AUDIO_DEVICE_SILENT (-2)  /* no output: every call works and nothing is heard */
 
 /* Opens a device for output at frequency Hz, stereo 16-bit. Non-zero when the device is ready. */
 typedef int32_t (*AudioInitFn)(int32_t device, uint32_t frequency, uint32_t flags, void* window);
@@ -30,8 +30,8 @@ typedef int32_t (*AudioFreeFn)(void);
 #endif
 
 AUDIO_LIBRARY_EXPORT int32_t BASS_Init(int32_t device, uint32_t frequency, uint32_t flags, void* window);
-AUDIO_LIBRARY_EXPORT uint32_t BASS_StreamCreateFile(int32_t memory, const void* file, uint32_t offset,
-                                                    uint32_t length, uint32_t flags);
+AUDIO_LIBRARY_EXPORT uint32_t BASS_StreamCreateFile(int32_t memory, const void* file, uint32_t offset, uint32_t length,
+                                                    uint32_t flags);
 AUDIO_LIBRARY_EXPORT int32_t BASS_Start(void);
 AUDIO_LIBRARY_EXPORT int32_t BASS_StreamPlay(uint32_t stream, int32_t flush, uint32_t flags);
 AUDIO_LIBRARY_EXPORT int32_t BASS_ChannelSetPosition(uint32_t stream, uint64_t position);

@@ -10,12 +10,13 @@ namespace {
 
 mpg123_ssize_t ReadSource(void* source, void* buffer, size_t capacity)
 {
-    return static_cast<mpg123_ssize_t>((*static_cast<Mp3Decoder::Source*>(source))(static_cast<uint8_t*>(buffer), capacity));
+    return static_cast<mpg123_ssize_t>(
+        (*static_cast<Mp3Decoder::Source*>(source))(static_cast<uint8_t*>(buffer), capacity));
 }
 
 off_t NoSeek(void*, off_t, int)
 {
-    return -1;   // the source streams forward only
+    return -1;  // the source streams forward only
 }
 
 }  // namespace
@@ -86,8 +87,7 @@ uint64_t Mp3Decoder::Skip(uint64_t frameCount)
         size_t chunk = static_cast<size_t>(std::min<uint64_t>(frameCount - skipped, 4096));
         size_t got = Read(scratch, chunk);
         skipped += got;
-        if (got < chunk)
-            break;
+        if (got < chunk) break;
     }
     return skipped;
 }
@@ -108,8 +108,7 @@ Mp3Decoder::Source MemorySource(const uint8_t* data, size_t size)
     auto position = std::make_shared<size_t>(0);
     return [data, size, position](uint8_t* buffer, size_t capacity) {
         size_t count = std::min(capacity, size - *position);
-        if (count > 0)
-            std::memcpy(buffer, data + *position, count);
+        if (count > 0) std::memcpy(buffer, data + *position, count);
         *position += count;
         return count;
     };

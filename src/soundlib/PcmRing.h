@@ -9,8 +9,9 @@
 
 class PcmRing {
 public:
-    explicit PcmRing(size_t capacityFrames)   // a power of two
-        : frames(new uint32_t[capacityFrames]), mask(capacityFrames - 1) {}
+    explicit PcmRing(size_t capacityFrames)  // a power of two
+        : frames(new uint32_t[capacityFrames]), mask(capacityFrames - 1)
+    { }
 
     size_t Capacity() const { return mask + 1; }
     size_t Available() const { return written.load(std::memory_order_acquire) - read.load(std::memory_order_acquire); }
@@ -21,10 +22,8 @@ public:
     {
         size_t head = written.load(std::memory_order_relaxed);
         size_t room = Capacity() - (head - read.load(std::memory_order_acquire));
-        if (count > room)
-            count = room;
-        for (size_t i = 0; i < count; ++i)
-            std::memcpy(&frames[(head + i) & mask], samples + i * 2, 4);
+        if (count > room) count = room;
+        for (size_t i = 0; i < count; ++i) std::memcpy(&frames[(head + i) & mask], samples + i * 2, 4);
         written.store(head + count, std::memory_order_release);
         return count;
     }
@@ -34,10 +33,8 @@ public:
     {
         size_t tail = read.load(std::memory_order_relaxed);
         size_t ready = written.load(std::memory_order_acquire) - tail;
-        if (count > ready)
-            count = ready;
-        for (size_t i = 0; i < count; ++i)
-            std::memcpy(samples + i * 2, &frames[(tail + i) & mask], 4);
+        if (count > ready) count = ready;
+        for (size_t i = 0; i < count; ++i) std::memcpy(samples + i * 2, &frames[(tail + i) & mask], 4);
         read.store(tail + count, std::memory_order_release);
         return count;
     }

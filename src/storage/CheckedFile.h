@@ -5,9 +5,9 @@
 #include <cstdio>
 
 enum class FileMode : int32_t {
-    Read = 0,     // existing file, read only
-    Create = 1,   // create or truncate, read and write
-    Update = 2,   // existing file, read and write
+    Read = 0,    // existing file, read only
+    Create = 1,  // create or truncate, read and write
+    Update = 2,  // existing file, read and write
 };
 
 class CheckedFile {
@@ -21,14 +21,14 @@ public:
     bool Open();
     bool Open(const char* name, FileMode mode);
     bool Close();
-    bool Flush();                                // also commits written data to the disk
+    bool Flush();  // also commits written data to the disk
     bool IsOpen() const { return state == 1; }
 
-    int64_t Size();                              // 0 on a closed object
-    bool Seek(int64_t position);                 // absolute; negative is refused
-    bool SeekFromEnd(int64_t offset);            // offset <= 0
+    int64_t Size();                    // 0 on a closed object
+    bool Seek(int64_t position);       // absolute; negative is refused
+    bool SeekFromEnd(int64_t offset);  // offset <= 0
 
-    int32_t Read(void* buffer, size_t count);    // 1 when the whole block was read
+    int32_t Read(void* buffer, size_t count);  // 1 when the whole block was read
     bool ReadByte(uint8_t& out);
     bool ReadUInt16(uint16_t& out);
     bool ReadUInt32(uint32_t& out);
@@ -46,14 +46,14 @@ public:
 
 private:
     bool RequireOpen();
-    void SetError(const char* format);           // format holds at most one %s, replaced by name
+    void SetError(const char* format);  // format holds at most one %s, replaced by name
     bool ReadLittleEndian(uint32_t& out, int count);
 
     FILE* file = nullptr;
     int32_t mode = 0;
-    int32_t state = -1;                          // -1 closed, 1 open
+    int32_t state = -1;  // -1 closed, 1 open
     char name[256] = {};
     char errorText[256] = {};
-    bool nameTooLong = false;                    // a cut name must never open another file
-    bool written = false;                        // data written since the last commit
+    bool nameTooLong = false;  // a cut name must never open another file
+    bool written = false;      // data written since the last commit
 };

@@ -13,34 +13,33 @@
 
 namespace {
 
-constexpr uint32_t kSliceSize = 2048;           // input handed to zlib per call
-constexpr uint32_t kMinEntryBytes = 2 + 4 + 4 + 1 + 4;   // a one-letter name, an empty text, three numbers
-constexpr uint64_t kMaxDeflateRatio = 1032;     // deflate cannot expand more than this
+constexpr uint32_t kSliceSize = 2048;                   // input handed to zlib per call
+constexpr uint32_t kMinEntryBytes = 2 + 4 + 4 + 1 + 4;  // a one-letter name, an empty text, three numbers
+constexpr uint64_t kMaxDeflateRatio = 1032;             // deflate cannot expand more than this
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // The path itself when it exists; otherwise the first entry of its folder (in byte order) whose
 // name differs from the last component only in ASCII letter case.
 std::string ResolveLetterCase(const char* path)
 {
     struct stat info;
-    if (stat(path, &info) == 0)
-        return path;
+    if (stat(path, &info) == 0) return path;
     const std::string whole(path);
     const size_t slash = whole.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? whole : whole.substr(slash + 1);
     DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return path;
+    if (!dir) return path;
     std::string best;
     while (const dirent* item = readdir(dir)) {
-        if (SameEntryName(item->d_name, base.c_str()) && (best.empty() || best > item->d_name))
-            best = item->d_name;
+        if (SameEntryName(item->d_name, base.c_str()) && (best.empty() || best > item->d_name)) best = item->d_name;
     }
     closedir(dir);
-    if (best.empty())
-        return path;
+    if (best.empty()) return path;
     return slash == std::string::npos ? best : folder + best;
 }
 
@@ -49,8 +48,7 @@ PackResult Inflate(const uint8_t* packed, uint32_t packedSize, uint8_t* out, uin
                    PackProgress progress, void* user)
 {
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        return PackResult::Failed;
+    if (inflateInit(&stream) != Z_OK) return PackResult::Failed;
     stream.next_in = const_cast<Bytef*>(packed);
     stream.next_out = out;
     stream.avail_out = unpackedSize;
@@ -65,10 +63,8 @@ PackResult Inflate(const uint8_t* packed, uint32_t packedSize, uint8_t* out, uin
             result = PackResult::Cancelled;
             break;
         }
-        if (code == Z_STREAM_END || code < 0 || stream.total_in >= packedSize)
-            break;
-        if (stream.total_in == consumed && stream.total_out == produced)
-            break;   // no progress: the stream cannot go on
+        if (code == Z_STREAM_END || code < 0 || stream.total_in >= packedSize) break;
+        if (stream.total_in == consumed && stream.total_out == produced) break;  // no progress: the stream cannot go on
     }
     if (result == PackResult::Ok) {
         if (code < 0 || stream.total_out != unpackedSize)
@@ -85,27 +81,21 @@ PackResult Inflate(const uint8_t* packed, uint32_t packedSize, uint8_t* out, uin
 bool SameEntryName(const char* a, const char* b)
 {
     for (; *a && *b; ++a, ++b)
-        if (FoldAscii(*a) != FoldAscii(*b))
-            return false;
+        if (FoldAscii(*a) != FoldAscii(*b)) return false;
     return *a == *b;
 }
 
 bool LooseFilePath(const char* name, char (&path)[256])
 {
     const size_t length = name ? std::strlen(name) : 0;
-    if (length == 0 || length >= sizeof(path))
-        return false;
-    for (size_t i = 0; i <= length; ++i)
-        path[i] = name[i] == '\\' ? '/' : name[i];
-    if (path[0] == '/' || (length >= 2 && path[1] == ':'))
-        return false;   // absolute, or a drive letter
+    if (length == 0 || length >= sizeof(path)) return false;
+    for (size_t i = 0; i <= length; ++i) path[i] = name[i] == '\\' ? '/' : name[i];
+    if (path[0] == '/' || (length >= 2 && path[1] == ':')) return false;  // absolute, or a drive letter
     for (const char* part = path; *part;) {
         const char* end = std::strchr(part, '/');
         const size_t size = end ? static_cast<size_t>(end - part) : std::strlen(part);
-        if (size == 2 && part[0] == '.' && part[1] == '.')
-            return false;   // climbs out of the working directory
-        if (!end)
-            break;
+        if (size == 2 && part[0] == '.' && part[1] == '.') return false;  // climbs out of the working directory
+        if (!end) break;
         part = end + 1;
     }
     return true;
@@ -113,7 +103,10 @@ bool LooseFilePath(const char* name, char (&path)[256])
 
 PackArchive::PackArchive() = default;
 
-PackArchive::~PackArchive() { Close(); }
+PackArchive::~PackArchive()
+{
+    Close();
+}
 
 void PackArchive::SetError(const char* format, ...)
 {
@@ -123,7 +116,10 @@ void PackArchive::SetError(const char* format, ...)
     va_end(arguments);
 }
 
-PackResult PackArchive::Open(const char* path) { return Open(path, FileMode::Read); }
+PackResult PackArchive::Open(const char* path)
+{
+    return Open(path, FileMode::Read);
+}
 
 PackResult PackArchive::Open(const char* path, FileMode mode)
 {
@@ -145,8 +141,7 @@ PackResult PackArchive::Open(const char* path, FileMode mode)
 
 PackResult PackArchive::OpenState(const char* path, FileMode mode)
 {
-    if (state)
-        Close();
+    if (state) Close();
     state = std::make_unique<State>();
     const std::string found = ResolveLetterCase(path);
     if (!state->file.Open(found.c_str(), mode)) {
@@ -190,8 +185,7 @@ PackResult PackArchive::ReadDirectory(State& s)
             return PackResult::BadDirectory;
         const size_t nameLength = std::strlen(name);
         const size_t extraLength = std::strlen(extraText);
-        if (s.texts.size() + nameLength + extraLength + 2 > UINT32_MAX)
-            return PackResult::BadDirectory;
+        if (s.texts.size() + nameLength + extraLength + 2 > UINT32_MAX) return PackResult::BadDirectory;
         record.textAt = static_cast<uint32_t>(s.texts.size());
         record.nameLength = static_cast<uint8_t>(nameLength);
         s.texts.insert(s.texts.end(), name, name + nameLength + 1);
@@ -204,19 +198,20 @@ PackResult PackArchive::ReadDirectory(State& s)
 
 PackResult PackArchive::Close()
 {
-    if (!state)
-        return PackResult::NotOpen;
+    if (!state) return PackResult::NotOpen;
     state->file.Close();
     state.reset();
     return PackResult::Ok;
 }
 
-int32_t PackArchive::EntryCount() const { return state ? static_cast<int32_t>(state->directory.size()) : 0; }
+int32_t PackArchive::EntryCount() const
+{
+    return state ? static_cast<int32_t>(state->directory.size()) : 0;
+}
 
 int32_t PackArchive::FindEntry(const char* name) const
 {
-    if (!state || !name)
-        return -1;
+    if (!state || !name) return -1;
     const size_t length = std::strlen(name);
     const std::vector<DirectoryRecord>& directory = state->directory;
     for (size_t i = 0; i < directory.size(); ++i) {
@@ -228,10 +223,8 @@ int32_t PackArchive::FindEntry(const char* name) const
 
 PackResult PackArchive::GetEntryInfo(int32_t index, PackEntryInfo& info) const
 {
-    if (!state)
-        return PackResult::NotOpen;
-    if (index < 0 || static_cast<size_t>(index) >= state->directory.size())
-        return PackResult::BadIndex;
+    if (!state) return PackResult::NotOpen;
+    if (index < 0 || static_cast<size_t>(index) >= state->directory.size()) return PackResult::BadIndex;
     const DirectoryRecord& record = state->directory[static_cast<size_t>(index)];
     info.packedSize = record.packedSize;
     info.unpackedSize = record.unpackedSize;
@@ -240,25 +233,22 @@ PackResult PackArchive::GetEntryInfo(int32_t index, PackEntryInfo& info) const
     return PackResult::Ok;
 }
 
-std::unique_ptr<uint8_t[]> PackArchive::ReadEntry(const char* name, uint32_t& size, PackProgress progress,
-                                                  void* user)
+std::unique_ptr<uint8_t[]> PackArchive::ReadEntry(const char* name, uint32_t& size, PackProgress progress, void* user)
 {
     errorText[0] = '\0';
     const int32_t index = FindEntry(name);
-    if (index < 0)
-        return nullptr;
+    if (index < 0) return nullptr;
     return ReadEntryAt(index, size, progress, user);
 }
 
-std::unique_ptr<uint8_t[]> PackArchive::ReadEntryAt(int32_t index, uint32_t& size, PackProgress progress,
-                                                    void* user)
+std::unique_ptr<uint8_t[]> PackArchive::ReadEntryAt(int32_t index, uint32_t& size, PackProgress progress, void* user)
 {
     errorText[0] = '\0';
     if (!state || !state->file.IsOpen() || index < 0 || static_cast<size_t>(index) >= state->directory.size())
         return nullptr;
     const DirectoryRecord& entry = state->directory[static_cast<size_t>(index)];
     const char* name = state->Name(entry);
-    if (entry.unpackedSize > kMaxAssetBytes) {   // refused before anything is allocated
+    if (entry.unpackedSize > kMaxAssetBytes) {  // refused before anything is allocated
         SetError("%s claims %u bytes unpacked, more than the %u MiB an asset may take", name, entry.unpackedSize,
                  kMaxAssetBytes >> 20);
         size = 0;
@@ -274,9 +264,9 @@ std::unique_ptr<uint8_t[]> PackArchive::ReadEntryAt(int32_t index, uint32_t& siz
     file.Flush();
     // A short read (the file changed since Open) fails rather than inflating unread memory.
     const bool read = file.Seek(entry.offset) && file.Read(packed.get(), entry.packedSize);
-    const PackResult inflated =
-        read ? Inflate(packed.get(), entry.packedSize, unpacked.get(), entry.unpackedSize, progress, user)
-             : PackResult::Failed;
+    const PackResult inflated = read
+        ? Inflate(packed.get(), entry.packedSize, unpacked.get(), entry.unpackedSize, progress, user)
+        : PackResult::Failed;
     if (inflated != PackResult::Ok) {
         if (inflated == PackResult::Cancelled)
             SetError("Reading %s was cancelled", name);

@@ -9,14 +9,14 @@
 
 enum class PackResult : int32_t {
     Ok = 1,
-    Failed = 0,             // inflating failed
-    OpenFailed = -2,        // the archive file cannot be opened
-    BadSignature = -6,      // the file does not begin with "TPK2"
-    NotOpen = -7,           // no archive state, or its file is closed
-    BadIndex = -8,          // entry index outside the directory
-    BadDirectory = -9,      // the directory does not fit the file, or names an entry with no name
-    Cancelled = -10,        // the progress callback asked to stop
-    NoMemory = -11,         // not enough memory to hold the directory
+    Failed = 0,         // inflating failed
+    OpenFailed = -2,    // the archive file cannot be opened
+    BadSignature = -6,  // the file does not begin with "TPK2"
+    NotOpen = -7,       // no archive state, or its file is closed
+    BadIndex = -8,      // entry index outside the directory
+    BadDirectory = -9,  // the directory does not fit the file, or names an entry with no name
+    Cancelled = -10,    // the progress callback asked to stop
+    NoMemory = -11,     // not enough memory to hold the directory
 };
 
 struct PackEntryInfo {
@@ -56,7 +56,7 @@ public:
     std::unique_ptr<uint8_t[]> ReadEntryAt(int32_t index, uint32_t& size, PackProgress progress = nullptr,
                                            void* user = nullptr);
 
-    int32_t FindEntry(const char* name) const;   // -1 when missing; ASCII letters fold case
+    int32_t FindEntry(const char* name) const;  // -1 when missing; ASCII letters fold case
     PackResult GetEntryInfo(int32_t index, PackEntryInfo& info) const;
     int32_t EntryCount() const;
 
@@ -79,10 +79,7 @@ private:
         std::vector<char> texts;
         uint32_t directoryOffset = 0;
         const char* Name(const DirectoryRecord& record) const { return texts.data() + record.textAt; }
-        const char* ExtraText(const DirectoryRecord& record) const
-        {
-            return Name(record) + record.nameLength + 1;
-        }
+        const char* ExtraText(const DirectoryRecord& record) const { return Name(record) + record.nameLength + 1; }
     };
 
     PackResult OpenState(const char* path, FileMode mode);

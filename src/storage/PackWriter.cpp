@@ -11,8 +11,7 @@ namespace {
 
 void PutUInt32(std::vector<uint8_t>& out, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 void PutText(std::vector<uint8_t>& out, const std::string& text)
@@ -30,7 +29,7 @@ bool CheckNames(const std::vector<PackEntry>& entries, std::string& error)
             return false;
         }
         for (size_t j = 0; j < i; ++j) {
-            if (SameEntryName(entries[j].name.c_str(), name.c_str())) {   // the reader would only ever find the first
+            if (SameEntryName(entries[j].name.c_str(), name.c_str())) {  // the reader would only ever find the first
                 error = "entry names \"" + entries[j].name + "\" and \"" + name + "\" differ only in letter case";
                 return false;
             }
@@ -84,9 +83,7 @@ bool BuildArchive(const std::vector<PackEntry>& entries, std::vector<uint8_t>& o
 bool WritePackArchive(const std::string& path, const std::vector<PackEntry>& entries, std::string& error)
 {
     std::vector<uint8_t> bytes;
-    if (!CheckNames(entries, error) || !BuildArchive(entries, bytes, error))
-        return false;
-    return WriteFileReplacing(path, [&](FILE* file) {
-        return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    }, error);
+    if (!CheckNames(entries, error) || !BuildArchive(entries, bytes, error)) return false;
+    return WriteFileReplacing(
+        path, [&](FILE* file) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); }, error);
 }

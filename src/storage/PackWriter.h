@@ -6,8 +6,8 @@
 #include <vector>
 
 struct PackEntry {
-    std::string name;             // as stored, with backslashes: "data\\gfx\\loading.jpg"
-    std::vector<uint8_t> data;    // the asset's contents, compressed on writing
+    std::string name;           // as stored, with backslashes: "data\\gfx\\loading.jpg"
+    std::vector<uint8_t> data;  // the asset's contents, compressed on writing
 };
 
 // Entries are written in the order given. The file appears only when complete (written beside it

@@ -53,8 +53,7 @@ bool WriteFileReplacingByName(const std::string& path, const std::function<bool(
 {
     std::string temporary;
     const int descriptor = CreateBeside(path, temporary, error);
-    if (descriptor < 0)
-        return false;
+    if (descriptor < 0) return false;
     close(descriptor);
     if (!fill(temporary)) {
         error = "cannot write " + path;
@@ -68,8 +67,7 @@ bool WriteFileReplacing(const std::string& path, const std::function<bool(FILE*)
 {
     std::string temporary;
     const int descriptor = CreateBeside(path, temporary, error);
-    if (descriptor < 0)
-        return false;
+    if (descriptor < 0) return false;
     FILE* file = fdopen(descriptor, "wb");
     if (!file) {
         error = "cannot write " + temporary + Reason(errno);
@@ -83,8 +81,7 @@ bool WriteFileReplacing(const std::string& path, const std::function<bool(FILE*)
     errno = 0;
     if (std::fclose(file) != 0) {
         ok = false;
-        if (!writeErrno)
-            writeErrno = errno;
+        if (!writeErrno) writeErrno = errno;
     }
     if (!ok) {
         error = "cannot write " + path + Reason(writeErrno);
@@ -119,7 +116,7 @@ bool CheckReplaceable(const std::string& path, std::string& error, uint64_t expe
     if (expectedBytes > 0 && statvfs(FolderOf(path).c_str(), &room) == 0 &&
         uint64_t(room.f_bavail) * room.f_frsize < expectedBytes) {
         error = "cannot write " + path + Reason(ENOSPC) + " (" + std::to_string(expectedBytes / 1024) +
-                " KiB needed, " + std::to_string(uint64_t(room.f_bavail) * room.f_frsize / 1024) + " KiB free)";
+            " KiB needed, " + std::to_string(uint64_t(room.f_bavail) * room.f_frsize / 1024) + " KiB free)";
         return false;
     }
     return true;

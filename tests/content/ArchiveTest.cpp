@@ -68,7 +68,7 @@ TEST(Archive, AFailedWriteSaysSoAndLeavesNoFile)
     const std::string target = folder.path + "/missing/datas.pak";
     EXPECT_NE(RunTool("'" + target + "'"), 0);
     EXPECT_NE(access(target.c_str(), F_OK), 0);
-    EXPECT_NE(RunTool(""), 0);   // no output named: usage, failure
+    EXPECT_NE(RunTool(""), 0);  // no output named: usage, failure
 }
 
 }  // namespace

@@ -59,18 +59,16 @@ std::vector<std::string> PictureNamesTheShowLoads()
 TEST(AssetList, HoldsEveryNameTheShowReadsExactlyOnce)
 {
     std::multiset<std::string> listed;
-    for (const Asset& asset : ShowAssets())
-        listed.insert(asset.name);
+    for (const Asset& asset : ShowAssets()) listed.insert(asset.name);
     std::vector<std::string> expected = PictureNamesTheShowLoads();
     expected.push_back("data\\file_id.diz");
     expected.push_back("data\\velum.nfo");
     expected.push_back("velum.mp3");
-    for (const char* scene : {"data\\3d\\fleur_debut\\fleur.o3d", "data\\3d\\faucon\\faucon.o3d",
-                              "data\\3d\\cite\\cite.o3d", "data\\3d\\fleur_fin\\fleur_fin.o3d",
-                              "data\\gfx\\logo_tavi\\logo.dat"})
+    for (const char* scene :
+         {"data\\3d\\fleur_debut\\fleur.o3d", "data\\3d\\faucon\\faucon.o3d", "data\\3d\\cite\\cite.o3d",
+          "data\\3d\\fleur_fin\\fleur_fin.o3d", "data\\gfx\\logo_tavi\\logo.dat"})
         expected.push_back(scene);
-    for (const std::string& name : expected)
-        EXPECT_EQ(listed.count(name), 1u) << name;
+    for (const std::string& name : expected) EXPECT_EQ(listed.count(name), 1u) << name;
     // Beyond those, only the scenes' textures, which their materials name (the scene tests check each one).
     size_t textures = 0;
     for (const std::string& name : listed)
@@ -113,13 +111,13 @@ TEST(AssetList, PicturesHaveTheSizesTheirPartsDrawThemAt)
     }
     const Image& tall = Drawn("data\\gfx\\tutti_frutti\\tutti.jpg");
     EXPECT_EQ(tall.width, 320);
-    EXPECT_GE(tall.height, 700);   // scrolls slowly for 30 s
+    EXPECT_GE(tall.height, 700);  // scrolls slowly for 30 s
     const Image& flower = Drawn("data\\gfx\\fleur_debut\\floowah.jpg");
     EXPECT_LE(flower.width, 320);
     EXPECT_LE(flower.height, 200);
     const Image& scroll = Drawn("data\\gfx\\texte\\texte1.jpg");
     EXPECT_EQ(scroll.width, 320);
-    EXPECT_GE(scroll.height, 300);   // several hundred rows
+    EXPECT_GE(scroll.height, 300);  // several hundred rows
 }
 
 // Text pieces drawn at fixed places must stay inside the 320 x 200 frame.
@@ -127,19 +125,19 @@ TEST(AssetList, TextPiecesFitWhereTheyAreDrawn)
 {
     struct Place {
         const char* name;
-        int x, y;   // -1: centred on that axis
+        int x, y;  // -1: centred on that axis
     };
     const Place places[] = {
-        {"data\\gfx\\texte\\serie_1_0.jpg", 30, 20},  {"data\\gfx\\texte\\serie_1_1.jpg", 250, 80},
-        {"data\\gfx\\texte\\serie_1_2.jpg", 80, 120}, {"data\\gfx\\texte\\serie_1_3.jpg", 190, 40},
+        {"data\\gfx\\texte\\serie_1_0.jpg", 30, 20},   {"data\\gfx\\texte\\serie_1_1.jpg", 250, 80},
+        {"data\\gfx\\texte\\serie_1_2.jpg", 80, 120},  {"data\\gfx\\texte\\serie_1_3.jpg", 190, 40},
         {"data\\gfx\\texte\\serie_1_4.jpg", 130, 100}, {"data\\gfx\\texte\\serie_1_5.jpg", 90, 65},
-        {"data\\gfx\\texte\\serie_1_6.jpg", 40, 140}, {"data\\gfx\\texte\\serie_1_7.jpg", 200, 120},
-        {"data\\gfx\\texte\\serie_1_8.jpg", 60, 40},  {"data\\gfx\\texte\\serie_1_9.jpg", 120, 80},
-        {"data\\gfx\\texte\\serie_1_10.jpg", -1, -1}, {"data\\gfx\\texte\\serie_1_11.jpg", -1, 60},
-        {"data\\gfx\\texte\\serie_2_0.jpg", 50, 80},  {"data\\gfx\\texte\\serie_2_1.jpg", 50, 80},
-        {"data\\gfx\\texte\\serie_2_2.jpg", 50, 80},  {"data\\gfx\\texte\\serie_2_3.jpg", 50, 80},
-        {"data\\gfx\\texte\\serie_2_4.jpg", -1, -1},  {"data\\gfx\\texte\\texte2.jpg", -1, -1},
-        {"data\\gfx\\texte\\texte4.jpg", -1, -1},     {"data\\gfx\\texte\\texte6.jpg", 0, 0},
+        {"data\\gfx\\texte\\serie_1_6.jpg", 40, 140},  {"data\\gfx\\texte\\serie_1_7.jpg", 200, 120},
+        {"data\\gfx\\texte\\serie_1_8.jpg", 60, 40},   {"data\\gfx\\texte\\serie_1_9.jpg", 120, 80},
+        {"data\\gfx\\texte\\serie_1_10.jpg", -1, -1},  {"data\\gfx\\texte\\serie_1_11.jpg", -1, 60},
+        {"data\\gfx\\texte\\serie_2_0.jpg", 50, 80},   {"data\\gfx\\texte\\serie_2_1.jpg", 50, 80},
+        {"data\\gfx\\texte\\serie_2_2.jpg", 50, 80},   {"data\\gfx\\texte\\serie_2_3.jpg", 50, 80},
+        {"data\\gfx\\texte\\serie_2_4.jpg", -1, -1},   {"data\\gfx\\texte\\texte2.jpg", -1, -1},
+        {"data\\gfx\\texte\\texte4.jpg", -1, -1},      {"data\\gfx\\texte\\texte6.jpg", 0, 0},
     };
     for (const Place& place : places) {
         const Image& piece = Drawn(place.name);
@@ -151,7 +149,8 @@ TEST(AssetList, TextPiecesFitWhereTheyAreDrawn)
         EXPECT_LE(y + piece.height, 200) << place.name;
     }
     // The scrolling texts run through the frame vertically but must fit its width.
-    for (const char* name : {"data\\gfx\\texte\\texte1.jpg", "data\\gfx\\texte\\texte3.jpg", "data\\gfx\\texte\\texte5.jpg"})
+    for (const char* name :
+         {"data\\gfx\\texte\\texte1.jpg", "data\\gfx\\texte\\texte3.jpg", "data\\gfx\\texte\\texte5.jpg"})
         EXPECT_LE(Drawn(name).width, 320) << name;
     // The sweeping piece is stretched to the frame height; it must be wide enough to sweep.
     const Image& sweep = Drawn("data\\gfx\\texte\\serie_2_5.jpg");
@@ -161,8 +160,7 @@ TEST(AssetList, TextPiecesFitWhereTheyAreDrawn)
 TEST(AssetList, DrawingIsTheSameEveryTime)
 {
     for (const Asset& asset : ShowAssets()) {
-        if (!asset.IsPicture())
-            continue;
+        if (!asset.IsPicture()) continue;
         Image again;
         std::string error;
         ASSERT_TRUE(DrawAsset(asset, again, error)) << error;

@@ -7,8 +7,7 @@ const std::map<std::string, Asset>& AssetsByName()
 {
     static const std::map<std::string, Asset> byName = [] {
         std::map<std::string, Asset> m;
-        for (const Asset& asset : ShowAssets())
-            m.emplace(asset.name, asset);
+        for (const Asset& asset : ShowAssets()) m.emplace(asset.name, asset);
         return m;
     }();
     return byName;
@@ -18,8 +17,7 @@ const Image& Drawn(const std::string& name)
 {
     static std::map<std::string, std::unique_ptr<Image>> cache;
     auto found = cache.find(name);
-    if (found != cache.end())
-        return *found->second;
+    if (found != cache.end()) return *found->second;
     auto image = std::make_unique<Image>();
     const auto asset = AssetsByName().find(name);
     if (asset != AssetsByName().end()) {

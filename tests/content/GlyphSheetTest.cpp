@@ -13,7 +13,7 @@ struct InkBox {
     int Width() const { return right - left + 1; }
 };
 
-InkBox CellInk(const Image& sheet, int n)   // n = 1 … 256, in reading order
+InkBox CellInk(const Image& sheet, int n)  // n = 1 … 256, in reading order
 {
     InkBox box;
     const int x0 = ((n - 1) % 16) * 32, y0 = ((n - 1) / 16) * 32;
@@ -56,13 +56,13 @@ TEST(GlyphSheet, CharactersSitInTheirCells)
     const InkBox capitalA = CellInk(sheet, 27), one = CellInk(sheet, 53);
     const InkBox dash = CellInk(sheet, 69), underscore = CellInk(sheet, 71), dot = CellInk(sheet, 80);
     const InkBox caret = CellInk(sheet, 86), hash = CellInk(sheet, 90);
-    EXPECT_LE(capitalA.top + 4, a.top);           // capitals stand taller than small letters
-    EXPECT_GT(g.bottom, a.bottom + 3);           // g descends
-    EXPECT_LT(bang.Width() * 2, m.Width());      // ! is narrow, m wide
-    EXPECT_GT(dot.top, 16);                      // the full stop sits low …
-    EXPECT_LT(caret.bottom, 16);                 // … the caret high
-    EXPECT_GT(underscore.top, dash.bottom);      // the underscore below the dash
-    EXPECT_LT(dash.bottom - dash.top, 6);        // the dash is a flat bar
+    EXPECT_LE(capitalA.top + 4, a.top);      // capitals stand taller than small letters
+    EXPECT_GT(g.bottom, a.bottom + 3);       // g descends
+    EXPECT_LT(bang.Width() * 2, m.Width());  // ! is narrow, m wide
+    EXPECT_GT(dot.top, 16);                  // the full stop sits low …
+    EXPECT_LT(caret.bottom, 16);             // … the caret high
+    EXPECT_GT(underscore.top, dash.bottom);  // the underscore below the dash
+    EXPECT_LT(dash.bottom - dash.top, 6);    // the dash is a flat bar
     EXPECT_GT(hash.count, dot.count * 3);
     EXPECT_LT(one.Width(), m.Width());
 }
@@ -73,11 +73,10 @@ TEST(GlyphSheet, CharacterTableFollowsTheFontOrder)
     const struct {
         int n;
         char c;
-    } cells[] = {{1, 'a'}, {26, 'z'}, {27, 'A'}, {52, 'Z'}, {53, '1'}, {61, '9'}, {62, '0'}, {63, '('},
-                 {66, '\xE9'}, {67, '"'}, {68, '\''}, {70, '\xE8'}, {72, '\xE7'}, {73, '\xE0'}, {77, '\xEA'},
-                 {78, '?'}, {83, ':'}, {86, '^'}, {87, '\0'}, {88, '$'}, {90, '#'}};
-    for (const auto& cell : cells)
-        EXPECT_EQ(chars[cell.n - 1], cell.c) << "cell " << cell.n;
+    } cells[] = {{1, 'a'},     {26, 'z'},    {27, 'A'}, {52, 'Z'},  {53, '1'},    {61, '9'},    {62, '0'},
+                 {63, '('},    {66, '\xE9'}, {67, '"'}, {68, '\''}, {70, '\xE8'}, {72, '\xE7'}, {73, '\xE0'},
+                 {77, '\xEA'}, {78, '?'},    {83, ':'}, {86, '^'},  {87, '\0'},   {88, '$'},    {90, '#'}};
+    for (const auto& cell : cells) EXPECT_EQ(chars[cell.n - 1], cell.c) << "cell " << cell.n;
 }
 
 }  // namespace

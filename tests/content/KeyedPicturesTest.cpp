@@ -11,18 +11,15 @@ namespace {
 
 struct Keyed {
     std::string name;
-    uint32_t cleanedUpTo;   // the channel value up to which the start-up blackens pixels (0: no cleaning)
+    uint32_t cleanedUpTo;  // the channel value up to which the start-up blackens pixels (0: no cleaning)
 };
 
 std::vector<Keyed> BlackKeyedPictures()
 {
     std::vector<Keyed> list = {
-        {"data\\gfx\\texte\\firstdemo.jpg", 0},
-        {"data\\gfx\\logo_velum\\logo_velum_nom.jpg", 0},
-        {"data\\gfx\\credits\\ccode1.jpg", 0},
-        {"data\\gfx\\credits\\cgfx.jpg", 0},
-        {"data\\gfx\\credits\\cmusic.jpg", 0},
-        {"data\\gfx\\fontes\\fnt2.jpg", 0x14},
+        {"data\\gfx\\texte\\firstdemo.jpg", 0}, {"data\\gfx\\logo_velum\\logo_velum_nom.jpg", 0},
+        {"data\\gfx\\credits\\ccode1.jpg", 0},  {"data\\gfx\\credits\\cgfx.jpg", 0},
+        {"data\\gfx\\credits\\cmusic.jpg", 0},  {"data\\gfx\\fontes\\fnt2.jpg", 0x14},
         {"data\\gfx\\texte\\texte1.jpg", 0x14},
     };
     char name[64];
@@ -41,7 +38,7 @@ std::vector<Keyed> BlackKeyedPictures()
     return list;
 }
 
-const char* const kGlyphSheet = "data\\gfx\\fontes\\fnt2.jpg";   // cut into cells: its edge is no border
+const char* const kGlyphSheet = "data\\gfx\\fontes\\fnt2.jpg";  // cut into cells: its edge is no border
 
 // JPEG moves values near edges by a few steps; ink keeps this distance above the cleaning range.
 constexpr uint32_t kMargin = 24;
@@ -55,12 +52,13 @@ TEST(KeyedPictures, BlackKeyedInkStaysClearOfTheKeyAndTheCleaningRange)
         for (size_t i = 0; i < count; ++i) {
             const size_t x = i % size_t(image.width), y = i / size_t(image.width);
             const uint32_t p = image.pixels[i] & 0xFFFFFF;
-            if (p == 0)
-                continue;
+            if (p == 0) continue;
             ++ink;
-            inkOnBorder += keyed.name != kGlyphSheet && (x == 0 || y == 0 || x + 1 == size_t(image.width) || y + 1 == size_t(image.height)) ? 1 : 0;
-            if (MinChannel(p) <= keyed.cleanedUpTo + kMargin)
-                ++offending;
+            inkOnBorder += keyed.name != kGlyphSheet &&
+                    (x == 0 || y == 0 || x + 1 == size_t(image.width) || y + 1 == size_t(image.height))
+                ? 1
+                : 0;
+            if (MinChannel(p) <= keyed.cleanedUpTo + kMargin) ++offending;
         }
         EXPECT_EQ(offending, 0u) << keyed.name << ": ink pixels too close to the key or the cleaning range";
         EXPECT_GT(ink, 40u) << keyed.name << ": no ink";
@@ -80,8 +78,7 @@ TEST(KeyedPictures, WhiteKeyedFlowerHasWhiteSurroundsAndNoWhiteChannelInside)
                 EXPECT_EQ(p, 0xFFFFFFu) << "border pixel " << x << "," << y;
                 continue;
             }
-            if (p == 0xFFFFFF)
-                continue;
+            if (p == 0xFFFFFF) continue;
             ++opaque;
             ASSERT_LE(MaxChannel(p), 255u - 12u) << "pixel " << x << "," << y << " would be keyed out by white";
         }

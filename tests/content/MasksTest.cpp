@@ -9,9 +9,9 @@ namespace {
 
 struct MaskCase {
     const char* name;
-    int darkX, darkY;     // a pixel the wipe reaches early
-    int lightX, lightY;   // a pixel it reaches late
-    double steepShare;    // share of neighbour steps above 8 that the shape may have (its seams)
+    int darkX, darkY;    // a pixel the wipe reaches early
+    int lightX, lightY;  // a pixel it reaches late
+    double steepShare;   // share of neighbour steps above 8 that the shape may have (its seams)
 };
 
 const MaskCase kMasks[] = {
@@ -58,8 +58,7 @@ TEST(Masks, EveryLevelOfAWipeMovesSomePixels)
     for (const MaskCase& mask : kMasks) {
         const Image& image = Drawn(mask.name);
         std::vector<int> histogram(256, 0);
-        for (int i = 0; i < 320 * 200; ++i)
-            ++histogram[Red(image.pixels[i])];
+        for (int i = 0; i < 320 * 200; ++i) ++histogram[Red(image.pixels[i])];
         int gap = 0, widest = 0;
         for (int v = 0; v < 256; ++v) {
             gap = histogram[v] ? 0 : gap + 1;

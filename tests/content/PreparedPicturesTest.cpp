@@ -30,8 +30,7 @@ std::vector<int> DistanceToInk(const Image& source, uint32_t background, int cap
     std::vector<int> distance(size_t(w) * h, cap);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            if ((source.pixels[size_t(y) * w + x] & 0xFFFFFF) == background)
-                continue;
+            if ((source.pixels[size_t(y) * w + x] & 0xFFFFFF) == background) continue;
             for (int j = std::max(0, y - cap); j <= std::min(h - 1, y + cap); ++j)
                 for (int i = std::max(0, x - cap); i <= std::min(w - 1, x + cap); ++i) {
                     int& d = distance[size_t(j) * w + i];
@@ -44,8 +43,8 @@ std::vector<int> DistanceToInk(const Image& source, uint32_t background, int cap
 struct Preparation {
     std::string name;
     uint32_t key;
-    std::function<void(Image&)> clean;   // what the start-up does before Image::BuildAlpha
-    int margin = 0;                      // ink is solid this far from its edge (anti-aliased shapes: 1)
+    std::function<void(Image&)> clean;  // what the start-up does before Image::BuildAlpha
+    int margin = 0;                     // ink is solid this far from its edge (anti-aliased shapes: 1)
 };
 
 std::vector<Preparation> KeyedPreparations()
@@ -82,7 +81,7 @@ std::vector<Preparation> KeyedPreparations()
     return list;
 }
 
-bool MatchesKey(uint32_t p, uint32_t key)   // any one channel equal to the key's
+bool MatchesKey(uint32_t p, uint32_t key)  // any one channel equal to the key's
 {
     return Red(p) == Red(key) || Green(p) == Green(key) || Blue(p) == Blue(key);
 }
@@ -90,8 +89,7 @@ bool MatchesKey(uint32_t p, uint32_t key)   // any one channel equal to the key'
 TEST(PreparedPictures, EveryPictureDecodesAtItsSize)
 {
     for (const Asset& asset : ShowAssets()) {
-        if (!asset.IsPicture())
-            continue;
+        if (!asset.IsPicture()) continue;
         const auto decoded = Decoded(asset.name);
         EXPECT_EQ(decoded->width, Drawn(asset.name).width) << asset.name;
         EXPECT_EQ(decoded->height, Drawn(asset.name).height) << asset.name;
@@ -117,9 +115,9 @@ TEST(PreparedPictures, KeyedBackgroundTransparentAndShapesOpaque)
                 const int x = int(i % size_t(source.width)), y = int(i / size_t(source.width));
                 for (int j = -prep.margin; j <= prep.margin; ++j)
                     for (int k = -prep.margin; k <= prep.margin; ++k) {
-                        const int sx = std::clamp(x + k, 0, source.width - 1), sy = std::clamp(y + j, 0, source.height - 1);
-                        if ((source.pixels[size_t(sy) * source.width + sx] & 0xFFFFFF) == prep.key)
-                            return false;
+                        const int sx = std::clamp(x + k, 0, source.width - 1),
+                                  sy = std::clamp(y + j, 0, source.height - 1);
+                        if ((source.pixels[size_t(sy) * source.width + sx] & 0xFFFFFF) == prep.key) return false;
                     }
                 return true;
             }();

@@ -16,26 +16,27 @@ const std::string kBin = VELUM_BIN_DIR;
 const std::string kFonts = "/usr/share/fonts/truetype/dejavu";
 
 enum class Setup {
-    MissingFolder,   // OUT does not exist
-    ReadOnly,        // OUT is a read-only file system
-    Full,            // OUT is a 64 KiB file system
-    FullWithArchive, // OUT is a file system holding the build's archive with little room beside it
-    NoFonts,         // the font folder is empty
-    NoSerifItalic,   // one font file is empty
+    MissingFolder,    // OUT does not exist
+    ReadOnly,         // OUT is a read-only file system
+    Full,             // OUT is a 64 KiB file system
+    FullWithArchive,  // OUT is a file system holding the build's archive with little room beside it
+    NoFonts,          // the font folder is empty
+    NoSerifItalic,    // one font file is empty
 };
 
 struct FailureCase {
     const char* name;
     Setup setup;
-    const char* command;    // OUT stands for the output folder
-    const char* reason;     // in the message
-    bool early;             // fails before drawing: prints no progress
-    const char* left;       // what OUT holds afterwards, file names one a line
+    const char* command;  // OUT stands for the output folder
+    const char* reason;   // in the message
+    bool early;           // fails before drawing: prints no progress
+    const char* left;     // what OUT holds afterwards, file names one a line
 };
 
 const FailureCase kCases[] = {
     {"MusicMissingFolder", Setup::MissingFolder, "velum-music OUT/velum.mp3", "No such file or directory", true, ""},
-    {"ContentMissingFolder", Setup::MissingFolder, "velum-content OUT/datas.pak", "No such file or directory", true, ""},
+    {"ContentMissingFolder", Setup::MissingFolder, "velum-content OUT/datas.pak", "No such file or directory", true,
+     ""},
     {"SetupArtMissingFolder", Setup::MissingFolder, "velum-setupart OUT", "No such file or directory", true, ""},
     {"MusicReadOnly", Setup::ReadOnly, "velum-music OUT/velum.mp3 OUT/velum.wav", "Read-only file system", true, ""},
     {"ContentReadOnly", Setup::ReadOnly, "velum-content OUT/datas.pak", "Read-only file system", true, ""},
@@ -47,8 +48,8 @@ const FailureCase kCases[] = {
      ""},
     {"SetupArtFull", Setup::Full, "velum-setupart OUT", "No space left on device", false, ""},
     // Updating one entry needs room for the whole new archive: the old one stays as it was.
-    {"UpdateFull", Setup::FullWithArchive, "velum-content --only file_id.diz OUT/datas.pak",
-     "No space left on device", false, "datas.pak\n"},
+    {"UpdateFull", Setup::FullWithArchive, "velum-content --only file_id.diz OUT/datas.pak", "No space left on device",
+     false, "datas.pak\n"},
     {"ContentNoFonts", Setup::NoFonts, "velum-content --preview OUT",
      "cannot open the font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf (package fonts-dejavu-core)", true, ""},
     {"SetupArtNoFonts", Setup::NoFonts, "velum-setupart OUT",
@@ -57,7 +58,10 @@ const FailureCase kCases[] = {
      "DejaVuSerif-Italic.ttf (package fonts-dejavu-extra)", true, ""},
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to)
 {
@@ -71,16 +75,14 @@ std::string Preparation(Setup setup, const std::string& out)
 {
     const std::string mountTmpfs = "mount -t tmpfs -o size=64k velum-test " + Quote(out) + " || exit 97\n";
     switch (setup) {
-    case Setup::MissingFolder:
-        return "";
+    case Setup::MissingFolder: return "";
     case Setup::ReadOnly:
         return "mkdir -p " + Quote(out) + "\n" + mountTmpfs + "mount -o remount,ro " + Quote(out) + " || exit 97\n";
-    case Setup::Full:
-        return "mkdir -p " + Quote(out) + "\n" + mountTmpfs;
+    case Setup::Full: return "mkdir -p " + Quote(out) + "\n" + mountTmpfs;
     case Setup::FullWithArchive:
         return "mkdir -p " + Quote(out) + "\nsize=$(( $(stat -c %s " + Quote(kBin + "/datas.pak") +
-               ") / 1024 + 512 ))k\nmount -t tmpfs -o size=$size velum-test " + Quote(out) + " || exit 97\ncp " +
-               Quote(kBin + "/datas.pak") + " " + Quote(out) + "/ || exit 96\n";
+            ") / 1024 + 512 ))k\nmount -t tmpfs -o size=$size velum-test " + Quote(out) + " || exit 97\ncp " +
+            Quote(kBin + "/datas.pak") + " " + Quote(out) + "/ || exit 96\n";
     case Setup::NoFonts:
         return "mkdir -p " + Quote(out) + "\nmount -t tmpfs -o size=4k,ro velum-test " + kFonts + " || exit 97\n";
     case Setup::NoSerifItalic:
@@ -89,7 +91,7 @@ std::string Preparation(Setup setup, const std::string& out)
     return "";
 }
 
-class ToolFailure : public ::testing::TestWithParam<FailureCase> {};
+class ToolFailure : public ::testing::TestWithParam<FailureCase> { };
 
 TEST_P(ToolFailure, SaysWhyAndLeavesNothing)
 {
@@ -99,15 +101,13 @@ TEST_P(ToolFailure, SaysWhyAndLeavesNothing)
     const std::string out = scratch / (c.setup == Setup::MissingFolder ? "missing" : "out");
     const std::string command = kBin + "/" + Replaced(c.command, "OUT", out);
     // Everything runs in one script so that the mounts live exactly as long as the tool's run.
-    const std::string script = "#!/bin/sh\n" + Preparation(c.setup, out) + command + " > " +
-                               Quote(scratch / "stdout") + " 2> " + Quote(scratch / "stderr") + "\necho $? > " +
-                               Quote(scratch / "status") + "\nls -A " + Quote(out) + " > " + Quote(scratch / "left") +
-                               " 2>/dev/null\n" +
-                               (c.setup == Setup::FullWithArchive
-                                    ? "cmp -s " + Quote(out + "/datas.pak") + " " + Quote(kBin + "/datas.pak") +
-                                          " || echo changed > " + Quote(scratch / "archive") + "\n"
-                                    : std::string()) +
-                               "exit 0\n";
+    const std::string script = "#!/bin/sh\n" + Preparation(c.setup, out) + command + " > " + Quote(scratch / "stdout") +
+        " 2> " + Quote(scratch / "stderr") + "\necho $? > " + Quote(scratch / "status") + "\nls -A " + Quote(out) +
+        " > " + Quote(scratch / "left") + " 2>/dev/null\n" +
+        (c.setup == Setup::FullWithArchive ? "cmp -s " + Quote(out + "/datas.pak") + " " + Quote(kBin + "/datas.pak") +
+                 " || echo changed > " + Quote(scratch / "archive") + "\n"
+                                           : std::string()) +
+        "exit 0\n";
     testfiles::WriteBytes(scratch / "run.sh", std::vector<uint8_t>(script.begin(), script.end()));
     const bool mounts = c.setup != Setup::MissingFolder;
     const testfiles::CommandResult run =

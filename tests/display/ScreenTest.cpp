@@ -15,20 +15,23 @@ namespace {
 using platform::HeadlessBackend;
 using platform::Step;
 
-intptr_t PlainProc(void*, platform::Handle w, platform::MessageKind k, uintptr_t wp, intptr_t lp) {
+intptr_t PlainProc(void*, platform::Handle w, platform::MessageKind k, uintptr_t wp, intptr_t lp)
+{
     return platform::DefaultWindowProc(w, k, wp, lp);
 }
 
 class ScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         auto backend = std::make_unique<HeadlessBackend>();
         headless = backend.get();
         platform::UseBackend(std::move(backend));
     }
     void TearDown() override { platform::ReleaseBackend(); }
 
-    void Create(int32_t depth, int32_t fullScreen) {
+    void Create(int32_t depth, int32_t fullScreen)
+    {
         screen.Create("test", 320, 240, depth, fullScreen, nullptr, PlainProc, nullptr);
     }
 
@@ -39,21 +42,21 @@ protected:
     Screen screen;
 };
 
-uint16_t Word(const uint8_t* p) {
+uint16_t Word(const uint8_t* p)
+{
     uint16_t w;
     std::memcpy(&w, p, 2);
     return w;
 }
 
-TEST(PixelConversion, SixteenBitLayouts) {
+TEST(PixelConversion, SixteenBitLayouts)
+{
     struct Case {
         uint32_t pixel;
         uint16_t at15, at16;
     } cases[] = {
-        {0x00FF0000, 0x7C00, 0xF800},
-        {0x00FFFFFF, 0x7FFF, 0xFFFF},
-        {0x00080408, 0x0401, 0x0821},
-        {0xFF000000, 0x0000, 0x0000},   // alpha never reaches the display
+        {0x00FF0000, 0x7C00, 0xF800}, {0x00FFFFFF, 0x7FFF, 0xFFFF},
+        {0x00080408, 0x0401, 0x0821}, {0xFF000000, 0x0000, 0x0000},  // alpha never reaches the display
         {0x0000FF00, 0x03E0, 0x07E0},
     };
     for (const Case& c : cases) {
@@ -65,7 +68,8 @@ TEST(PixelConversion, SixteenBitLayouts) {
     }
 }
 
-TEST(PixelConversion, RowsMatchThePlainFormulaOnRandomPixels) {
+TEST(PixelConversion, RowsMatchThePlainFormulaOnRandomPixels)
+{
     std::vector<uint32_t> pixels(700);
     uint32_t seed = 12345;
     for (uint32_t& p : pixels) p = seed = seed * 1664525u + 1013904223u;
@@ -81,20 +85,22 @@ TEST(PixelConversion, RowsMatchThePlainFormulaOnRandomPixels) {
     }
 }
 
-TEST(PixelConversion, TwentyFourAndThirtyTwoBits) {
+TEST(PixelConversion, TwentyFourAndThirtyTwoBits)
+{
     const uint32_t pixels[2] = {0x80123456, 0x00ABCDEF};
     uint8_t out24[6], out32[8];
     ConvertRow(pixels, out24, 2, 24);
     const uint8_t expected24[6] = {0x56, 0x34, 0x12, 0xEF, 0xCD, 0xAB};
     EXPECT_EQ(0, std::memcmp(out24, expected24, 6));
     ConvertRow(pixels, out32, 2, 32);
-    EXPECT_EQ(0, std::memcmp(out32, pixels, 8));   // B, G, R, A unchanged
+    EXPECT_EQ(0, std::memcmp(out32, pixels, 8));  // B, G, R, A unchanged
     uint8_t untouched[4] = {7, 7, 7, 7};
     ConvertRow(pixels, untouched, 1, 8);
     EXPECT_EQ(untouched[0], 7);
 }
 
-TEST(PixelConversion, DepthFromMasks) {
+TEST(PixelConversion, DepthFromMasks)
+{
     EXPECT_EQ(DepthOfFormat({16, 0x7C00, 0x03E0, 0x001F}), 15);
     EXPECT_EQ(DepthOfFormat({16, 0xF800, 0x07E0, 0x001F}), 16);
     EXPECT_EQ(DepthOfFormat({16, 0x001F, 0x03E0, 0x7C00}), 16);
@@ -102,7 +108,8 @@ TEST(PixelConversion, DepthFromMasks) {
     EXPECT_EQ(DepthOfFormat({8, 0, 0, 0}), 8);
 }
 
-TEST_F(ScreenTest, FrameBetweenBlackBands) {
+TEST_F(ScreenTest, FrameBetweenBlackBands)
+{
     Create(32, 0);
     ASSERT_STREQ(screen.errorText, "");
     EXPECT_EQ(screen.depth, 32);
@@ -118,7 +125,8 @@ TEST_F(ScreenTest, FrameBetweenBlackBands) {
     }
 }
 
-TEST_F(ScreenTest, WideImageIsCutAndRowsAdvanceByItsWidth) {
+TEST_F(ScreenTest, WideImageIsCutAndRowsAdvanceByItsWidth)
+{
     Create(32, 0);
     Image wide(400, 250);
     for (int32_t y = 0; y < 250; ++y)
@@ -129,7 +137,8 @@ TEST_F(ScreenTest, WideImageIsCutAndRowsAdvanceByItsWidth) {
     EXPECT_EQ(Shown(319, 239), (239u << 12) | 319u);
 }
 
-TEST_F(ScreenTest, ImagePlacedOffTheDisplayShowsBlack) {
+TEST_F(ScreenTest, ImagePlacedOffTheDisplayShowsBlack)
+{
     Create(32, 0);
     Image frame(320, 200);
     frame.Clear(0x00FFFFFF);
@@ -138,7 +147,8 @@ TEST_F(ScreenTest, ImagePlacedOffTheDisplayShowsBlack) {
     for (uint32_t p : headless->lastFrame) ASSERT_EQ(p, 0u);
 }
 
-TEST_F(ScreenTest, EightBitDesktopPresentsBlack) {
+TEST_F(ScreenTest, EightBitDesktopPresentsBlack)
+{
     headless->desktopDepth = 8;
     Create(32, 0);
     EXPECT_EQ(screen.depth, 8);
@@ -148,7 +158,8 @@ TEST_F(ScreenTest, EightBitDesktopPresentsBlack) {
     for (uint32_t p : headless->lastFrame) ASSERT_EQ(p, 0u);
 }
 
-TEST_F(ScreenTest, FullScreenDepthsAndRebuildAskingSixteenForFifteen) {
+TEST_F(ScreenTest, FullScreenDepthsAndRebuildAskingSixteenForFifteen)
+{
     Create(24, 1);
     ASSERT_STREQ(screen.errorText, "");
     EXPECT_EQ(screen.depth, 24);
@@ -163,7 +174,8 @@ TEST_F(ScreenTest, FullScreenDepthsAndRebuildAskingSixteenForFifteen) {
     EXPECT_EQ(platform::GetSurfaceFormat(screen.backSurface).greenMask, 0x07E0u);
 }
 
-TEST_F(ScreenTest, EachFailingStepLeavesItsText) {
+TEST_F(ScreenTest, EachFailingStepLeavesItsText)
+{
     struct Case {
         Step step;
         int32_t fullScreen;
@@ -189,7 +201,8 @@ TEST_F(ScreenTest, EachFailingStepLeavesItsText) {
     }
 }
 
-TEST_F(ScreenTest, OffscreenBufferFallsBackToSystemMemory) {
+TEST_F(ScreenTest, OffscreenBufferFallsBackToSystemMemory)
+{
     headless->FailStep(Step::OffscreenVideo);
     Create(32, 0);
     EXPECT_STREQ(screen.errorText, "");
@@ -204,7 +217,8 @@ TEST_F(ScreenTest, OffscreenBufferFallsBackToSystemMemory) {
     EXPECT_STREQ(s.errorText, "Impossible de créer la surface tampon");
 }
 
-TEST_F(ScreenTest, LostSurfacesAreRestoredByPresent) {
+TEST_F(ScreenTest, LostSurfacesAreRestoredByPresent)
+{
     Create(32, 1);
     Image frame(320, 240);
     frame.Clear(0x00102030);
@@ -214,7 +228,8 @@ TEST_F(ScreenTest, LostSurfacesAreRestoredByPresent) {
     EXPECT_EQ(screen.depth, 32);
 }
 
-TEST_F(ScreenTest, RestoreTriesThirtyTwoSixteenTwentyFourThenKeepsDepth) {
+TEST_F(ScreenTest, RestoreTriesThirtyTwoSixteenTwentyFourThenKeepsDepth)
+{
     Create(24, 1);
     headless->refusedDepths = {32};
     EXPECT_EQ(screen.Restore(), 1);
@@ -229,10 +244,11 @@ TEST_F(ScreenTest, RestoreTriesThirtyTwoSixteenTwentyFourThenKeepsDepth) {
     EXPECT_EQ(screen.Restore(), 0);
     EXPECT_EQ(screen.depth, 24);
     Image frame(320, 240);
-    EXPECT_EQ(screen.Present(frame, 0, 0), 0);   // no surfaces left: the frame is not shown
+    EXPECT_EQ(screen.Present(frame, 0, 0), 0);  // no surfaces left: the frame is not shown
 }
 
-TEST_F(ScreenTest, ToggleGoesFullScreenAndBackToTheWindowPlace) {
+TEST_F(ScreenTest, ToggleGoesFullScreenAndBackToTheWindowPlace)
+{
     Create(32, 0);
     const platform::Rect placed = screen.windowRect;
     EXPECT_EQ(placed.left, (1024 - 320) / 2);
@@ -252,12 +268,14 @@ TEST_F(ScreenTest, ToggleGoesFullScreenAndBackToTheWindowPlace) {
 }
 
 // A window procedure that only records the close, as the demo's does: the Screen's owner acts on it later.
-intptr_t RecordingProc(void* context, platform::Handle w, platform::MessageKind k, uintptr_t wp, intptr_t lp) {
+intptr_t RecordingProc(void* context, platform::Handle w, platform::MessageKind k, uintptr_t wp, intptr_t lp)
+{
     if (k == platform::MessageKind::Destroy) *static_cast<bool*>(context) = true;
     return platform::DefaultWindowProc(w, k, wp, lp);
 }
 
-TEST_F(ScreenTest, ClosedDuringToggleIsNotRebuilt) {
+TEST_F(ScreenTest, ClosedDuringToggleIsNotRebuilt)
+{
     bool closed = false;
     Screen screen;
     screen.Create("test", 320, 240, 32, 0, nullptr, RecordingProc, &closed);
@@ -265,20 +283,21 @@ TEST_F(ScreenTest, ClosedDuringToggleIsNotRebuilt) {
     platform::PostAppMessage(screen.window, platform::MessageKind::Close);
     EXPECT_EQ(screen.ToggleFullScreen(320, 240, 32), 0);
     EXPECT_TRUE(closed);
-    EXPECT_EQ(screen.directDraw, device);   // not set up again for a window that is gone
+    EXPECT_EQ(screen.directDraw, device);  // not set up again for a window that is gone
     EXPECT_EQ(headless->DeviceCount(), 1u);
     screen.Release();
     EXPECT_EQ(headless->DeviceCount(), 0u);
 }
 
-TEST_F(ScreenTest, ClosedDuringRestoreStopsPresent) {
+TEST_F(ScreenTest, ClosedDuringRestoreStopsPresent)
+{
     bool closed = false;
     Screen screen;
     screen.Create("test", 320, 240, 32, 1, nullptr, RecordingProc, &closed);
     headless->LoseSurfaces();
     platform::PostAppMessage(screen.window, platform::MessageKind::Close);
     Image frame(320, 240);
-    EXPECT_EQ(screen.Present(frame, 0, 0), 0);   // the rebuild's pump closed the window: nothing is shown
+    EXPECT_EQ(screen.Present(frame, 0, 0), 0);  // the rebuild's pump closed the window: nothing is shown
     EXPECT_TRUE(closed);
     EXPECT_EQ(headless->presentCount, 0u);
 }

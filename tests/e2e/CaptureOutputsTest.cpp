@@ -13,14 +13,16 @@ namespace {
 class CaptureOutputsTest : public ShowFixture {
 protected:
     // Runs `command` (the program is $VELUM) in the working folder; its exit status. Its error output goes to err.
-    int Run(const std::string& command) {
+    int Run(const std::string& command)
+    {
         const std::string line = "VELUM='" VELUM_BIN_DIR "/velum'; " + command + " >out.txt 2>err.txt";
         const int status = std::system(line.c_str());
         err = ReadText("err.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    static std::string ReadText(const char* path) {
+    static std::string ReadText(const char* path)
+    {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
@@ -28,13 +30,14 @@ protected:
     std::string err;
 };
 
-TEST_F(CaptureOutputsTest, FailuresGiveTheirMessageAndStatusOne) {
+TEST_F(CaptureOutputsTest, FailuresGiveTheirMessageAndStatusOne)
+{
     const struct {
         const char* what;
-        const char* prepare;    // shell commands run first in the working folder
+        const char* prepare;  // shell commands run first in the working folder
         const char* command;
-        const char* message;    // a part of the error output
-        const char* leftOver;   // shell patterns that must match nothing afterwards
+        const char* message;   // a part of the error output
+        const char* leftOver;  // shell patterns that must match nothing afterwards
     } rows[] = {
         {"a frame that cannot be written", "mkdir -p frames/frame_000001.png", "$VELUM --capture frames --fps 4 --to 1",
          " to frames/frame_000001.png: Is a directory", "frames/frame_000002.png frames/*.png.*"},
@@ -48,9 +51,9 @@ TEST_F(CaptureOutputsTest, FailuresGiveTheirMessageAndStatusOne) {
          "velum: cannot create a folder beside plain/show.mp4: ", "plain/*"},
         {"the encoder failing", "mkdir -p fake && printf '#!/bin/sh\\nexit 1\\n' >fake/ffmpeg && chmod +x fake/ffmpeg",
          "PATH=\"$PWD/fake:$PATH\" $VELUM --capture show.mp4 --fps 5 --to 1",
-         "velum: ffmpeg could not make show.mp4 (is it installed?)", "show.mp4*"},
+         "velum: show.mp4 could not be made: ffmpeg ended with status 1", "show.mp4*"},
         {"no encoder", "true", "PATH=/nonexistent $VELUM --capture show.mp4 --fps 5 --to 1",
-         "velum: ffmpeg could not make show.mp4 (is it installed?)", "show.mp4*"},
+         "velum: show.mp4 could not be made: ffmpeg could not be started: No such file or directory", "show.mp4*"},
     };
     ASSERT_TRUE(WriteArchive());
     for (const auto& row : rows) {
@@ -64,7 +67,8 @@ TEST_F(CaptureOutputsTest, FailuresGiveTheirMessageAndStatusOne) {
 }
 
 // Without a soundtrack in the archive the frames are still recorded, without soundtrack.wav.
-TEST_F(CaptureOutputsTest, MissingSoundtrackIsReportedAndTheFramesStillComeOut) {
+TEST_F(CaptureOutputsTest, MissingSoundtrackIsReportedAndTheFramesStillComeOut)
+{
     ASSERT_TRUE(WriteArchive({"velum.mp3"}));
     EXPECT_EQ(Run("$VELUM --capture frames --fps 4 --to 1"), 0);
     EXPECT_NE(err.find("velum: no soundtrack: velum.mp3 is missing"), std::string::npos) << err;
@@ -73,7 +77,8 @@ TEST_F(CaptureOutputsTest, MissingSoundtrackIsReportedAndTheFramesStillComeOut) 
 }
 
 // The data chunk of a 16-bit WAV file as samples; empty when it is no such file.
-std::vector<int16_t> WavSamples(const std::string& path, uint32_t& rate, uint16_t& channels) {
+std::vector<int16_t> WavSamples(const std::string& path, uint32_t& rate, uint16_t& channels)
+{
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     auto u32 = [&](size_t at) {
@@ -102,12 +107,14 @@ std::vector<int16_t> WavSamples(const std::string& path, uint32_t& rate, uint16_
 // soundtrack.wav of a capture from the beginning is the soundtrack as another decoder (ffmpeg) hears it: the same
 // length, and the same sound within a small difference once both are lined up. Today the file always holds the
 // soundtrack from its beginning, whatever --from says.
-TEST_F(CaptureOutputsTest, SoundtrackWavIsTheDecodedSoundtrack) {
+TEST_F(CaptureOutputsTest, SoundtrackWavIsTheDecodedSoundtrack)
+{
     if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg missing";
     ASSERT_EQ(std::system("cp '" VELUM_BIN_DIR "/datas.pak' datas.pak"), 0);
     ASSERT_EQ(Run("$VELUM --capture frames --fps 1 --from 0 --to 2"), 0) << err;
     ASSERT_EQ(std::system("'" VELUM_BIN_DIR "/velum-pak' extract datas.pak pak >/dev/null && "
-                          "ffmpeg -loglevel error -y -i pak/velum.mp3 -ar 44100 -ac 2 -c:a pcm_s16le ref.wav"), 0);
+                          "ffmpeg -loglevel error -y -i pak/velum.mp3 -ar 44100 -ac 2 -c:a pcm_s16le ref.wav"),
+              0);
     uint32_t rate = 0, refRate = 0;
     uint16_t channels = 0, refChannels = 0;
     const std::vector<int16_t> got = WavSamples("frames/soundtrack.wav", rate, channels);

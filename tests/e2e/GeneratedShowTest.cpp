@@ -7,10 +7,11 @@
 
 namespace {
 
-class GeneratedShowTest : public ShowFixture {};
+class GeneratedShowTest : public ShowFixture { };
 
 // The mean of the three channels over a PNG frame (0 when it cannot be read).
-double MeanLevel(const std::string& path) {
+double MeanLevel(const std::string& path)
+{
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) return 0;
@@ -22,7 +23,8 @@ double MeanLevel(const std::string& path) {
     return sum / static_cast<double>(rgb.size());
 }
 
-TEST_F(GeneratedShowTest, EveryPartShowsFromStartToEnd) {
+TEST_F(GeneratedShowTest, EveryPartShowsFromStartToEnd)
+{
     ASSERT_EQ(std::system("cp '" VELUM_BIN_DIR "/datas.pak' datas.pak"), 0);
     const int status = std::system(VELUM_BIN_DIR "/velum --capture frames --fps 1 >out.txt 2>err.txt");
     ASSERT_TRUE(WIFEXITED(status));
@@ -36,7 +38,7 @@ TEST_F(GeneratedShowTest, EveryPartShowsFromStartToEnd) {
     }
     char last[64];
     std::snprintf(last, sizeof last, "frames/frame_%06d.png", 366);
-    EXPECT_GT(MeanLevel(last), 0.0);   // the last frame before the end at 366.5 s exists
+    EXPECT_GT(MeanLevel(last), 0.0);  // the last frame before the end at 366.5 s exists
     EXPECT_NE(WEXITSTATUS(std::system("ls frames/frame_000367.png >/dev/null 2>&1")), 0);
 }
 

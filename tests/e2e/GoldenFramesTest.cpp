@@ -14,7 +14,7 @@
 
 namespace {
 
-class GoldenFramesTest : public ShowFixture {};
+class GoldenFramesTest : public ShowFixture { };
 
 struct Stretch {
     const char* folder;
@@ -28,7 +28,8 @@ constexpr Stretch kStretches[] = {
 };
 
 // The RGB pixels of a PNG frame, hashed; empty when it cannot be read.
-std::string FrameHash(const std::string& path) {
+std::string FrameHash(const std::string& path)
+{
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) return "";
@@ -39,7 +40,8 @@ std::string FrameHash(const std::string& path) {
 }
 
 // "stretch demo-time-in-ms" -> frame hash, for every frame of every stretch.
-std::map<std::string, std::string> CaptureHashes() {
+std::map<std::string, std::string> CaptureHashes()
+{
     std::map<std::string, std::string> hashes;
     for (const Stretch& s : kStretches) {
         char command[512];
@@ -59,7 +61,8 @@ std::map<std::string, std::string> CaptureHashes() {
     return hashes;
 }
 
-TEST_F(GoldenFramesTest, EveryFrameMatchesTheRecordedPixels) {
+TEST_F(GoldenFramesTest, EveryFrameMatchesTheRecordedPixels)
+{
     ASSERT_EQ(std::system("cp '" VELUM_BIN_DIR "/datas.pak' datas.pak"), 0);
     const std::map<std::string, std::string> hashes = CaptureHashes();
     const std::string fixture = VELUM_TEST_DATA "/golden-frames.txt";

@@ -17,7 +17,8 @@ using namespace std::chrono_literals;
 
 class SetupWindowTest : public ShowFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ShowFixture::SetUp();
         if (!PathExists("/usr/bin/Xvfb") || !PathExists("/usr/bin/xdotool") || !PathExists("/usr/bin/xwininfo") ||
             !PathExists("/usr/bin/import"))
@@ -32,13 +33,15 @@ protected:
         std::this_thread::sleep_for(500ms);
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         velum.Kill();
         xvfb.Kill();
         ShowFixture::TearDown();
     }
 
-    std::string FindWindow(const std::string& name) {
+    std::string FindWindow(const std::string& name)
+    {
         for (int i = 0; i < 100; ++i) {
             std::string id = RunOutput({"xdotool", "search", "--onlyvisible", "--name", name}, display);
             if (!id.empty()) return id.substr(0, id.find('\n'));
@@ -47,7 +50,8 @@ protected:
         return {};
     }
 
-    void ClickAt(int32_t x, int32_t y) {
+    void ClickAt(int32_t x, int32_t y)
+    {
         RunOutput({"xdotool", "mousemove", "--window", dialog, std::to_string(x), std::to_string(y)}, display);
         std::this_thread::sleep_for(150ms);
         RunOutput({"xdotool", "click", "1"}, display);
@@ -55,17 +59,18 @@ protected:
     }
 
     // The dialog's pixels in a rectangle, as raw RGB bytes.
-    std::string Pixels(int32_t x, int32_t y, int32_t w, int32_t h) {
-        return RunOutput({"import", "-window", dialog, "-depth", "8", "-crop",
-                        std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
-                            std::to_string(y),
-                        "rgb:-"},
-                       display);
+    std::string Pixels(int32_t x, int32_t y, int32_t w, int32_t h)
+    {
+        return RunOutput(
+            {"import", "-window", dialog, "-depth", "8", "-crop",
+             std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y), "rgb:-"},
+            display);
     }
 
     // The sound switch's pixels once they match (or, with `differ`, once they differ from) `reference`; the
     // window repaints a moment after the click.
-    std::string SwitchPixels(const std::string& reference, bool differ) {
+    std::string SwitchPixels(const std::string& reference, bool differ)
+    {
         std::string now;
         for (int i = 0; i < 50; ++i) {
             now = Pixels(252, 105, 35, 28);
@@ -79,7 +84,8 @@ protected:
     ChildProcess xvfb, velum;
 };
 
-TEST_F(SetupWindowTest, ShapedWindowTogglesSoundMovesAndQuitEndsWithoutTheShow) {
+TEST_F(SetupWindowTest, ShapedWindowTogglesSoundMovesAndQuitEndsWithoutTheShow)
+{
     const std::string shape = RunOutput({"xwininfo", "-id", dialog, "-shape"}, display);
     EXPECT_NE(shape.find("Window shape extents:  480x255+0+22"), std::string::npos) << shape;
     const std::string geometry = RunOutput({"xwininfo", "-id", dialog}, display);
@@ -88,7 +94,7 @@ TEST_F(SetupWindowTest, ShapedWindowTogglesSoundMovesAndQuitEndsWithoutTheShow) 
 
     const std::string switchOn = Pixels(252, 105, 35, 28);
     ASSERT_EQ(switchOn.size(), 35u * 28u * 3u);
-    ClickAt(180, 112);   // the sound label
+    ClickAt(180, 112);  // the sound label
     EXPECT_NE(SwitchPixels(switchOn, true), switchOn) << "the sound switch did not change";
     ClickAt(180, 112);
     EXPECT_EQ(SwitchPixels(switchOn, false), switchOn) << "a second click turns sound back on";
@@ -113,14 +119,15 @@ TEST_F(SetupWindowTest, ShapedWindowTogglesSoundMovesAndQuitEndsWithoutTheShow) 
         << moved;
     EXPECT_EQ(Pixels(252, 105, 35, 28), switchOn) << "a drag toggles nothing";
 
-    ClickAt(340, 232);   // quit
+    ClickAt(340, 232);  // quit
     EXPECT_EQ(velum.Wait(10s), 0);
     EXPECT_TRUE(RunOutput({"xdotool", "search", "--name", "^Velum 1\\.2 =-= "}, display).empty());
 }
 
-TEST_F(SetupWindowTest, StartRunsTheShowInAWindowWhenFullScreenIsSwitchedOff) {
-    ClickAt(220, 175);   // the full-screen label: off
-    ClickAt(115, 232);   // start
+TEST_F(SetupWindowTest, StartRunsTheShowInAWindowWhenFullScreenIsSwitchedOff)
+{
+    ClickAt(220, 175);  // the full-screen label: off
+    ClickAt(115, 232);  // start
     const std::string show = FindWindow("^Velum 1\\.2 =-= ");
     ASSERT_FALSE(show.empty()) << "the show's window did not appear";
     const std::string geometry = RunOutput({"xwininfo", "-id", show}, display);
@@ -133,7 +140,8 @@ TEST_F(SetupWindowTest, StartRunsTheShowInAWindowWhenFullScreenIsSwitchedOff) {
 
 // Without a display (and no driver named by the user) both ways into the desktop say so at once, with the ways
 // that need none, instead of waiting in a window nobody can see.
-TEST(WithoutDisplayTest, SaysSoAndPointsToTheWaysWithoutOne) {
+TEST(WithoutDisplayTest, SaysSoAndPointsToTheWaysWithoutOne)
+{
     const struct {
         std::vector<std::string> args;
         const char* hint;

@@ -18,7 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<std::string> FilesIn(const std::string& folder) {
+std::vector<std::string> FilesIn(const std::string& folder)
+{
     std::vector<std::string> names;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* e = readdir(dir))
@@ -31,7 +32,8 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 // An X server of its own with the program running on it, in the fixture's folder, temporary files in tmp/.
 class WindowTest : public ShowFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ShowFixture::SetUp();
         if (!PathExists("/usr/bin/Xvfb") || !PathExists("/usr/bin/xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
         ASSERT_TRUE(WriteArchive());
@@ -48,10 +50,11 @@ protected:
         }
         ASSERT_FALSE(window.empty()) << "no window appeared";
         window = window.substr(0, window.find('\n'));
-        std::this_thread::sleep_for(4s);   // loading and the pause before the show
+        std::this_thread::sleep_for(4s);  // loading and the pause before the show
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         show.Kill();
         xvfb.Kill();
         ShowFixture::TearDown();
@@ -61,7 +64,8 @@ protected:
     ChildProcess xvfb, show;
 };
 
-TEST_F(WindowTest, SpaceTakesScreenshotsAndEscapeEndsTheShow) {
+TEST_F(WindowTest, SpaceTakesScreenshotsAndEscapeEndsTheShow)
+{
     RunOutput({"xdotool", "windowfocus", "--sync", window}, display);
     for (int i = 0; i < 3; ++i) {
         RunOutput({"xdotool", "key", "space"}, display);
@@ -84,8 +88,9 @@ TEST_F(WindowTest, SpaceTakesScreenshotsAndEscapeEndsTheShow) {
     EXPECT_TRUE(FilesIn(temp).empty()) << "temporary files left behind";
 }
 
-TEST_F(WindowTest, TerminationRequestEndsTheShowAndRemovesTemporaryFiles) {
-    EXPECT_FALSE(FilesIn(temp).empty());   // the audio library's copy exists while the show runs
+TEST_F(WindowTest, TerminationRequestEndsTheShowAndRemovesTemporaryFiles)
+{
+    EXPECT_FALSE(FilesIn(temp).empty());  // the audio library's copy exists while the show runs
     show.Signal(SIGTERM);
     EXPECT_EQ(show.Wait(20s), 128 + SIGTERM);
     EXPECT_TRUE(FilesIn(temp).empty()) << "temporary files left behind";

@@ -13,7 +13,7 @@ constexpr uint32_t kPicture = 0x002060A0;
 struct CityFixture {
     Scene scene;
     Image text;
-    Image picture;   // the top half of the frame, so the bottom half shows whether the city was drawn
+    Image picture;  // the top half of the frame, so the bottom half shows whether the city was drawn
     CityFixture()
     {
         LoadSquare(scene);
@@ -28,22 +28,22 @@ TEST(CityPart, InterludeWindowsAndGreyCity)
 {
     struct Case {
         uint32_t t;
-        uint32_t top;      // inside the square, under the picture
-        uint32_t bottom;   // inside the square, below the picture
+        uint32_t top;     // inside the square, under the picture
+        uint32_t bottom;  // inside the square, below the picture
     };
     const uint32_t c = kSquareColour;
     const uint32_t g = Grey(kSquareColour);
     const Case cases[] = {
         {1000, c, c},
         {23999, c, c},
-        {24000, c, c},                        // picture at level 0
+        {24000, c, c},  // picture at level 0
         {25000, Mix(c, kPicture, 127), c},
-        {26000, kPicture, 0},                 // no city; the picture blended at 255, then copied
+        {26000, kPicture, 0},  // no city; the picture blended at 255, then copied
         {28000, kPicture, 0},
-        {30000, kPicture, 0},                 // copied, then blended onto itself at 255
-        {30001, Mix(g, kPicture, 255), g},    // the grey city under the picture at 255
+        {30000, kPicture, 0},               // copied, then blended onto itself at 255
+        {30001, Mix(g, kPicture, 255), g},  // the grey city under the picture at 255
         {31000, Mix(g, kPicture, 128), g},
-        {32000, g, g},                        // level 0
+        {32000, g, g},  // level 0
         {32001, g, g},
     };
     CityFixture f;
@@ -70,15 +70,14 @@ TEST(CityPart, ScrollTextRisesInItsWindow)
         part.Draw(target, t);
         std::string rows;
         for (int32_t y = 0; y < 200; ++y)
-            if (Rgb(target, 155, y) != kSquareColour && Rgb(target, 155, y) != 0)
-                rows += std::to_string(y) + " ";
-        EXPECT_EQ(Rgb(target, 149, 100), kSquareColour);   // the text is centred: columns 150 ... 169
+            if (Rgb(target, 155, y) != kSquareColour && Rgb(target, 155, y) != 0) rows += std::to_string(y) + " ";
+        EXPECT_EQ(Rgb(target, 149, 100), kSquareColour);  // the text is centred: columns 150 ... 169
         EXPECT_EQ(Rgb(target, 170, 100), kSquareColour);
         return rows;
     };
     EXPECT_EQ(textRows(5000), "");
-    EXPECT_EQ(textRows(5001), "");                          // at y = 200, just below the frame
-    EXPECT_EQ(textRows(12500), "95 96 97 98 99 100 101 102 103 104 ");   // 200 - 7500 * 210 / 15000
-    EXPECT_EQ(textRows(19999), "0 ");                       // at 200 - 209 = -9: its last row shows
+    EXPECT_EQ(textRows(5001), "");                                      // at y = 200, just below the frame
+    EXPECT_EQ(textRows(12500), "95 96 97 98 99 100 101 102 103 104 ");  // 200 - 7500 * 210 / 15000
+    EXPECT_EQ(textRows(19999), "0 ");                                   // at 200 - 209 = -9: its last row shows
     EXPECT_EQ(textRows(20000), "");
 }

@@ -18,8 +18,7 @@ constexpr uint32_t kSentinel = 0x00123456;
 struct CreditPages {
     CreditPages()
     {
-        for (Image* page : {&code, &gfx, &music})
-            fixtures::MakeSolid(*page, 320, 200, 0);
+        for (Image* page : {&code, &gfx, &music}) fixtures::MakeSolid(*page, 320, 200, 0);
     }
     Image code, gfx, music;
 };
@@ -33,9 +32,8 @@ struct Credits : CreditPages, ::testing::Test {
     // A white 40 x 40 box on black, prepared again as the part prepares its pages.
     static void BoxPage(Image& page)
     {
-        fixtures::Fill(page, [](int32_t x, int32_t y) {
-            return (x >= 140 && x < 180 && y >= 80 && y < 120) ? 0x00FFFFFFu : 0u;
-        });
+        fixtures::Fill(
+            page, [](int32_t x, int32_t y) { return (x >= 140 && x < 180 && y >= 80 && y < 120) ? 0x00FFFFFFu : 0u; });
         page.BuildAlpha(0);
         page.hasAlpha = 1;
     }
@@ -53,17 +51,17 @@ TEST_F(Credits, PreparesPagesAndStartsBlack)
 
 TEST_F(Credits, MapsAboutTheCentreAtTimeZero)
 {
-    part.DrawFirst(target, 0);   // centre (240, 100)
-    EXPECT_EQ(part.ColumnMap()[0], 35);   // 240 - 204.0000057, truncated
+    part.DrawFirst(target, 0);           // centre (240, 100)
+    EXPECT_EQ(part.ColumnMap()[0], 35);  // 240 - 204.0000057, truncated
     EXPECT_EQ(part.ColumnMap()[240], 240);
     EXPECT_EQ(part.ColumnMap()[319], 307);
-    EXPECT_EQ(part.RowMap()[0], 14);   // 100 - 85.0000024
+    EXPECT_EQ(part.RowMap()[0], 14);  // 100 - 85.0000024
     EXPECT_EQ(part.RowMap()[100], 100);
     EXPECT_EQ(part.RowMap()[199], 184);
-    part.DrawThird(target, 0);   // centre (160, 150)
+    part.DrawThird(target, 0);  // centre (160, 150)
     EXPECT_EQ(part.ColumnMap()[160], 160);
     EXPECT_EQ(part.RowMap()[150], 150);
-    EXPECT_EQ(part.RowMap()[0], 22);   // 150 - 127.5000036
+    EXPECT_EQ(part.RowMap()[0], 22);  // 150 - 127.5000036
 }
 
 TEST_F(Credits, SmoothAveragesFourNeighboursInsideTheBorder)
@@ -79,7 +77,7 @@ TEST_F(Credits, SmoothAveragesFourNeighboursInsideTheBorder)
         uint32_t expected = 0;
         for (int32_t shift : {0, 8, 16}) {
             const uint32_t sum = ((At(source, x, y - 1) >> shift) & 0xFF) + ((At(source, x, y + 1) >> shift) & 0xFF) +
-                                 ((At(source, x - 1, y) >> shift) & 0xFF) + ((At(source, x + 1, y) >> shift) & 0xFF);
+                ((At(source, x - 1, y) >> shift) & 0xFF) + ((At(source, x + 1, y) >> shift) & 0xFF);
             expected |= (sum >> 2) << shift;
         }
         EXPECT_EQ(At(result, x, y), expected) << x << "," << y;
@@ -92,24 +90,24 @@ TEST_F(Credits, SmoothAveragesFourNeighboursInsideTheBorder)
 
 TEST_F(Credits, FirstPageSlidesInAndOutByHalves)
 {
-    part.DrawFirst(target, 0);   // both halves wholly outside
+    part.DrawFirst(target, 0);  // both halves wholly outside
     EXPECT_EQ(Rgb(target, 0, 0), kSentinel);
     EXPECT_EQ(Rgb(target, 319, 199), kSentinel);
 
     BoxPage(code);
-    part.DrawFirst(target, 500);   // q = 159: upper half from x = 161, lower half up to x = 158
+    part.DrawFirst(target, 500);  // q = 159: upper half from x = 161, lower half up to x = 158
     const Image& f = part.Feedback();
     EXPECT_EQ(Rgb(target, 160, 10), kSentinel);
     EXPECT_EQ(At(target, 170, 90), At(f, 9, 90));
     EXPECT_EQ(At(target, 158, 150), At(f, 319, 150));
     EXPECT_EQ(Rgb(target, 159, 150), kSentinel);
 
-    part.DrawFirst(target, 1001);   // a plain copy
+    part.DrawFirst(target, 1001);  // a plain copy
     EXPECT_EQ(At(target, 160, 100), At(f, 160, 100));
     EXPECT_EQ(At(target, 0, 0), At(f, 0, 0));
 
     target.Clear(kSentinel);
-    part.DrawFirst(target, 7500);   // q = 159: the upper half leaves to the left, the lower one to the right
+    part.DrawFirst(target, 7500);  // q = 159: the upper half leaves to the left, the lower one to the right
     EXPECT_EQ(At(target, 140, 90), At(f, 301, 90));
     EXPECT_EQ(Rgb(target, 159, 10), kSentinel);
     EXPECT_EQ(At(target, 170, 150), At(f, 9, 150));
@@ -122,12 +120,12 @@ TEST_F(Credits, FirstPageSlidesInAndOutByHalves)
 TEST_F(Credits, FadesOfTheOtherPages)
 {
     BoxPage(gfx);
-    part.DrawSecond(target, 0);   // level 0
+    part.DrawSecond(target, 0);  // level 0
     EXPECT_EQ(Rgb(target, 160, 100), kSentinel);
     part.DrawSecond(target, 7999);
     EXPECT_EQ(Rgb(target, 160, 100), kSentinel);
     target.Clear(0);
-    part.DrawSecond(target, 1000);   // level 254 over black
+    part.DrawSecond(target, 1000);  // level 254 over black
     const uint32_t page = At(part.Feedback(), 160, 100);
     EXPECT_EQ(fixtures::Red(Rgb(target, 160, 100)), (fixtures::Red(page) * 254) >> 8);
     EXPECT_GT(fixtures::Red(Rgb(target, 160, 100)), 240);
@@ -136,12 +134,11 @@ TEST_F(Credits, FadesOfTheOtherPages)
 TEST_F(Credits, TrailCarriesOverToTheNextPage)
 {
     BoxPage(code);
-    for (uint32_t t = 2000; t < 2200; t += 20)
-        part.DrawFirst(target, t);
+    for (uint32_t t = 2000; t < 2200; t += 20) part.DrawFirst(target, t);
     // The graphics page is wholly transparent: what the frame shows is the first page's trail, tinted.
     part.DrawSecond(target, 4000);
     EXPECT_GT(fixtures::Red(Rgb(target, 160, 100)), 0);
-    EXPECT_EQ(Rgb(target, 0, 100), 0u);   // column 0 is cleared by the smoothing
+    EXPECT_EQ(Rgb(target, 0, 100), 0u);  // column 0 is cleared by the smoothing
 }
 
 // The trail written out step by step: Remap into a zoom image, Smooth back, Modulate by the page's
@@ -152,7 +149,7 @@ TEST_F(Credits, TrailMatchesTheStepByStepPasses)
     std::mt19937 random(7);
     for (Image* page : {&code, &gfx, &music}) {
         fixtures::Fill(*page, [&](int32_t x, int32_t y) {
-            const bool ink = ((x / 23 + y / 17) % 3) == 0;   // patches of picture on black
+            const bool ink = ((x / 23 + y / 17) % 3) == 0;  // patches of picture on black
             return ink ? static_cast<uint32_t>(random()) & 0x00FFFFFFu : 0u;
         });
         page->BuildAlpha(0);
@@ -174,7 +171,7 @@ TEST_F(Credits, TrailMatchesTheStepByStepPasses)
             plainTarget.Copy(target, 0, 0);
             (part.*phase.draw)(target, t);
 
-            part.Remap(plainFeedback, plainZoom);             // the maps of this frame
+            part.Remap(plainFeedback, plainZoom);  // the maps of this frame
             part.Smooth(plainZoom, plainFeedback);
             plainFeedback.Modulate(phase.tint);
             plainFeedback.BlendAlpha(*phase.page, 0, 0);

@@ -23,8 +23,8 @@ struct FalconFixture {
     {
         LoadSquare(scene, options);
         MakeSolid(scrollText, 1, 1, 0x00FFFFFF, true);
-        scrollText.pixels[0] = 0x00FFFFFF;                 // fully transparent
-        MakeSolid(centreText, 10, 10, kCentre | 0x80000000u);   // at (155, 95); alpha used by BlendAlpha only
+        scrollText.pixels[0] = 0x00FFFFFF;                     // fully transparent
+        MakeSolid(centreText, 10, 10, kCentre | 0x80000000u);  // at (155, 95); alpha used by BlendAlpha only
         mask.Resize(320, 200);
         Fill(mask, [](int32_t x, int32_t) { return static_cast<uint32_t>(x & 0xFF) * 0x010101u; });
         scratch.Clear(0x00102030);
@@ -62,15 +62,14 @@ TEST(FalconPart, EntryThroughTheMaskThenDirectRender)
         expected.FillRect(319, 0, 320, 200, 0);
         EXPECT_TRUE(SameRgb(target, expected));
         EXPECT_TRUE(SameRgb(f.scratch, render));
-        if (t == 0)
-            EXPECT_EQ(Rgb(target, 160, 100), Coded(160, 100) & 0x00FFFFFF);   // level 0 keeps the frame
+        if (t == 0) EXPECT_EQ(Rgb(target, 160, 100), Coded(160, 100) & 0x00FFFFFF);  // level 0 keeps the frame
     }
 
     FalconFixture f{SquareOptions{}};
     FalconPart part(f.scrollText, f.centreText, f.mask, f.scratch, f.scene);
     Image target(320, 200);
     Fill(target, Coded);
-    part.Draw(target, 6000);   // straight into the target: no mask, no black edges
+    part.Draw(target, 6000);  // straight into the target: no mask, no black edges
     EXPECT_EQ(Rgb(target, 160, 100), kSquareColour);
     EXPECT_EQ(Rgb(target, 319, 5), Coded(319, 5) & 0x00FFFFFF);
     EXPECT_EQ(Rgb(target, 5, 199), Coded(5, 199) & 0x00FFFFFF);
@@ -81,27 +80,20 @@ TEST(FalconPart, TrailAndCentreTextWindows)
 {
     struct Case {
         uint32_t t;
-        uint32_t colour;       // what the target holds before the call
-        int32_t trailLevel;    // -1: no trail step; 0: the frame is only kept
-        int32_t centreLevel;   // -1: no centre text
+        uint32_t colour;      // what the target holds before the call
+        int32_t trailLevel;   // -1: no trail step; 0: the frame is only kept
+        int32_t centreLevel;  // -1: no centre text
         bool trail;
     };
     const Case cases[] = {
-        {8000, 0x00400000, -1, -1, false},
-        {8001, 0x00400000, 0, -1, true},     // nothing kept yet: store only
-        {9000, 0x00004000, 64, -1, true},
-        {10000, 0x00000040, -1, -1, true},
-        {10001, 0x00000040, 128, -1, true},
-        {27000, 0x00808080, -1, -1, true},
-        {27001, 0x00808080, 128, -1, true},
-        {35000, 0x00F00000, -1, -1, true},
-        {36000, 0x0000F000, 128, 127, true},
-        {37000, 0x000000F0, -1, -1, true},
-        {38000, 0x00606060, 128, 255, true},   // 255: BlendAlpha at the picture's own alpha
-        {39000, 0x00202020, -1, -1, true},
-        {40000, 0x00A0A0A0, 128, 128, true},
-        {41000, 0x00303030, -1, -1, true},
-        {59999, 0x00505050, 128, -1, true},
+        {8000, 0x00400000, -1, -1, false},   {8001, 0x00400000, 0, -1, true},  // nothing kept yet: store only
+        {9000, 0x00004000, 64, -1, true},    {10000, 0x00000040, -1, -1, true},
+        {10001, 0x00000040, 128, -1, true},  {27000, 0x00808080, -1, -1, true},
+        {27001, 0x00808080, 128, -1, true},  {35000, 0x00F00000, -1, -1, true},
+        {36000, 0x0000F000, 128, 127, true}, {37000, 0x000000F0, -1, -1, true},
+        {38000, 0x00606060, 128, 255, true},  // 255: BlendAlpha at the picture's own alpha
+        {39000, 0x00202020, -1, -1, true},   {40000, 0x00A0A0A0, 128, 128, true},
+        {41000, 0x00303030, -1, -1, true},   {59999, 0x00505050, 128, -1, true},
         {60000, 0x00707070, -1, -1, true},
     };
     FalconFixture f{Faceless()};
@@ -113,8 +105,7 @@ TEST(FalconPart, TrailAndCentreTextWindows)
         target.Clear(c.colour);
         part.Draw(target, c.t);
         uint32_t frame = c.trailLevel > 0 ? Mix(c.colour, kept, static_cast<uint32_t>(c.trailLevel)) : c.colour;
-        if (c.trailLevel >= 0)
-            kept = frame;
+        if (c.trailLevel >= 0) kept = frame;
         EXPECT_EQ(Rgb(target, 160, 50), frame);
         EXPECT_EQ(Rgb(f.scratch, 160, 50), kept);
         uint32_t centre = frame;
@@ -127,7 +118,7 @@ TEST(FalconPart, TrailAndCentreTextWindows)
         } else if (c.centreLevel >= 0)
             centre = Mix(frame, kCentre, static_cast<uint32_t>(c.centreLevel));
         EXPECT_EQ(Rgb(target, 160, 100), centre);
-        EXPECT_EQ(Rgb(f.scratch, 160, 100), kept);   // kept before the centre text is drawn
+        EXPECT_EQ(Rgb(f.scratch, 160, 100), kept);  // kept before the centre text is drawn
         EXPECT_EQ(part.HasTrail(), c.trail);
     }
 }
@@ -135,7 +126,7 @@ TEST(FalconPart, TrailAndCentreTextWindows)
 TEST(FalconPart, ScrollTextAndItsFasterLargeCopy)
 {
     const auto rows = [](uint32_t t, int32_t x) {
-        FalconFixture f{Faceless()};   // a new part each time: no trail
+        FalconFixture f{Faceless()};  // a new part each time: no trail
         MakeSolid(f.scrollText, 20, 10, 0x00FF0000, true);
         FalconPart part(f.scrollText, f.centreText, f.mask, f.scratch, f.scene);
         Image target(320, 200);
@@ -143,8 +134,7 @@ TEST(FalconPart, ScrollTextAndItsFasterLargeCopy)
         part.Draw(target, t);
         std::string s;
         for (int32_t y = 0; y < 200; ++y)
-            if (Rgb(target, x, y) != 0)
-                s += std::to_string(y) + (Red(At(target, x, y)) > 0xC0 ? "! " : " ");
+            if (Rgb(target, x, y) != 0) s += std::to_string(y) + (Red(At(target, x, y)) > 0xC0 ? "! " : " ");
         return s;
     };
     EXPECT_EQ(rows(8000, 5), "");
@@ -173,9 +163,9 @@ TEST(FalconPart, ShapesLoopWhileTheCameraRunsOn)
     c.Clear(0);
     EXPECT_EQ(corner(0, a), -40.0f);
     EXPECT_EQ(corner(2800, c), -30.0f);
-    EXPECT_EQ(corner(5600, b), -40.0f);   // the shape clock wraps
+    EXPECT_EQ(corner(5600, b), -40.0f);  // the shape clock wraps
     EXPECT_EQ(corner(11200, c), -40.0f);
-    EXPECT_FALSE(SameRgb(a, b));           // the camera has moved on
+    EXPECT_FALSE(SameRgb(a, b));  // the camera has moved on
 }
 
 TEST(FalconPart, TrailIntoTheScratchImageLeavesItUnchanged)
@@ -204,5 +194,5 @@ TEST(FalconPart, WideCentreTextCentresWithAShift)
     Image target(320, 200);
     target.Clear(0);
     part.Draw(target, 36000);
-    EXPECT_EQ(Rgb(target, 0, 98), Mix(Mix(0, 0x00102030, 128), Coded(2, 0), 127));   // y = 197 >> 1 = 98
+    EXPECT_EQ(Rgb(target, 0, 98), Mix(Mix(0, 0x00102030, 128), Coded(2, 0), 127));  // y = 197 >> 1 = 98
 }

@@ -17,11 +17,8 @@ TEST(FlowerEndPart, GreyCopyRisesThenGreyOnly)
     };
     const uint32_t grey = Grey(kSquareColour);
     const Case cases[] = {
-        {0, Mix(kSquareColour, grey, 128)},       // an even mix
-        {6000, Mix(kSquareColour, grey, 191)},
-        {11999, Mix(kSquareColour, grey, 254)},
-        {12000, grey},
-        {40000, grey},
+        {0, Mix(kSquareColour, grey, 128)},  // an even mix
+        {6000, Mix(kSquareColour, grey, 191)}, {11999, Mix(kSquareColour, grey, 254)}, {12000, grey}, {40000, grey},
     };
     Scene scene;
     ASSERT_TRUE(LoadSquare(scene));
@@ -51,8 +48,7 @@ TEST(FlowerEndPart, MatchesTheCopyGreyAndBlendDoneInTurn)
     Scene scene;
     ASSERT_TRUE(LoadSquare(scene));
     Image scratch(320, 200), plainScratch(320, 200), target(320, 200), plainTarget(320, 200);
-    for (int32_t i = 0; i < 320 * 200; ++i)
-        scratch.pixels[i] = static_cast<uint32_t>(random());
+    for (int32_t i = 0; i < 320 * 200; ++i) scratch.pixels[i] = static_cast<uint32_t>(random());
     FlowerEndPart part(scratch, scene);
     for (uint32_t t : {0u, 5000u, 11999u, 12000u, 30000u}) {
         SCOPED_TRACE(t);

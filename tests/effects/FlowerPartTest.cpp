@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(LoadSquare(scene));
         MakeSolid(scrollText, 320, 10, 0x00FF0000, true);
         MakeSolid(background, 320, 200, 0x00000000);
-        MakeSolid(titleText, 21, 11, 0x0000FF00, true);   // odd sizes: centred at 149, 94
+        MakeSolid(titleText, 21, 11, 0x0000FF00, true);  // odd sizes: centred at 149, 94
         MakeSolid(flower, 40, 40, 0x000000FF);
     }
 
@@ -47,15 +47,15 @@ TEST_F(FlowerPartTest, OpeningBackgroundLevelAndScroll)
 {
     struct Case {
         uint32_t t;
-        uint32_t level;      // background alpha
-        std::string rows;    // rows holding the scroll text (first and last)
+        uint32_t level;    // background alpha
+        std::string rows;  // rows holding the scroll text (first and last)
     };
     const Case cases[] = {
-        {0, 0, ""},                 // background at 0, text at y = 200
-        {750, 48, "195 199"},       // y = 200 - 750 * 210 / 28000 = 195
+        {0, 0, ""},            // background at 0, text at y = 200
+        {750, 48, "195 199"},  // y = 200 - 750 * 210 / 28000 = 195
         {1500, 96, "189 198"},
         {14000, 96, "95 104"},
-        {28500, 96, ""},            // the text left the frame at 28000
+        {28500, 96, ""},  // the text left the frame at 28000
         {28000, 96, ""},
         {29250, 48, ""},
         {29999, 1, ""},
@@ -85,31 +85,22 @@ TEST_F(FlowerPartTest, SceneWindowsOpenAndClosedEnds)
     struct Case {
         uint32_t t;
         Step step;
-        int32_t a;   // fade level, blur radius or flower level
-        int32_t b;   // level of the blurred blend
+        int32_t a;  // fade level, blur radius or flower level
+        int32_t b;  // level of the blurred blend
     };
     const Case cases[] = {
-        {30000, Step::None, 0, 0},          // the fade window is open at its start
-        {30001, Step::Fade, 255, 0},        // a black frame
-        {31500, Step::Fade, 128, 0},
-        {32999, Step::Fade, 1, 0},
-        {33000, Step::None, 0, 0},
-        {33001, Step::BlurCopy, 255, 0},
-        {34999, Step::BlurCopy, 1, 0},
-        {35000, Step::None, 0, 0},
-        {35001, Step::Alpha, 0, 0},
-        {37999, Step::Alpha, 0, 0},
-        {38000, Step::None, 0, 0},
-        {38001, Step::BlurBlend, 0, 255},
-        {39999, Step::BlurBlend, 254, 1},
-        {40000, Step::None, 0, 0},
-        {43999, Step::None, 0, 0},
-        {44000, Step::Flower, 0, 0},        // the flower windows are closed at their start
-        {44500, Step::Flower, 98, 0},
-        {47999, Step::Flower, 196, 0},
-        {48000, Step::Flower, 197, 0},      // one step above the hold level
-        {48999, Step::Flower, 2, 0},
-        {49000, Step::None, 0, 0},
+        {30000, Step::None, 0, 0},    // the fade window is open at its start
+        {30001, Step::Fade, 255, 0},  // a black frame
+        {31500, Step::Fade, 128, 0},      {32999, Step::Fade, 1, 0},
+        {33000, Step::None, 0, 0},        {33001, Step::BlurCopy, 255, 0},
+        {34999, Step::BlurCopy, 1, 0},    {35000, Step::None, 0, 0},
+        {35001, Step::Alpha, 0, 0},       {37999, Step::Alpha, 0, 0},
+        {38000, Step::None, 0, 0},        {38001, Step::BlurBlend, 0, 255},
+        {39999, Step::BlurBlend, 254, 1}, {40000, Step::None, 0, 0},
+        {43999, Step::None, 0, 0},        {44000, Step::Flower, 0, 0},  // the flower windows are closed at their start
+        {44500, Step::Flower, 98, 0},     {47999, Step::Flower, 196, 0},
+        {48000, Step::Flower, 197, 0},  // one step above the hold level
+        {48999, Step::Flower, 2, 0},      {49000, Step::None, 0, 0},
     };
     FlowerPart part(scrollText, background, titleText, flower, scene, *tables);
     for (const Case& c : cases) {
@@ -144,7 +135,7 @@ TEST_F(FlowerPartTest, SceneRenderReachesTheFrame)
     EXPECT_EQ(Rgb(target, 160, 100), kSquareColour);
     EXPECT_EQ(Rgb(target, 5, 5), 0u);
     part.Draw(target, 30001);
-    EXPECT_EQ(Rgb(target, 160, 100), 0u);   // faded to black at level 255
+    EXPECT_EQ(Rgb(target, 160, 100), 0u);  // faded to black at level 255
 }
 
 TEST_F(FlowerPartTest, ReleaseKeepsOnlyTheBackground)
@@ -171,6 +162,6 @@ TEST_F(FlowerPartTest, WidePictureCentresTowardZero)
     Image target(320, 200);
     target.Clear(0);
     part.Draw(target, 46000);
-    EXPECT_EQ(Rgb(target, 0, 98), Mix(0, Coded(1, 0), 196));   // y = (200 - 3) / 2 = 98
+    EXPECT_EQ(Rgb(target, 0, 98), Mix(0, Coded(1, 0), 196));  // y = (200 - 3) / 2 = 98
     EXPECT_EQ(Rgb(target, 0, 97), 0u);
 }

@@ -43,7 +43,8 @@ TEST_F(Greetz, TablesHoldTheWaveSums)
     const struct {
         int32_t x, y, column, row;
     } cases[] = {
-        {0, 0, 29, 48}, {639, 399, 8, 2}, {100, 200, -32, -14}, {256, 150, -29, -7}, {384, 274, -11, 5}, {320, 7, -17, 13},
+        {0, 0, 29, 48},      {639, 399, 8, 2},   {100, 200, -32, -14},
+        {256, 150, -29, -7}, {384, 274, -11, 5}, {320, 7, -17, 13},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(part.ColumnShift(c.x, c.y), c.column) << c.x << "," << c.y;
@@ -91,17 +92,15 @@ TEST_F(Greetz, EachSlotRendersItsGreetingOnce)
     const struct {
         uint32_t t;
         int32_t slot;
-        int32_t width;   // 25 x (length + 1)
+        int32_t width;  // 25 x (length + 1)
         uint32_t renders;
     } cases[] = {
-        {0, 0, 50, 1},        // a space
-        {1, 0, 50, 1},        // same slot: no new rendering
-        {1048, 0, 50, 1},
-        {1049, 1, 50, 2},     // n = 1050
-        {2099, 2, 125, 3},    // the first greeting
-        {2100, 2, 125, 3},
-        {22048, 20, 150, 4},  // the last one
-        {22049, 20, 150, 4},  // n = 22050: the greetings are over
+        {0, 0, 50, 1},                             // a space
+        {1, 0, 50, 1},                             // same slot: no new rendering
+        {1048, 0, 50, 1},    {1049, 1, 50, 2},     // n = 1050
+        {2099, 2, 125, 3},                         // the first greeting
+        {2100, 2, 125, 3},   {22048, 20, 150, 4},  // the last one
+        {22049, 20, 150, 4},                       // n = 22050: the greetings are over
         {40000, 20, 150, 4},
     };
     for (const auto& c : cases) {
@@ -116,11 +115,11 @@ TEST_F(Greetz, EachSlotRendersItsGreetingOnce)
 
 TEST_F(Greetz, GreetingZoomsInAndFades)
 {
-    part.Draw(2099, target, background);   // four times the size, level 0: nothing shows
+    part.Draw(2099, target, background);  // four times the size, level 0: nothing shows
     EXPECT_EQ(Rgb(target, 160, 100), 0u);
-    part.Draw(3148, target, background);   // natural size, full level: 124 x 32 at (98, 84)
+    part.Draw(3148, target, background);  // natural size, full level: 124 x 32 at (98, 84)
     EXPECT_GT(fixtures::Blue(Rgb(target, 110, 100)), 230);
-    EXPECT_NEAR(fixtures::Blue(Rgb(target, 97, 100)), 118, 2);   // the ghost alone: 161 x 41 at (79, 79), level 127
+    EXPECT_NEAR(fixtures::Blue(Rgb(target, 97, 100)), 118, 2);  // the ghost alone: 161 x 41 at (79, 79), level 127
     EXPECT_EQ(Rgb(target, 78, 100), 0u);
     EXPECT_EQ(Rgb(target, 160, 60), 0u);
 }
@@ -133,8 +132,7 @@ TEST(GreetzTexts, NamesFitTheFont)
         const std::string name = greetings::kTexts[i];
         EXPECT_GE(name.size(), 4u) << name;
         EXPECT_LE(name.size(), 11u) << name;
-        for (char c : name)
-            EXPECT_TRUE(c == ' ' || BitmapFont::GlyphNumber(static_cast<uint8_t>(c)) != 0) << name;
+        for (char c : name) EXPECT_TRUE(c == ' ' || BitmapFont::GlyphNumber(static_cast<uint8_t>(c)) != 0) << name;
     }
 }
 

@@ -8,12 +8,15 @@ using namespace fixtures;
 
 namespace {
 
-uint32_t Shifted(int32_t x, int32_t y) { return Coded(x, y) ^ 0x00404040; }
+uint32_t Shifted(int32_t x, int32_t y)
+{
+    return Coded(x, y) ^ 0x00404040;
+}
 
 SquareOptions Floor()
 {
     SquareOptions o;
-    o.plane = Plane::Floor;   // seen only from the part's own camera, turned a quarter about x
+    o.plane = Plane::Floor;  // seen only from the part's own camera, turned a quarter about x
     o.shapeKeys = {{3, 20.0f}, {3000, 40.0f}};
     return o;
 }
@@ -36,24 +39,24 @@ TEST(LogoPart, HeldFrameIsCapturedOnce)
     EXPECT_EQ(Rgb(texture, 17, 33), Coded(17, 33) & 0x00FFFFFF);
 
     Fill(target, Shifted);
-    part.Draw(16000, target);   // still the animated form
+    part.Draw(16000, target);  // still the animated form
     EXPECT_FALSE(part.IsHeld());
     EXPECT_FALSE(SameRgb(target, logo));
 
     Fill(shown, Shifted);
     Fill(target, Shifted);
-    part.Draw(16001, target);   // the frame on screen becomes the picture
+    part.Draw(16001, target);  // the frame on screen becomes the picture
     EXPECT_TRUE(part.IsHeld());
     EXPECT_TRUE(SameRgb(target, shown));
     EXPECT_TRUE(SameRgb(logo, shown));
 
-    for (const uint32_t t : {16001u, 40000u, 114000u - 98000u - 98000u}) {   // an unsigned wrap below zero
+    for (const uint32_t t : {16001u, 40000u, 114000u - 98000u - 98000u}) {  // an unsigned wrap below zero
         SCOPED_TRACE(t);
         Fill(target, Coded);
-        part.Draw(t, target);   // no second capture
+        part.Draw(t, target);  // no second capture
         EXPECT_TRUE(SameRgb(target, shown));
     }
-    EXPECT_EQ(Rgb(texture, 17, 33), Coded(17, 33) & 0x00FFFFFF);   // the texture copy is not affected
+    EXPECT_EQ(Rgb(texture, 17, 33), Coded(17, 33) & 0x00FFFFFF);  // the texture copy is not affected
 }
 
 TEST(LogoPart, FlashWindowsAndSceneTimes)
@@ -61,14 +64,13 @@ TEST(LogoPart, FlashWindowsAndSceneTimes)
     struct Case {
         uint32_t t;
         bool flash;
-        float corner;   // x of the first corner after the call; 999 when the shapes were not animated
+        float corner;  // x of the first corner after the call; 999 when the shapes were not animated
     };
     const Case cases[] = {
         {1999, false, 999.0f}, {2000, true, -40.0f},  // scene time 3000
-        {2999, true, -20.0f},                          // scene time 3
-        {3000, false, 999.0f}, {5000, true, -40.0f}, {5999, true, -20.0f},
-        {7999, false, 999.0f}, {8000, true, -40.0f}, {8999, true, -20.0f}, {9000, false, 999.0f},
-        {16000, false, 999.0f},
+        {2999, true, -20.0f},                         // scene time 3
+        {3000, false, 999.0f}, {5000, true, -40.0f}, {5999, true, -20.0f},  {7999, false, 999.0f},
+        {8000, true, -40.0f},  {8999, true, -20.0f}, {9000, false, 999.0f}, {16000, false, 999.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
@@ -85,7 +87,7 @@ TEST(LogoPart, FlashWindowsAndSceneTimes)
         scene.objects[0].vertices[0].local.x = 999.0f;
         part.Draw(c.t, target);
         EXPECT_EQ(scene.objects[0].vertices[0].local.x, c.corner);
-        const int32_t inside = Red(At(target, 5, 5));   // halved by the flash over a black scratch image
+        const int32_t inside = Red(At(target, 5, 5));  // halved by the flash over a black scratch image
         EXPECT_EQ(inside < 0x70, c.flash) << inside;
         for (const auto& edge : {std::make_pair(5, 199), std::make_pair(160, 199), std::make_pair(319, 5)}) {
             const int32_t red = Red(At(target, edge.first, edge.second));

@@ -30,8 +30,7 @@ constexpr Size kSizes[] = {{1, 1}, {3, 700}, {700, 3}, {17, 13}, {641, 401}};
 std::vector<uint32_t> Times(uint32_t end, uint32_t step)
 {
     std::vector<uint32_t> t;
-    for (uint32_t v = 0; v <= end; v += step)
-        t.push_back(v);
+    for (uint32_t v = 0; v <= end; v += step) t.push_back(v);
     t.push_back(end + 1);
     t.push_back(0xFFFFFFFFu);
     return t;
@@ -62,15 +61,12 @@ TEST_P(PictureSizes, TitleAndCredits)
     Paint(backdrop, GetParam(), false);
     Paint(name, GetParam(), true);
     Paint(mask, GetParam(), false);
-    for (Image& text : texts)
-        Paint(text, GetParam(), true);
-    for (Image* page : {&code, &gfx, &music})
-        Paint(*page, GetParam(), false);
+    for (Image& text : texts) Paint(text, GetParam(), true);
+    for (Image* page : {&code, &gfx, &music}) Paint(*page, GetParam(), false);
     TitlePart title(backdrop, name, texts, mask, scratch, tables);
     CreditsPart credits(1000, 8000, code, gfx, music);
     ASSERT_TRUE(credits.IsReady());
-    for (uint32_t t : Times(30000, 250))
-        title.Draw(t, frame);
+    for (uint32_t t : Times(30000, 250)) title.Draw(t, frame);
     for (uint32_t t : Times(8000, 250)) {
         credits.DrawFirst(frame, t);
         credits.DrawSecond(frame, t);
@@ -89,24 +85,18 @@ TEST_P(PictureSizes, GreetingsTuttiBloodyMaryAndWars)
     Paint(tall, GetParam(), false);
     Paint(bloody, GetParam(), false);
     Paint(text, GetParam(), true);
-    for (Image& w : wars)
-        Paint(w, GetParam(), false);
-    for (Image& t : texts)
-        Paint(t, GetParam(), true);
+    for (Image& w : wars) Paint(w, GetParam(), false);
+    for (Image& t : texts) Paint(t, GetParam(), true);
     GreetzPart greetz(sheet);
     ASSERT_TRUE(greetz.IsReady());
     TuttiPart tutti(tall, texts);
     BloodyMaryPart bloodyMary(bloody, text);
     WarsPart warsPart(wars[0], wars[1], wars[2], wars[3]);
-    for (uint32_t t : Times(23000, 350))
-        greetz.Draw(t, frame, backdrop);
-    for (uint32_t t : Times(30000, 200))
-        tutti.Draw(frame, t);
-    for (uint32_t t : Times(21000, 250))
-        bloodyMary.Draw(frame, t);
-    for (uint32_t t : Times(48000, 250))
-        warsPart.Draw(t, frame);
-    EXPECT_EQ(fixtures::Rgb(frame, 160, 100), 0u);   // the wars part ends on black
+    for (uint32_t t : Times(23000, 350)) greetz.Draw(t, frame, backdrop);
+    for (uint32_t t : Times(30000, 200)) tutti.Draw(frame, t);
+    for (uint32_t t : Times(21000, 250)) bloodyMary.Draw(frame, t);
+    for (uint32_t t : Times(48000, 250)) warsPart.Draw(t, frame);
+    EXPECT_EQ(fixtures::Rgb(frame, 160, 100), 0u);  // the wars part ends on black
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PictureSizes, ::testing::ValuesIn(kSizes));
@@ -114,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PictureSizes, ::testing::ValuesIn(kSizes));
 TEST(PartPictureSizes, AnySizeDrawsWithinTheFrame)
 {
     const Size sizes[] = {{1, 1}, {700, 450}, {2, 900}, {900, 2}, {321, 201}};
-    const uint32_t times[] = {0,     1500,  5001,  5999,  9000,  13000, 16001, 25000, 28000,  29999, 30000,
+    const uint32_t times[] = {0,     1500,  5001,  5999,  9000,  13000, 16001, 25000, 28000, 29999, 30000,
                               30001, 31000, 34000, 36000, 38000, 39000, 40000, 44500, 46000, 48500, 51000};
     DivisionTables tables;
     ASSERT_TRUE(tables.Build([](int) { return true; }));
@@ -130,8 +120,7 @@ TEST(PartPictureSizes, AnySizeDrawsWithinTheFrame)
         mask.Clear(0x00808080);
         scratch.Clear(0);
         Scene flowerScene, logoScene, falconScene, cityScene, endScene;
-        for (Scene* s : {&flowerScene, &falconScene, &cityScene, &endScene})
-            ASSERT_TRUE(fixtures::LoadSquare(*s));
+        for (Scene* s : {&flowerScene, &falconScene, &cityScene, &endScene}) ASSERT_TRUE(fixtures::LoadSquare(*s));
         fixtures::SquareOptions floor;
         floor.plane = fixtures::Plane::Floor;
         ASSERT_TRUE(fixtures::LoadSquare(logoScene, floor));
@@ -152,7 +141,7 @@ TEST(PartPictureSizes, AnySizeDrawsWithinTheFrame)
             EXPECT_EQ(frame.width, 320);
             EXPECT_EQ(frame.height, 200);
         }
-        EXPECT_EQ(pictures[4].width, size.w);   // the held frame is captured into the picture as it is
+        EXPECT_EQ(pictures[4].width, size.w);  // the held frame is captured into the picture as it is
         EXPECT_EQ(pictures[4].height, size.h);
     }
 }

@@ -31,10 +31,9 @@ struct Title : ::testing::Test {
     Title() : part(backdrop, name, texts, mask, scratch, *tables), scratch(320, 200)
     {
         fixtures::MakeSolid(backdrop, 320, 200, kBackdrop);
-        fixtures::MakeSolid(name, 320, 200, 0x00FFFFFF);   // alpha 0: transparent
+        fixtures::MakeSolid(name, 320, 200, 0x00FFFFFF);  // alpha 0: transparent
         name.hasAlpha = 1;
-        for (Image& piece : texts)
-            fixtures::MakeSolid(piece, 4, 4, 0x00FFFFFF, true);
+        for (Image& piece : texts) fixtures::MakeSolid(piece, 4, 4, 0x00FFFFFF, true);
         fixtures::MakeSolid(texts[11], 10, 4, 0x00FFFFFF, true);
         fixtures::MakeSolid(texts[12], 8, 8, 0x00FFFFFF, true);
         mask.Resize(320, 200);
@@ -55,11 +54,11 @@ DivisionTables* Title::tables = nullptr;
 
 TEST_F(Title, OpeningWipesTheBackdropInAndClearsTheBlur)
 {
-    part.Draw(0, target);   // wipe level 0, radius 63 over a uniform frame
+    part.Draw(0, target);  // wipe level 0, radius 63 over a uniform frame
     EXPECT_EQ(Rgb(target, 160, 100), kPrevious);
-    EXPECT_LT(Blue(Rgb(target, 160, 0)), Blue(kPrevious));   // the edges fade
+    EXPECT_LT(Blue(Rgb(target, 160, 0)), Blue(kPrevious));  // the edges fade
     target.Clear(kPrevious);
-    part.Draw(1499, target);   // level 254, radius 0: where the mask is dark the backdrop, elsewhere the frame
+    part.Draw(1499, target);  // level 254, radius 0: where the mask is dark the backdrop, elsewhere the frame
     EXPECT_EQ(Rgb(target, 0, 0), kBackdrop);
     EXPECT_EQ(Rgb(target, 159, 199), kBackdrop);
     EXPECT_EQ(Rgb(target, 160, 0), kPrevious);
@@ -85,8 +84,8 @@ TEST_F(Title, PiecesComeInTurnAndLeaveTogether)
         int32_t x, y;
     };
     const Place places[TitlePart::kTextCount] = {
-        {30, 20}, {250, 80}, {80, 120}, {190, 40}, {130, 100}, {90, 65}, {40, 140},
-        {200, 120}, {60, 40}, {120, 80}, {158, 98}, {310, 60}, {0, 0},
+        {30, 20},   {250, 80}, {80, 120}, {190, 40}, {130, 100}, {90, 65}, {40, 140},
+        {200, 120}, {60, 40},  {120, 80}, {158, 98}, {310, 60},  {0, 0},
     };
     const struct {
         uint32_t t;
@@ -98,10 +97,10 @@ TEST_F(Title, PiecesComeInTurnAndLeaveTogether)
         {18499, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
         {19999, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
         {20000, {12}},
-        {22999, {}},   // s12 at level 1
+        {22999, {}},  // s12 at level 1
         {23000, {11}},
         {26000, {11}},
-        {27999, {}},   // s11 at level 1
+        {27999, {}},  // s11 at level 1
         {28000, {}},
     };
     for (const auto& c : cases) {
@@ -122,8 +121,7 @@ TEST_F(Title, ReleaseShrinksEveryPicture)
     part.Release();
     EXPECT_EQ(backdrop.width * backdrop.height, 1);
     EXPECT_EQ(name.width * name.height, 1);
-    for (const Image& piece : texts)
-        EXPECT_EQ(piece.width * piece.height, 1);
+    for (const Image& piece : texts) EXPECT_EQ(piece.width * piece.height, 1);
     EXPECT_EQ(mask.width, 320);
 }
 

@@ -25,8 +25,7 @@ std::vector<std::vector<Corner>> Clip(Scene& scene, const float xy[6], float z =
     std::vector<std::vector<Corner>> triangles;
     for (uint32_t i = 0; i < scene.clippedCount; ++i) {
         std::vector<Corner> t;
-        for (const ClipCorner& c : scene.clipped.items[i].corners)
-            t.push_back({c.sx, c.sy});
+        for (const ClipCorner& c : scene.clipped.items[i].corners) t.push_back({c.sx, c.sy});
         triangles.push_back(t);
     }
     return triangles;
@@ -119,7 +118,7 @@ TEST(ClipScene, AllFourBordersGiveSevenCorners)
 
 TEST(ClipScene, ArrayThatCannotGrowDropsTrianglesWithoutCountingThem)
 {
-    const float xy[6] = {-20, 50, 100, -20, 100, 100};        // three triangles
+    const float xy[6] = {-20, 50, 100, -20, 100, 100};  // three triangles
     Scene limited = OneFace(uint32_t(MaterialType::Textured));
     limited.clipped.Prepare(1, 1, 2);
     EXPECT_EQ(Clip(limited, xy).size(), 2u);
@@ -127,7 +126,7 @@ TEST(ClipScene, ArrayThatCannotGrowDropsTrianglesWithoutCountingThem)
 
     Scene none = OneFace(uint32_t(MaterialType::Textured));
     none.clipped.Free();
-    none.clipped.maxSize = 0;                                  // as after a failed first allocation
+    none.clipped.maxSize = 0;  // as after a failed first allocation
     EXPECT_TRUE(Clip(none, xy).empty());
 }
 

@@ -47,11 +47,29 @@ TEST(DrawLine, ColourSplitsBetweenNearestPixelAndCompanion)
         int x0, y0, x1, y1;
         Pixels expected;
     } cases[] = {
-        {0, 0, 4, 2, {{{0, 0}, 0xFF0000}, {{1, 0}, 128 << 16}, {{1, 1}, 127 << 16}, {{2, 1}, 255 << 16},
-                      {{2, 0}, 0}, {{3, 1}, 128 << 16}, {{3, 2}, 127 << 16}}},
-        {0, 0, 2, 4, {{{0, 0}, 0xFF0000}, {{0, 1}, 128 << 16}, {{1, 1}, 127 << 16}, {{1, 2}, 255 << 16},
-                      {{0, 2}, 0}, {{1, 3}, 128 << 16}, {{2, 3}, 127 << 16}}},
-        {5, 5, 6, 5, {{{5, 5}, 0xFF0000}}},                       // length 1: only the start
+        {0,
+         0,
+         4,
+         2,
+         {{{0, 0}, 0xFF0000},
+          {{1, 0}, 128 << 16},
+          {{1, 1}, 127 << 16},
+          {{2, 1}, 255 << 16},
+          {{2, 0}, 0},
+          {{3, 1}, 128 << 16},
+          {{3, 2}, 127 << 16}}},
+        {0,
+         0,
+         2,
+         4,
+         {{{0, 0}, 0xFF0000},
+          {{0, 1}, 128 << 16},
+          {{1, 1}, 127 << 16},
+          {{1, 2}, 255 << 16},
+          {{0, 2}, 0},
+          {{1, 3}, 128 << 16},
+          {{2, 3}, 127 << 16}}},
+        {5, 5, 6, 5, {{{5, 5}, 0xFF0000}}},  // length 1: only the start
         {5, 5, 5, 5, {{{5, 5}, 0xFF0000}}},
         {3, 6, 3, 3, {{{3, 6}, 0xFF0000}, {{3, 5}, 0xFF0000}, {{4, 5}, 0}, {{3, 4}, 0xFF0000}, {{4, 4}, 0}}},
     };
@@ -68,13 +86,11 @@ TEST(DrawLine, CompanionsAndPointsOutsideTheImageAreDropped)
 {
     Image img(6, 6);
     img.Clear(Background);
-    DrawLine(img, 0, 5, 5, 5, 0x00FFFFFF);      // along the last row: companions below are dropped
-    DrawLine(img, 5, 0, 5, 4, 0x00FFFFFF);      // along the last column: companions to the right
+    DrawLine(img, 0, 5, 5, 5, 0x00FFFFFF);  // along the last row: companions below are dropped
+    DrawLine(img, 5, 0, 5, 4, 0x00FFFFFF);  // along the last column: companions to the right
     Pixels expected;
-    for (int i = 0; i <= 4; ++i)
-        expected[{i, 5}] = 0x00FFFFFF;             // (5, 5), the end point, is not written
-    for (int i = 0; i <= 3; ++i)
-        expected[{5, i}] = 0x00FFFFFF;
+    for (int i = 0; i <= 4; ++i) expected[{i, 5}] = 0x00FFFFFF;  // (5, 5), the end point, is not written
+    for (int i = 0; i <= 3; ++i) expected[{5, i}] = 0x00FFFFFF;
     ExpectExactly(img, expected);
 }
 
@@ -82,8 +98,7 @@ TEST(DrawLine, CompanionsAndPointsOutsideTheImageAreDropped)
 void PlainLine(Image& img, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t colour)
 {
     auto plot = [&](int64_t x, int64_t y, uint32_t c) {
-        if (x >= 0 && y >= 0 && x < img.width && y < img.height)
-            img.pixels[img.rowOffsets[y] + x] = c;
+        if (x >= 0 && y >= 0 && x < img.width && y < img.height) img.pixels[img.rowOffsets[y] + x] = c;
     };
     auto part = [](uint32_t c, int64_t e, int64_t span) {
         const int64_t m = e < 0 ? -e : e;
@@ -137,8 +152,10 @@ TEST(DrawLine, MatchesThePlainLoopForLinesCrossingTheImage)
             ASSERT_EQ(fast.pixels[p], plain.pixels[p]) << x0 << "," << y0 << " -> " << x1 << "," << y1;
     }
     // Spans up to 2^24 - 1, the longest whose colour shares take the multiply for the division.
-    const int64_t longLines[][4] = {{-16777000, 3, 214, 29}, {-9000001, -5000000, 7000000, 4000003},
-                                    {5, -12345678, 33, 4433221}, {-16777214, 0, 1, 25}};
+    const int64_t longLines[][4] = {{-16777000, 3, 214, 29},
+                                    {-9000001, -5000000, 7000000, 4000003},
+                                    {5, -12345678, 33, 4433221},
+                                    {-16777214, 0, 1, 25}};
     for (const auto& l : longLines) {
         Image fast(40, 30), plain(40, 30);
         fast.Clear(Background);
@@ -150,9 +167,9 @@ TEST(DrawLine, MatchesThePlainLoopForLinesCrossingTheImage)
     }
     Image huge(4, 4);
     huge.Clear(Background);
-    DrawLine(huge, 2, 2000000000, 3, -2000000000, 0x00FFFFFF);    // skips two billion steps
+    DrawLine(huge, 2, 2000000000, 3, -2000000000, 0x00FFFFFF);  // skips two billion steps
     for (int y = 0; y < 4; ++y)
-        EXPECT_EQ((Pixel(huge, 2, y) & 0xFF) + (Pixel(huge, 3, y) & 0xFF), 0xFFu) << y;   // split across x = 2, 3
+        EXPECT_EQ((Pixel(huge, 2, y) & 0xFF) + (Pixel(huge, 3, y) & 0xFF), 0xFFu) << y;  // split across x = 2, 3
 }
 
 TEST(DrawWireTriangle, EachCornerStartsOneLine)
@@ -162,9 +179,9 @@ TEST(DrawWireTriangle, EachCornerStartsOneLine)
     DrawWireTriangle(img, 1, 1, 6, 1, 1, 6, 0x00FFFFFF);
     for (auto corner : {std::make_pair(1, 1), std::make_pair(6, 1), std::make_pair(1, 6)})
         EXPECT_EQ(Pixel(img, corner.first, corner.second), 0x00FFFFFFu);
-    EXPECT_EQ(Pixel(img, 3, 1), 0x00FFFFFFu);       // top edge, drawn leftwards from (6, 1)
-    EXPECT_EQ(Pixel(img, 3, 2), 0x00000000u);       // its black companion below (sy is -1)
-    EXPECT_EQ(Pixel(img, 1, 3), 0x00FFFFFFu);       // left edge, drawn upwards from (1, 6)
+    EXPECT_EQ(Pixel(img, 3, 1), 0x00FFFFFFu);  // top edge, drawn leftwards from (6, 1)
+    EXPECT_EQ(Pixel(img, 3, 2), 0x00000000u);  // its black companion below (sy is -1)
+    EXPECT_EQ(Pixel(img, 1, 3), 0x00FFFFFFu);  // left edge, drawn upwards from (1, 6)
 }
 
 }  // namespace

@@ -26,12 +26,10 @@ TEST(GrowArray, GrowthKeepsTheOldRecords)
 {
     GrowArray<Record> a;
     a.Prepare(4, 4, 100);
-    for (uint32_t i = 0; i < 4; ++i)
-        a.At(i)->value = i * 7;
+    for (uint32_t i = 0; i < 4; ++i) a.At(i)->value = i * 7;
     ASSERT_NE(a.At(10), nullptr);
-    EXPECT_EQ(a.capacity, 11u);                       // 10 - 4 > 4: grows to the index
-    for (uint32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(a.At(i)->value, i * 7);
+    EXPECT_EQ(a.capacity, 11u);  // 10 - 4 > 4: grows to the index
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(a.At(i)->value, i * 7);
 }
 
 TEST(GrowArray, IndexAtOrAboveMaxSizeAddressesTheLastElement)
@@ -60,7 +58,7 @@ TEST(GrowArray, ResizeRefusals)
 
 TEST(GrowArray, NoStorageGivesNoElement)
 {
-    GrowArray<Record> a;                               // maxSize 0, as after a failed first allocation
+    GrowArray<Record> a;  // maxSize 0, as after a failed first allocation
     EXPECT_EQ(a.At(0), nullptr);
     EXPECT_EQ(a.At(12345), nullptr);
     EXPECT_EQ(a.capacity, 0u);

@@ -26,7 +26,7 @@ Camera StraightCamera()
 void SetLocal(Vertex& v, Vec3 local)
 {
     v.local = local;
-    v.crossTerm = CrossTerm(local);                          // the rotation relies on it
+    v.crossTerm = CrossTerm(local);  // the rotation relies on it
 }
 
 // A scene of one face of the given material type whose corners land on the given screen points.
@@ -66,9 +66,9 @@ TEST(RenderScene, ViewTransformAndProjection)
     scene.objects[0].vertices[1].world = {5, -3, 40};
     RenderScene(camera, scene, target, 512);
     const double p = 0.3, q = -0.7, r = 1.1, x = 5, y = -3, z = 40;
-    const double x1 = std::cos(r) * x - std::sin(r) * y, y1 = std::sin(r) * x + std::cos(r) * y;   // Rz
-    const double x2 = std::cos(q) * x1 + std::sin(q) * z, z2 = -std::sin(q) * x1 + std::cos(q) * z; // Ry
-    const double y3 = std::cos(p) * y1 - std::sin(p) * z2, z3 = std::sin(p) * y1 + std::cos(p) * z2; // Rx
+    const double x1 = std::cos(r) * x - std::sin(r) * y, y1 = std::sin(r) * x + std::cos(r) * y;      // Rz
+    const double x2 = std::cos(q) * x1 + std::sin(q) * z, z2 = -std::sin(q) * x1 + std::cos(q) * z;   // Ry
+    const double y3 = std::cos(p) * y1 - std::sin(p) * z2, z3 = std::sin(p) * y1 + std::cos(p) * z2;  // Rx
     EXPECT_NEAR(b.view.x, x2, 1e-4);
     EXPECT_NEAR(b.view.y, y3, 1e-4);
     EXPECT_NEAR(b.view.z, z3 + 280, 1e-4);
@@ -80,9 +80,9 @@ TEST(RenderScene, FacingFollowsTheScreenWinding)
         float xy[6];
         uint32_t facing;
     } cases[] = {
-        {{100, 100, 110, 100, 100, 110}, 1},   // clockwise with y downwards
+        {{100, 100, 110, 100, 100, 110}, 1},  // clockwise with y downwards
         {{100, 100, 100, 110, 110, 100}, 0},
-        {{100, 100, 105, 105, 110, 110}, 1},   // collinear
+        {{100, 100, 105, 105, 110, 110}, 1},  // collinear
     };
     for (const Case& c : cases) {
         Scene scene = ScreenFace(uint32_t(MaterialType::Wire), c.xy);
@@ -96,26 +96,26 @@ TEST(RenderScene, FacingFollowsTheScreenWinding)
 TEST(RenderScene, DrawStylesWholeAndClipped)
 {
     const float whole[6] = {10.9f, 20.9f, 30, 20, 20, 5};
-    const float clipped[6] = {-5, 10, 30, 10, 30, 25};       // crosses the left border
+    const float clipped[6] = {-5, 10, 30, 10, 30, 25};  // crosses the left border
     struct Case {
         uint32_t type;
         const float* xy;
-        uint32_t probeX, probeY, probe;                      // one pixel that must hold this colour
-        uint32_t colourCount;                                // pixels of the material colour
+        uint32_t probeX, probeY, probe;  // one pixel that must hold this colour
+        uint32_t colourCount;            // pixels of the material colour
     } cases[] = {
         {uint32_t(MaterialType::Points), whole, 10, 20, 0x00FF8040, 3},
-        {uint32_t(MaterialType::Points), clipped, 0, 10, 0x000000FF, 0},   // clipped points are blue
+        {uint32_t(MaterialType::Points), clipped, 0, 10, 0x000000FF, 0},  // clipped points are blue
         {uint32_t(MaterialType::WireDirect), clipped, 15, 10, Background, 0},
         {uint32_t(MaterialType::Wire), clipped, 15, 10, 0x00FF8040, 0},
-        {7, whole, 20, 20, 0x00FF8040, 0},                   // unknown type: outline in the colour
-        {7, clipped, 15, 10, 0x00FFFFFF, 0},                 // clipped: in white
+        {7, whole, 20, 20, 0x00FF8040, 0},    // unknown type: outline in the colour
+        {7, clipped, 15, 10, 0x00FFFFFF, 0},  // clipped: in white
     };
     for (const Case& c : cases) {
         const float* xy = c.xy;
         Scene scene = ScreenFace(c.type, xy);
         Image target(40, 30);
         target.Clear(Background);
-        for (int k = 0; k < 3; ++k)                          // same screen points on the 40 x 30 target
+        for (int k = 0; k < 3; ++k)  // same screen points on the 40 x 30 target
             SetLocal(scene.objects[0].vertices[k], {xy[2 * k] - 20, xy[2 * k + 1] - 15, 512});
         scene.ApplyRotation();
         RenderScene(StraightCamera(), scene, target, 512);
@@ -145,12 +145,12 @@ TEST(RenderScene, TexturedDepthOrderInBothDrawingOrders)
         w.scene.materials[farMaterial].texture = Solid(0x00445566);
         auto square = [&](uint32_t material, float x, float z) {
             const uint32_t o = w.AddObject("square", material);
-            const float s = z / 512;                         // screen size independent of depth
+            const float s = z / 512;  // screen size independent of depth
             w.AddVertex(o, {(x - 20) * s, -10 * s, z});
             w.AddVertex(o, {(x - 4) * s, -10 * s, z});
             w.AddVertex(o, {(x - 4) * s, 6 * s, z});
             w.AddVertex(o, {(x - 20) * s, 6 * s, z});
-            w.AddTexCoord(o, 0, 0);                          // V = TH - 1: the bottom texel row
+            w.AddTexCoord(o, 0, 0);  // V = TH - 1: the bottom texel row
             w.AddFace(o, {0, 1, 2}, {0, 0, 0}, {1, 1, 0});
             w.AddFace(o, {0, 2, 3}, {0, 0, 0}, {0, 0, 0});
         };
@@ -168,11 +168,11 @@ TEST(RenderScene, TexturedDepthOrderInBothDrawingOrders)
         RenderScene(StraightCamera(), w.scene, target, 512);
         SCOPED_TRACE(nearFirst ? "near first" : "far first");
         // Near square: columns 10 to 25, far square 20 to 35, both rows 5 to 20.
-        EXPECT_EQ(Pixel(target, 12, 10), 0x00112233u);      // near only
-        EXPECT_EQ(Pixel(target, 22, 10), 0x00112233u);      // overlap: near wins
-        EXPECT_EQ(Pixel(target, 30, 10), 0x00445566u);      // far only
+        EXPECT_EQ(Pixel(target, 12, 10), 0x00112233u);  // near only
+        EXPECT_EQ(Pixel(target, 22, 10), 0x00112233u);  // overlap: near wins
+        EXPECT_EQ(Pixel(target, 30, 10), 0x00445566u);  // far only
         EXPECT_EQ(Pixel(target, 38, 25), Background);
-        EXPECT_EQ(Pixel(target, 27, 5), 0x0000FF00u);       // far square's flagged top edge, drawn over
+        EXPECT_EQ(Pixel(target, 27, 5), 0x0000FF00u);  // far square's flagged top edge, drawn over
     }
 }
 
@@ -190,7 +190,7 @@ TEST(RenderScene, EmptySceneLeavesTheTargetAndNothingIsAllocatedPerFrame)
     RenderScene(StraightCamera(), scene, frame, 512);
     const float* depth = scene.depthBuffer.data();
     RenderScene(StraightCamera(), scene, frame, 512);
-    RenderScene(StraightCamera(), scene, target, 512);       // a smaller target reuses the buffer
+    RenderScene(StraightCamera(), scene, target, 512);  // a smaller target reuses the buffer
     EXPECT_EQ(scene.depthBuffer.data(), depth);
 }
 
@@ -203,18 +203,16 @@ namespace {
 TEST(RenderScene, HostileGeometryStaysOnTheTarget)
 {
     const float inf = INFINITY, nan = NAN;
-    const Vec3 points[] = {{0, 0, 0},        {1e-30f, 1, 280},  {-1e30f, 5, 300}, {inf, 0, 300},
-                           {nan, 0, 300},    {100, -inf, 300},  {-50, 40, 280.0001f}, {3e38f, -3e38f, 3e38f},
-                           {-300, 10, 290},  {400, -250, 600},  {10, 10, -100},   {200, 200, 281}};
+    const Vec3 points[] = {{0, 0, 0},       {1e-30f, 1, 280}, {-1e30f, 5, 300},     {inf, 0, 300},
+                           {nan, 0, 300},   {100, -inf, 300}, {-50, 40, 280.0001f}, {3e38f, -3e38f, 3e38f},
+                           {-300, 10, 290}, {400, -250, 600}, {10, 10, -100},       {200, 200, 281}};
     const float coordinates[] = {0, 1, -1e9f, 1e9f, nan, inf, 0.5f};
     for (uint32_t type : {3u, 4u, 0u, 1u, 2u, 8u}) {
         SceneWriter w("hostile");
         w.AddMaterial(type, 0x00FFFFFF);
         const uint32_t o = w.AddObject("o", 0);
-        for (const Vec3& p : points)
-            w.AddVertex(o, p);
-        for (int i = 0; i < 7; ++i)
-            w.AddTexCoord(o, coordinates[i], coordinates[(i + 3) % 7]);
+        for (const Vec3& p : points) w.AddVertex(o, p);
+        for (int i = 0; i < 7; ++i) w.AddTexCoord(o, coordinates[i], coordinates[(i + 3) % 7]);
         const uint16_t n = sizeof points / sizeof points[0];
         for (uint16_t a = 0; a < n; ++a)
             for (uint16_t b = 0; b < n; ++b)
@@ -245,7 +243,7 @@ TEST(Scene, ReleaseLeavesNothingToDraw)
     Image target(320, 200);
     RenderScene(StraightCamera(), scene, target, 512);
     ASSERT_GT(scene.clippedCount, 0u);
-    scene.clipped.Resize(5);                                 // leaves a message behind
+    scene.clipped.Resize(5);  // leaves a message behind
     scene.Release();
     EXPECT_EQ(scene.materialCount, 0);
     EXPECT_TRUE(scene.materials.empty() && scene.objects.empty() && scene.cameraKeys.empty());

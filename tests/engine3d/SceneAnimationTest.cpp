@@ -27,12 +27,11 @@ TEST(MorphObjects, KeysAndInterpolation)
         uint32_t first, second, t;
         Vec3 expected;
     } cases[] = {
-        {0, 1000, 0, {2, 4, 6}},       // t equal to the first key's time selects it
-        {0, 1000, 500, {3, 6, 8}},     // the mean
-        {0, 1000, 250, {2.5f, 5, 7}},
-        {0, 1000, 1000, {4, 8, 10}},   // exactly the second key
-        {0, 1000, 5000, {4, 8, 10}},   // after the last key: the last key
-        {100, 1000, 50, {2, 4, 6}},    // before the first key: the first key
+        {0, 1000, 0, {2, 4, 6}},                                    // t equal to the first key's time selects it
+        {0, 1000, 500, {3, 6, 8}},                                  // the mean
+        {0, 1000, 250, {2.5f, 5, 7}}, {0, 1000, 1000, {4, 8, 10}},  // exactly the second key
+        {0, 1000, 5000, {4, 8, 10}},                                // after the last key: the last key
+        {100, 1000, 50, {2, 4, 6}},                                 // before the first key: the first key
     };
     for (const Case& c : cases) {
         Scene scene = MorphScene(c.first, c.second);
@@ -48,7 +47,7 @@ TEST(MorphObjects, KeysAndInterpolation)
 TEST(MorphObjects, CopiedKeysKeepTheirStoredCrossTermAndTimeMayRunBackwards)
 {
     Scene scene = MorphScene(0, 1000);
-    scene.objects[0].morphKeys[0].vertices[0].crossTerm = 123.0f;   // copied, not recomputed
+    scene.objects[0].morphKeys[0].vertices[0].crossTerm = 123.0f;  // copied, not recomputed
     scene.MorphObjects(700);
     scene.MorphObjects(0);
     EXPECT_EQ(scene.objects[0].vertices[0].crossTerm, 123.0f);
@@ -79,11 +78,11 @@ float CameraX(const Scene& scene, uint32_t t)
 TEST(MoveCamera, UniformCubicBSpline)
 {
     const Scene scene = CameraScene({1000, 2000, 3000, 4000, 5000}, {0, 6, 12, 60, 90});
-    EXPECT_FLOAT_EQ(CameraX(scene, 0), 0);                                    // before the first key
-    EXPECT_FLOAT_EQ(CameraX(scene, 1000), (0 + 4 * 6 + 12) / 6.0f);           // u = 0 at the first key
+    EXPECT_FLOAT_EQ(CameraX(scene, 0), 0);                           // before the first key
+    EXPECT_FLOAT_EQ(CameraX(scene, 1000), (0 + 4 * 6 + 12) / 6.0f);  // u = 0 at the first key
     EXPECT_NEAR(CameraX(scene, 1500), (0.125f * 0 + 2.875f * 6 + 2.875f * 12 + 0.125f * 60) / 6, 1e-4);
     EXPECT_NEAR(CameraX(scene, 2000), (6 + 4 * 12 + 60) / 6.0f, 1e-4);
-    EXPECT_FLOAT_EQ(CameraX(scene, 5000), 90);                                // at the last key
+    EXPECT_FLOAT_EQ(CameraX(scene, 5000), 90);  // at the last key
     EXPECT_FLOAT_EQ(CameraX(scene, 90000), 90);
 }
 
@@ -96,7 +95,7 @@ TEST(MoveCamera, EndOfTrackRepeatsTheLastKeyAndStaysContinuous)
     float previous = CameraX(scene, 0);
     for (uint32_t t = 1; t <= 3000; ++t) {
         const float x = CameraX(scene, t);
-        EXPECT_NEAR(x, previous, 0.2f) << t;                                  // no jump anywhere
+        EXPECT_NEAR(x, previous, 0.2f) << t;  // no jump anywhere
         previous = x;
     }
     EXPECT_NEAR(CameraX(scene, 2999), 60, 0.1f);

@@ -69,7 +69,7 @@ TEST_F(SceneArchive, LoadsTheSceneAndItsTextures)
     EXPECT_EQ(wood.width, 16);
     EXPECT_EQ(wood.height, 8);
     EXPECT_NEAR(double(wood.pixels[0] & 0xFF), 0x80, 3);
-    for (int m = 1; m < 4; ++m) {                      // missing, undecodable, no name: white 1 x 1
+    for (int m = 1; m < 4; ++m) {  // missing, undecodable, no name: white 1 x 1
         const Image& t = *scene.materials[m].texture;
         EXPECT_EQ(t.width, 1) << m;
         EXPECT_EQ(t.height, 1) << m;
@@ -99,10 +99,9 @@ TEST_F(SceneArchive, WriteProtectedArchiveLoadsForANormalUser)
     const int result = testfiles::AsNormalUser([&] {
         Scene scene;
         SceneLoader loader;
-        if (!loader.Load(scene, path.c_str(), "data\\3d\\test\\scene.o3d"))
-            return 1;
+        if (!loader.Load(scene, path.c_str(), "data\\3d\\test\\scene.o3d")) return 1;
         LoadSceneTextures(scene, path.c_str());
-        return scene.materials[0].texture->width == 16 ? 0 : 2;   // the texture came out of the archive too
+        return scene.materials[0].texture->width == 16 ? 0 : 2;  // the texture came out of the archive too
     });
     EXPECT_EQ(result, 0);
 }

@@ -36,15 +36,17 @@ inline void PlaceCorners(Scene& scene, const float xy[6], float z = 10.0f)
     }
 }
 
-inline uint32_t Pixel(const Image& img, int x, int y) { return img.pixels[img.rowOffsets[y] + x]; }
+inline uint32_t Pixel(const Image& img, int x, int y)
+{
+    return img.pixels[img.rowOffsets[y] + x];
+}
 
 // One character per pixel: '1' where the pixel equals colour, '.' elsewhere.
 inline std::string Map(const Image& img, uint32_t colour)
 {
     std::string s;
     for (int y = 0; y < img.height; ++y) {
-        for (int x = 0; x < img.width; ++x)
-            s += Pixel(img, x, y) == colour ? '1' : '.';
+        for (int x = 0; x < img.width; ++x) s += Pixel(img, x, y) == colour ? '1' : '.';
         s += '\n';
     }
     return s;

@@ -20,8 +20,7 @@ struct Bytes {
     std::vector<uint8_t> b;
     Bytes& U32(uint32_t v)
     {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(uint8_t(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
         return *this;
     }
     Bytes& U16(uint16_t v)
@@ -54,28 +53,34 @@ Bytes HandMadeFile()
     Bytes f;
     f.Text("O3D").Text("hand");
     f.U16(1);
-    f.U32(4).Text("first").Text("second").Text("data\\tex.jpg").U16(0xBEEF).U32(0x00123456).U32(7).U32(1).U8(9)
-        .U32(11).U32(12);
-    f.U32(1).U32(250);                                       // one camera key at 250 ms
-    for (int i = 0; i < 13; ++i)
-        f.F(float(i));                                       // position 0 1 2, spares, angles 6 7 8
-    f.U32(1).U32(0);                                         // one object, material 0
+    f.U32(4)
+        .Text("first")
+        .Text("second")
+        .Text("data\\tex.jpg")
+        .U16(0xBEEF)
+        .U32(0x00123456)
+        .U32(7)
+        .U32(1)
+        .U8(9)
+        .U32(11)
+        .U32(12);
+    f.U32(1).U32(250);                           // one camera key at 250 ms
+    for (int i = 0; i < 13; ++i) f.F(float(i));  // position 0 1 2, spares, angles 6 7 8
+    f.U32(1).U32(0);                             // one object, material 0
     f.U32(3);
     for (int v = 0; v < 3; ++v) {
         const float x = float(v), y = float(v + 1), z = 2.0f;
         f.U32(0).F(x).F(y).F(z).F(-(x * y));
-        for (int i = 0; i < 8; ++i)
-            f.F(99.0f);                                      // world, view, screen: overwritten at run time
+        for (int i = 0; i < 8; ++i) f.F(99.0f);  // world, view, screen: overwritten at run time
     }
     f.U32(3).F(0).F(0).F(1).F(0).F(0).F(1);
     f.U32(1).U32(1).U16(0).U16(1).U16(2).U16(2).U16(1).U16(0).U32(1).U32(0).U32(1).U32(0).U32(0);
     f.F(1).F(2).F(3).F(0).F(0).F(0).F(0.5f).F(0.25f).F(0.125f);
     f.Text("obj");
-    f.U32(1).U32(40).U32(3);                                 // one morph key at 40 ms
+    f.U32(1).U32(40).U32(3);  // one morph key at 40 ms
     for (int v = 0; v < 3; ++v) {
         f.U32(0).F(1).F(1).F(1).F(-1);
-        for (int i = 0; i < 8; ++i)
-            f.F(0);
+        for (int i = 0; i < 8; ++i) f.F(0);
     }
     f.U32(0);
     return f;
@@ -200,7 +205,7 @@ TEST(SceneWriter, SaveAndParseFromDisk)
     std::remove(path.c_str());
     EXPECT_FALSE(loader.Parse(scene, path.c_str()));
     EXPECT_EQ(std::string(loader.errorText), "Cannot open " + path);
-    EXPECT_EQ(scene.objects.size(), 1u);                    // a failed load keeps the scene
+    EXPECT_EQ(scene.objects.size(), 1u);  // a failed load keeps the scene
 }
 
 TEST(SceneWriter, RefusesTextsAndScenesBeyondTheLimits)
@@ -236,11 +241,14 @@ TEST(SceneLoader, RefusesScenesBeyondTheLimits)
              s.materialCount = 0;
          },
          "uses material 1 of 0"},
-        {"short morph key", [](Scene& s) { s.objects[0].morphKeys[1].vertices.pop_back(); },
-         "has 3 vertices for 4"},
+        {"short morph key", [](Scene& s) { s.objects[0].morphKeys[1].vertices.pop_back(); }, "has 3 vertices for 4"},
         {"morph keys out of order", [](Scene& s) { s.objects[0].morphKeys[0].time = 5000; },
          "Morph key 1 of object 0 (wing) is earlier"},
-        {"camera keys out of order", [](Scene& s) { s.cameraKeys[1].time = 0; s.cameraKeys[0].time = 1; },
+        {"camera keys out of order",
+         [](Scene& s) {
+             s.cameraKeys[1].time = 0;
+             s.cameraKeys[0].time = 1;
+         },
          "Camera key 1 is earlier"},
     };
     for (const Case& c : cases) {
@@ -271,7 +279,7 @@ TEST(SceneLoader, RefusesEveryTruncationOfAValidFile)
 TEST(SceneLoader, RefusesCountsTheFileCannotHold)
 {
     struct Case {
-        size_t offset;          // where the count sits in the hand-made file
+        size_t offset;  // where the count sits in the hand-made file
         uint32_t value;
         const char* message;
     };
@@ -288,8 +296,7 @@ TEST(SceneLoader, RefusesCountsTheFileCannotHold)
     };
     for (const Case& c : cases) {
         Bytes f = good;
-        for (int i = 0; i < (c.offset == 9 ? 2 : 4); ++i)
-            f.b[c.offset + i] = uint8_t(c.value >> (8 * i));
+        for (int i = 0; i < (c.offset == 9 ? 2 : 4); ++i) f.b[c.offset + i] = uint8_t(c.value >> (8 * i));
         Scene scene;
         SceneLoader loader;
         EXPECT_FALSE(loader.LoadFromMemory(scene, f.b.data(), f.b.size())) << c.message;
@@ -308,7 +315,7 @@ TEST(SceneLoader, RefusesTextsLongerThanTheirFields)
         << loader.errorText;
 
     SceneWriter w = Sample();
-    std::memset(w.scene.objects[0].name, 'x', sizeof w.scene.objects[0].name);   // no terminator
+    std::memset(w.scene.objects[0].name, 'x', sizeof w.scene.objects[0].name);  // no terminator
     const std::vector<uint8_t> bytes = w.Serialize();
     EXPECT_FALSE(loader.LoadFromMemory(scene, bytes.data(), bytes.size()));
     EXPECT_NE(std::string(loader.errorText).find("object name is longer than 15"), std::string::npos)
@@ -321,7 +328,7 @@ TEST(SceneLoader, MemoryFollowsTheRecordsReadNotTheirCount)
 {
     constexpr size_t kFiller = 1 << 20;
     auto withFiller = [](Bytes f) {
-        f.b.insert(f.b.end(), kFiller, 'x');   // no zero byte: the first text never ends
+        f.b.insert(f.b.end(), kFiller, 'x');  // no zero byte: the first text never ends
         return f;
     };
     auto sceneStart = [](uint16_t materials) {
@@ -337,9 +344,8 @@ TEST(SceneLoader, MemoryFollowsTheRecordsReadNotTheirCount)
     Bytes objects = sceneStart(0);
     objects.U32(0).U32(kFiller / 60);
     Bytes morphKeys = sceneStart(0);
-    morphKeys.U32(0).U32(1).U32(0).U32(0).U32(0).U32(0);   // one object with no vertices, no faces
-    for (int i = 0; i < 9; ++i)
-        morphKeys.F(0);
+    morphKeys.U32(0).U32(1).U32(0).U32(0).U32(0).U32(0);  // one object with no vertices, no faces
+    for (int i = 0; i < 9; ++i) morphKeys.F(0);
     morphKeys.Text("o").U32(kFiller / 13);
     const Case cases[] = {
         {"materials", sceneStart(kFiller / 40), "ends early in a material's first text"},
@@ -352,7 +358,8 @@ TEST(SceneLoader, MemoryFollowsTheRecordsReadNotTheirCount)
         Scene scene;
         SceneLoader loader;
         EXPECT_FALSE(loader.LoadFromMemory(scene, file.b.data(), file.b.size())) << c.what;
-        EXPECT_NE(std::string(loader.errorText).find(c.message), std::string::npos) << c.what << ": " << loader.errorText;
+        EXPECT_NE(std::string(loader.errorText).find(c.message), std::string::npos)
+            << c.what << ": " << loader.errorText;
         EXPECT_LT(peak.Bytes(), 16u << 10) << c.what;
     }
 }

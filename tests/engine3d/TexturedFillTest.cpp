@@ -19,18 +19,20 @@ using fixtures::Map;
 using fixtures::Pixel;
 
 constexpr uint32_t Background = 0xAA000000;
-const char* const Untouched = "111111\n111111\n111111\n111111\n111111\n111111\n";   // a 6 x 6 map
+const char* const Untouched = "111111\n111111\n111111\n111111\n111111\n111111\n";  // a 6 x 6 map
 
 std::unique_ptr<Image> Texture(int w, int h, uint32_t (*texel)(int x, int y))
 {
     auto t = std::make_unique<Image>(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            t->pixels[t->rowOffsets[y] + x] = texel(x, y);
+        for (int x = 0; x < w; ++x) t->pixels[t->rowOffsets[y] + x] = texel(x, y);
     return t;
 }
 
-uint32_t Coded(int x, int y) { return uint32_t(0x010000 * y + x + 1); }
+uint32_t Coded(int x, int y)
+{
+    return uint32_t(0x010000 * y + x + 1);
+}
 
 struct Target {
     Image image;
@@ -87,7 +89,7 @@ void ExpectQuadCoveredOnce(const float q[8], int size)
                 inside = inside && s > 0;
             }
             ASSERT_LE(count, 1) << "overlap at " << x << "," << y;
-            if (nearest > 1e-3) {                            // samples on the outer border may go either way
+            if (nearest > 1e-3) {  // samples on the outer border may go either way
                 ASSERT_EQ(count, inside ? 1 : 0) << x << "," << y;
             }
         }
@@ -97,18 +99,17 @@ TEST(FillTexturedTriangle, TrianglesSharingAnEdgeCoverAQuadExactlyOnce)
 {
     const float quads[][8] = {
         {0, 0, 8, 0, 8, 8, 0, 8},                  // axis-aligned, integer corners
-        {1, 1, 9.6f, 1.3f, 9, 9, 1.3f, 8.7f},       // diagonal through integer points
-        {0.5f, 3, 6, 0.25f, 11.5f, 6, 5, 11.75f},   // diamond
-        {2, 2, 10, 2, 10, 2.5f, 2, 11},             // thin wedge
+        {1, 1, 9.6f, 1.3f, 9, 9, 1.3f, 8.7f},      // diagonal through integer points
+        {0.5f, 3, 6, 0.25f, 11.5f, 6, 5, 11.75f},  // diamond
+        {2, 2, 10, 2, 10, 2.5f, 2, 11},            // thin wedge
     };
-    for (const auto& q : quads)
-        ExpectQuadCoveredOnce(q, 13);
+    for (const auto& q : quads) ExpectQuadCoveredOnce(q, 13);
 
     std::mt19937 random(11);
     std::uniform_real_distribution<float> jitter(-2.9f, 2.9f);
     for (int i = 0; i < 300; ++i) {
-        const float q[8] = {4 + jitter(random), 4 + jitter(random), 28 + jitter(random), 4 + jitter(random),
-                            28 + jitter(random), 28 + jitter(random), 4 + jitter(random), 28 + jitter(random)};
+        const float q[8] = {4 + jitter(random),  4 + jitter(random),  28 + jitter(random), 4 + jitter(random),
+                            28 + jitter(random), 28 + jitter(random), 4 + jitter(random),  28 + jitter(random)};
         ExpectQuadCoveredOnce(q, 32);
     }
 }
@@ -138,7 +139,7 @@ TEST(FillTexturedTriangle, NearerWinsInEitherOrderAndEqualDepthKeepsTheFirst)
         Target t(10, 10);
         Fill(t, 0, 0, 10, 0, 0, 10, 0x111111, c.firstZ);
         Fill(t, 10, 0, 10, 10, 0, 0, 0x222222, c.secondZ);
-        EXPECT_EQ(Pixel(t.image, 6, 1), c.winner) << c.firstZ << " then " << c.secondZ;   // overlap
+        EXPECT_EQ(Pixel(t.image, 6, 1), c.winner) << c.firstZ << " then " << c.secondZ;  // overlap
         EXPECT_EQ(Pixel(t.image, 1, 5), 0x111111u);
         EXPECT_EQ(Pixel(t.image, 8, 5), 0x222222u);
         EXPECT_FLOAT_EQ(t.depth[1 * 10 + 6], 1 / std::min(c.firstZ, c.secondZ));
@@ -172,12 +173,12 @@ TEST(DrawTexturedFace, FacingZeroReversesTheCorners)
     SceneWriter w("face");
     w.AddMaterial(MaterialType::Textured, 0);
     const uint32_t o = w.AddObject("o", 0);
-    const float corners[3][2] = {{0, 4}, {4, 0}, {0, 0}};    // counter-clockwise on screen
+    const float corners[3][2] = {{0, 4}, {4, 0}, {0, 0}};  // counter-clockwise on screen
     for (const auto& p : corners) {
         const uint32_t v = w.AddVertex(o, {0, 0, 0});
         w.scene.objects[0].vertices[v].screen = {p[0], p[1]};
         w.scene.objects[0].vertices[v].view = {0, 0, 1};
-        w.AddTexCoord(o, 0, 0.5f);                           // V = 0.5 * (TH - 1) > 0
+        w.AddTexCoord(o, 0, 0.5f);  // V = 0.5 * (TH - 1) > 0
     }
     w.AddFace(o, {0, 1, 2}, {0, 1, 2});
     Material& material = w.scene.materials[0];
@@ -221,9 +222,9 @@ TEST(FillTexturedTriangle, TexelsOutsideTheTextureAreClamped)
     // U = -40 + 5x and V = 40 - 5y texels over the triangle.
     const FillCorner c[3] = {{0, 0, -40, 40, 1}, {16, 0, 40, 40, 1}, {0, 16, -40, -40, 1}};
     FillTexturedTriangle(t.image, c, *texture, t.depth.data());
-    EXPECT_EQ(Pixel(t.image, 0, 0), Coded(0, 3));                    // first column, last row
-    EXPECT_EQ(Pixel(t.image, 12, 1), Coded(3, 3));                   // last column, last row
-    EXPECT_EQ(Pixel(t.image, 0, 15), Background);                    // V <= 0: not drawn
+    EXPECT_EQ(Pixel(t.image, 0, 0), Coded(0, 3));   // first column, last row
+    EXPECT_EQ(Pixel(t.image, 12, 1), Coded(3, 3));  // last column, last row
+    EXPECT_EQ(Pixel(t.image, 0, 15), Background);   // V <= 0: not drawn
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             const uint32_t p = Pixel(t.image, x, y);
@@ -247,10 +248,8 @@ struct PlainEdge {
 
 int32_t PlainColumn(float x, int32_t width)
 {
-    if (!(x > -1.0f))
-        return -1;
-    if (x > static_cast<float>(width))
-        return width;
+    if (!(x > -1.0f)) return -1;
+    if (x > static_cast<float>(width)) return width;
     return static_cast<int32_t>(std::ceil(x));
 }
 
@@ -258,11 +257,9 @@ void PlainFill(Image& target, const FillCorner c[3], const Image& texture, float
 {
     const float x0 = c[0].sx, y0 = c[0].sy, x1 = c[1].sx, y1 = c[1].sy, x2 = c[2].sx, y2 = c[2].sy;
     for (int k = 0; k < 3; ++k)
-        if (!(c[k].sx >= -1.0f && c[k].sx <= target.width && c[k].sy >= -1.0f && c[k].sy <= target.height))
-            return;
+        if (!(c[k].sx >= -1.0f && c[k].sx <= target.width && c[k].sy >= -1.0f && c[k].sy <= target.height)) return;
     const float d = (x1 - x2) * (y0 - y2) - (x0 - x2) * (y1 - y2);
-    if (d == 0.0f)
-        return;
+    if (d == 0.0f) return;
     const float w[3] = {1.0f / c[0].z, 1.0f / c[1].z, 1.0f / c[2].z};
     auto ddx = [&](float c0, float c1, float c2) { return ((c1 - c2) * (y0 - y2) - (c0 - c2) * (y1 - y2)) / d; };
     auto ddy = [&](float c0, float c1, float c2) { return -((c1 - c2) * (x0 - x2) - (c0 - c2) * (x1 - x2)) / d; };
@@ -271,13 +268,33 @@ void PlainFill(Image& target, const FillCorner c[3], const Image& texture, float
     const float dvdx = ddx(c[0].v, c[1].v, c[2].v), dvdy = ddy(c[0].v, c[1].v, c[2].v);
     int top, middle, bottom;
     if (y0 < y1) {
-        if (y2 < y0) { top = 2; middle = 0; bottom = 1; }
-        else if (y1 < y2) { top = 0; middle = 1; bottom = 2; }
-        else { top = 0; middle = 2; bottom = 1; }
+        if (y2 < y0) {
+            top = 2;
+            middle = 0;
+            bottom = 1;
+        } else if (y1 < y2) {
+            top = 0;
+            middle = 1;
+            bottom = 2;
+        } else {
+            top = 0;
+            middle = 2;
+            bottom = 1;
+        }
     } else {
-        if (y2 < y1) { top = 2; middle = 1; bottom = 0; }
-        else if (y0 < y2) { top = 1; middle = 0; bottom = 2; }
-        else { top = 1; middle = 2; bottom = 0; }
+        if (y2 < y1) {
+            top = 2;
+            middle = 1;
+            bottom = 0;
+        } else if (y0 < y2) {
+            top = 1;
+            middle = 0;
+            bottom = 2;
+        } else {
+            top = 1;
+            middle = 2;
+            bottom = 0;
+        }
     }
     const bool middleOnLeft = middle != (top + 1) % 3;
     auto edge = [&](int a, int b) {
@@ -300,24 +317,22 @@ void PlainFill(Image& target, const FillCorner c[3], const Image& texture, float
         return e;
     };
     auto row = [&](const PlainEdge& left, const PlainEdge& right) {
-        if (left.y < 0 || left.y >= target.height)
-            return;
+        if (left.y < 0 || left.y >= target.height) return;
         const int32_t xStart = std::max(PlainColumn(left.x, target.width), 0);
         const int32_t xEnd = std::min(PlainColumn(right.x, target.width), target.width);
         const float xPrestep = static_cast<float>(xStart) - left.x;
         float wx = left.w + xPrestep * dwdx;
         uint32_t u = static_cast<uint32_t>(engine3d::ToFixed(left.u + xPrestep * dudx));
         uint32_t v = static_cast<uint32_t>(engine3d::ToFixed(left.v + xPrestep * dvdx));
-        const uint32_t du = static_cast<uint32_t>(engine3d::ToFixed(dudx)), dv = static_cast<uint32_t>(engine3d::ToFixed(dvdx));
+        const uint32_t du = static_cast<uint32_t>(engine3d::ToFixed(dudx)),
+                       dv = static_cast<uint32_t>(engine3d::ToFixed(dvdx));
         for (int32_t x = xStart; x < xEnd; ++x) {
             const int32_t fu = static_cast<int32_t>(u), fv = static_cast<int32_t>(v);
             float& z = depth[left.y * target.width + x];
             if (wx > z && fv > 0) {
                 uint32_t r = static_cast<uint32_t>(fv >> 16), col = static_cast<uint32_t>(fu >> 16);
-                if (r >= static_cast<uint32_t>(texture.height))
-                    r = texture.height - 1;
-                if (col >= static_cast<uint32_t>(texture.width))
-                    col = fu < 0 ? 0 : texture.width - 1;
+                if (r >= static_cast<uint32_t>(texture.height)) r = texture.height - 1;
+                if (col >= static_cast<uint32_t>(texture.width)) col = fu < 0 ? 0 : texture.width - 1;
                 target.pixels[target.rowOffsets[left.y] + x] = texture.pixels[r * texture.width + col];
                 z = wx;
             }
@@ -366,7 +381,7 @@ TEST(FillTexturedTriangle, DrawsWhatThePlainFillDraws)
                 k.v = (unit(random) * 1.4f - 0.2f) * static_cast<float>(size[1] - 1);
                 k.z = 40.0f + unit(random) * 400.0f;
             }
-            if (t % 3 == 0) {                        // small triangles, as most of a scene's
+            if (t % 3 == 0) {  // small triangles, as most of a scene's
                 for (int k = 1; k < 3; ++k) {
                     c[k].sx = std::min<float>(W, c[0].sx + unit(random) * 12);
                     c[k].sy = std::min<float>(H, c[0].sy + unit(random) * 12);

@@ -31,7 +31,7 @@ void ExpectRunMatchesSums(float w, float dw, int32_t limit)
     const int32_t run = DepthRun(w, dw, limit, step);
     ASSERT_GE(run, 1);
     ASSERT_LE(run, limit);
-    volatile float sum = w;                          // one single-precision addition at a time
+    volatile float sum = w;  // one single-precision addition at a time
     for (int32_t k = 0; k < run; ++k) {
         ASSERT_EQ(Bits(sum), Bits(w) + static_cast<uint32_t>(k) * static_cast<uint32_t>(step))
             << "w " << w << " dw " << dw << " value " << k << " of " << run;
@@ -53,8 +53,7 @@ TEST(DepthRun, FollowsTheAdditionsInsideABinade)
         {"below half a unit down: w stays", 0.3f, -std::ldexp(1.0f, -28)},
         {"a tie: rounding to even alternates", 0.3f, std::ldexp(1.0f, -26)},
         {"one and a half units", 0.3f, 1.5f * std::ldexp(1.0f, -25)},
-        {"up to the next power of two", std::nextafter(0.5f, 0.0f) - 8 * std::ldexp(1.0f, -25),
-         std::ldexp(1.0f, -25)},
+        {"up to the next power of two", std::nextafter(0.5f, 0.0f) - 8 * std::ldexp(1.0f, -25), std::ldexp(1.0f, -25)},
         {"down to the power of two", 0.25f + 4 * std::ldexp(1.0f, -25), -std::ldexp(1.0f, -25)},
         {"down onto the power of two, where the sum rounds below it", 0.25f + 4 * std::ldexp(1.0f, -25),
          -1.375f * std::ldexp(1.0f, -25)},
@@ -84,11 +83,10 @@ TEST(DepthRun, FollowsTheAdditionsOnRandomValues)
     for (int i = 0; i < 200000; ++i) {
         const float w = std::ldexp(1.0f + unit(random), static_cast<int>(exponent(random)));
         float dw = w * std::exp2(ratio(random)) * (unit(random) < 0.5f ? -1.0f : 1.0f);
-        if (i % 7 == 0)                              // dw a whole or half number of w's units
+        if (i % 7 == 0)  // dw a whole or half number of w's units
             dw = std::ldexp(std::floor(unit(random) * 64) / 2, std::ilogb(w) - 23) * (i % 2 ? -1 : 1);
         ExpectRunMatchesSums(w, dw, 1 + static_cast<int32_t>(unit(random) * 400));
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -110,14 +108,12 @@ SpanCase RandomSpan(std::mt19937& random)
     const uint32_t sizes[] = {1, 2, 3, 7, 64, 128, 300};
     const uint32_t tw = sizes[random() % 7], th = sizes[random() % 7];
     c.texture.resize(static_cast<size_t>(tw) * th);
-    for (size_t i = 0; i < c.texture.size(); ++i)
-        c.texture[i] = static_cast<uint32_t>(i * 2654435761u);
+    for (size_t i = 0; i < c.texture.size(); ++i) c.texture[i] = static_cast<uint32_t>(i * 2654435761u);
     const int32_t count = 1 + static_cast<int32_t>(random() % (random() % 4 == 0 ? 200 : 24));
     const int32_t room = count + static_cast<int32_t>(random() % 4);
     c.out.resize(static_cast<size_t>(room + (random() % 2 ? SpanCase::kGuard : 0)));
     c.depth.resize(c.out.size());
-    for (uint32_t& o : c.out)
-        o = random();
+    for (uint32_t& o : c.out) o = random();
 
     TexturedSpan& s = c.span;
     s.count = count;
@@ -125,8 +121,7 @@ SpanCase RandomSpan(std::mt19937& random)
     s.w = 1.0f / (1.0f + unit(random) * 500.0f);
     const float slopes[] = {0.0f, 1e-9f, 1e-7f, 1e-5f, 1e-3f};
     s.dw = slopes[random() % 5] * (unit(random) - 0.5f);
-    if (random() % 50 == 0)
-        s.w = NAN;
+    if (random() % 50 == 0) s.w = NAN;
     // Depths around the span's own values: some win, some lose, some tie.
     for (size_t i = 0; i < c.depth.size(); ++i) {
         const float wi = s.w + s.dw * static_cast<float>(i);
@@ -136,15 +131,13 @@ SpanCase RandomSpan(std::mt19937& random)
     // Texel positions mostly inside the texture, some reaching past its edges, some anywhere.
     const auto position = [&](uint32_t size) {
         const uint32_t kind = random() % 8;
-        if (kind == 0)
-            return static_cast<uint32_t>(any(random));
+        if (kind == 0) return static_cast<uint32_t>(any(random));
         const float texels = (unit(random) * 1.4f - 0.2f) * static_cast<float>(size);
         return static_cast<uint32_t>(static_cast<int32_t>(texels * 65536.0f));
     };
     const auto step = [&]() {
         const uint32_t kind = random() % 8;
-        if (kind == 0)
-            return static_cast<uint32_t>(any(random));
+        if (kind == 0) return static_cast<uint32_t>(any(random));
         return static_cast<uint32_t>(static_cast<int32_t>((unit(random) - 0.5f) * 4.0f * 65536.0f));
     };
     s.u = position(tw);
@@ -159,7 +152,7 @@ SpanCase RandomSpan(std::mt19937& random)
 void ExpectSameAsPlain(void (*draw)(const TexturedSpan&), const char* name)
 {
     std::mt19937 random(6);
-    int crossings = 0;                               // long spans whose depth leaves its binade
+    int crossings = 0;  // long spans whose depth leaves its binade
     for (int i = 0; i < 30000; ++i) {
         SpanCase a = RandomSpan(random);
         SpanCase b = a;
@@ -180,10 +173,16 @@ void ExpectSameAsPlain(void (*draw)(const TexturedSpan&), const char* name)
     EXPECT_GT(crossings, 500) << "long spans whose depth crosses a binade";
 }
 
-TEST(DrawSpan, ScalarFormDrawsThePlainPixels) { ExpectSameAsPlain(engine3d::DrawSpanScalar, "scalar"); }
+TEST(DrawSpan, ScalarFormDrawsThePlainPixels)
+{
+    ExpectSameAsPlain(engine3d::DrawSpanScalar, "scalar");
+}
 
 #if VELUM_SPAN_SSE2
-TEST(DrawSpan, SseFormDrawsThePlainPixels) { ExpectSameAsPlain(engine3d::DrawSpanSse, "SSE2"); }
+TEST(DrawSpan, SseFormDrawsThePlainPixels)
+{
+    ExpectSameAsPlain(engine3d::DrawSpanSse, "SSE2");
+}
 #endif
 
 TEST(DrawSpan, ClampsTexelsAndSkipsRowsAtOrAboveTheTop)
@@ -196,8 +195,7 @@ TEST(DrawSpan, ClampsTexelsAndSkipsRowsAtOrAboveTheTop)
     engine3d::DrawSpan(s);
     // V = 0 draws nothing; V 1, 2, 3, 4, 5 read rows 1 and the clamped last row 1; U -0 ... 6 clamped.
     const uint32_t expected[6] = {0, 20, 21, 23, 23, 23};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(out[i], expected[i]) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], expected[i]) << i;
     EXPECT_EQ(depth[0], 0.0f);
     EXPECT_EQ(depth[5], 1.0f);
 }

@@ -22,8 +22,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v)
 
 void Patch32(std::vector<uint8_t>& bytes, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 uint32_t Get32(const std::vector<uint8_t>& b, size_t at)
@@ -38,7 +37,7 @@ std::vector<uint8_t> Bitmap(int32_t width, int32_t height, uint16_t bits, uint32
     std::vector<uint8_t> out = {'B', 'M'};
     const uint32_t offset = 54 + static_cast<uint32_t>(palette.size()) * 4;
     Put32(out, offset + static_cast<uint32_t>(data.size()));
-    Put32(out, 0);   // both reserved words
+    Put32(out, 0);  // both reserved words
     Put32(out, offset);
     Put32(out, 40);
     Put32(out, static_cast<uint32_t>(width));
@@ -51,8 +50,7 @@ std::vector<uint8_t> Bitmap(int32_t width, int32_t height, uint16_t bits, uint32
     Put32(out, 2835);
     Put32(out, static_cast<uint32_t>(palette.size()));
     Put32(out, 0);
-    for (uint32_t colour : palette)
-        Put32(out, colour);   // blue, green, red, unused
+    for (uint32_t colour : palette) Put32(out, colour);  // blue, green, red, unused
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }
@@ -115,30 +113,49 @@ TEST_F(BmpDecodeTest, ImageMagickBitmapsDecodeExactly)
 TEST_F(BmpDecodeTest, RunLengthCodes)
 {
     std::vector<uint32_t> palette(16);
-    for (uint32_t i = 0; i < 16; ++i)
-        palette[i] = i * 0x00101010u;
-    const uint32_t k = 0x00101010u;   // palette entry n is n * k
+    for (uint32_t i = 0; i < 16; ++i) palette[i] = i * 0x00101010u;
+    const uint32_t k = 0x00101010u;  // palette entry n is n * k
     struct Case {
         const char* what;
         int32_t width;
         int32_t height;
         uint32_t compression;
         std::vector<uint8_t> codes;
-        std::vector<uint32_t> expected;   // top row first
+        std::vector<uint32_t> expected;  // top row first
         size_t paletteSize;
     };
     const std::vector<Case> cases = {
-        {"RLE8 delta two right, one up", 6, 3, 1, {2, 1, 0, 2, 2, 1, 1, 2, 0, 0, 6, 3, 0, 1},
-         {3 * k, 3 * k, 3 * k, 3 * k, 3 * k, 3 * k, 0, 0, 0, 0, 2 * k, 0, k, k, 0, 0, 0, 0}, 16},
-        {"RLE8 pixels past the right edge are dropped", 3, 2, 1, {5, 1, 1, 2, 0, 0, 2, 3, 0, 1},
-         {3 * k, 3 * k, 0, k, k, k}, 16},
-        {"RLE8 odd absolute run is padded", 3, 2, 1, {0, 3, 1, 2, 3, 0xEE, 0, 0, 3, 4, 0, 1},
-         {4 * k, 4 * k, 4 * k, k, 2 * k, 3 * k}, 16},
+        {"RLE8 delta two right, one up",
+         6,
+         3,
+         1,
+         {2, 1, 0, 2, 2, 1, 1, 2, 0, 0, 6, 3, 0, 1},
+         {3 * k, 3 * k, 3 * k, 3 * k, 3 * k, 3 * k, 0, 0, 0, 0, 2 * k, 0, k, k, 0, 0, 0, 0},
+         16},
+        {"RLE8 pixels past the right edge are dropped",
+         3,
+         2,
+         1,
+         {5, 1, 1, 2, 0, 0, 2, 3, 0, 1},
+         {3 * k, 3 * k, 0, k, k, k},
+         16},
+        {"RLE8 odd absolute run is padded",
+         3,
+         2,
+         1,
+         {0, 3, 1, 2, 3, 0xEE, 0, 0, 3, 4, 0, 1},
+         {4 * k, 4 * k, 4 * k, k, 2 * k, 3 * k},
+         16},
         {"RLE8 data ends early", 2, 2, 1, {2, 1}, {0, 0, k, k}, 16},
         {"RLE8 index beyond the palette is black", 2, 1, 1, {1, 1, 1, 7, 0, 1}, {k, 0}, 2},
-        {"RLE4 every row", 5, 3, 2, {3, 0xAB, 2, 0xCD, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0x00, 0, 0, 5, 0x12, 0, 1},
+        {"RLE4 every row",
+         5,
+         3,
+         2,
+         {3, 0xAB, 2, 0xCD, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0x00, 0, 0, 5, 0x12, 0, 1},
          // the bottom row comes first in the file: A B A C D, then 3 4 5 6 7, then 1 2 1 2 1 on top
-         {k, 2 * k, k, 2 * k, k, 3 * k, 4 * k, 5 * k, 6 * k, 7 * k, 10 * k, 11 * k, 10 * k, 12 * k, 13 * k}, 16},
+         {k, 2 * k, k, 2 * k, k, 3 * k, 4 * k, 5 * k, 6 * k, 7 * k, 10 * k, 11 * k, 10 * k, 12 * k, 13 * k},
+         16},
     };
     for (const Case& c : cases) {
         const std::vector<uint32_t> used(palette.begin(), palette.begin() + static_cast<ptrdiff_t>(c.paletteSize));
@@ -157,7 +174,7 @@ TEST_F(BmpDecodeTest, ShortDataReadsAsZeroAndTopDownRowsAreFlipped)
 {
     const std::vector<uint8_t> full = testfiles::ReadBytes(Convert("-type TrueColor", "BMP3:t24.bmp"));
     const std::vector<uint8_t> reference = pictures::ReferenceRgb(dir / "t24.bmp");
-    const size_t rowBytes = 112;   // 37 pixels of three bytes, padded to four
+    const size_t rowBytes = 112;  // 37 pixels of three bytes, padded to four
 
     // Ten rows of data: the ten bottom rows are right, the others black.
     std::vector<uint8_t> cut(full.begin(), full.begin() + 54 + 10 * rowBytes);

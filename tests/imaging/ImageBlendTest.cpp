@@ -17,8 +17,7 @@ void PlainPlaced(Image& dst, const Image& src, int64_t x, int64_t y, int64_t sx1
                  const PixelFn& f)
 {
     const int64_t W = dst.width, H = dst.height;
-    if (x + w < 0 || x > W)
-        return;
+    if (x + w < 0 || x > W) return;
     const int64_t dx0 = std::max<int64_t>(x, 0), sx0 = std::max<int64_t>(-x, 0);
     const int64_t run = std::min<int64_t>(x + w, W) - dx0;
     const int64_t dy0 = std::max<int64_t>(y, 0), sy0 = std::max<int64_t>(-y, 0);
@@ -41,8 +40,7 @@ void PlainRect(Image& dst, const Image& src, int32_t x, int32_t y, int64_t sx1, 
     if (sx2 >= src.width) sx2 = src.width;
     if (sy2 >= src.height) sy2 = src.height;
     const int64_t w = sx2 - sx1, h = sy2 - sy1;
-    if (x + w < 0 || x > dst.width || y > dst.height || y + h < 0)
-        return;
+    if (x + w < 0 || x > dst.width || y > dst.height || y + h < 0) return;
     PlainPlaced(dst, src, x, y, sx1, sy1, w, h, f);
 }
 
@@ -56,10 +54,15 @@ bool Matches(uint32_t p, uint32_t key)
     return Ch(p, 0) == Ch(key, 0) || Ch(p, 1) == Ch(key, 1) || Ch(p, 2) == Ch(key, 2);
 }
 
-PixelFn PlainCopy() { return [](uint32_t& d, uint32_t s, int64_t, int64_t) { d = s; }; }
+PixelFn PlainCopy()
+{
+    return [](uint32_t& d, uint32_t s, int64_t, int64_t) { d = s; };
+}
 PixelFn PlainKeyed(uint32_t key)
 {
-    return [key](uint32_t& d, uint32_t s, int64_t, int64_t) { if (!Matches(s, key)) d = s; };
+    return [key](uint32_t& d, uint32_t s, int64_t, int64_t) {
+        if (!Matches(s, key)) d = s;
+    };
 }
 PixelFn PlainBlend(const Image& src, int32_t level)
 {
@@ -70,8 +73,7 @@ PixelFn PlainBlend(const Image& src, int32_t level)
         };
     return [L](uint32_t& d, uint32_t s, int64_t, int64_t) {
         const uint32_t a = s >> 24;
-        if (a == 0)
-            return;
+        if (a == 0) return;
         const uint32_t w = a > 256 - L ? a - (256 - L) : 0;
         d = Mix(d, s, w);
     };
@@ -103,8 +105,7 @@ PixelFn PlainWipe(const Image& mask, int32_t W, int32_t level)
 {
     const uint32_t L = level & 0xFF;
     return [&mask, W, L](uint32_t& d, uint32_t s, int64_t dx, int64_t dy) {
-        if (Ch(mask.pixels[dy * W + dx], 2) < L)
-            d = s;
+        if (Ch(mask.pixels[dy * W + dx], 2) < L) d = s;
     };
 }
 
@@ -121,20 +122,34 @@ TEST(ImageBlend, FormulaEdges)
     };
     const Case cases[] = {
         {"blend level 0", 0x11223344, 0x00FFFFFF, 0, [](Image& d, const Image& s) { d.Blend(s, 0, 0, 0); }, 0x11223344},
-        {"blend level 256 acts as 0", 0x11223344, 0x00FFFFFF, 0, [](Image& d, const Image& s) { d.Blend(s, 0, 0, 256); }, 0x11223344},
-        {"blend level 255 keeps 1/256", 0x7F000000, 0x00FFFFFF, 0, [](Image& d, const Image& s) { d.Blend(s, 0, 0, 255); }, 0x7FFEFEFE},
-        {"blend level 300 acts as 44", 0x00000000, 0x00FFFFFF, 0, [](Image& d, const Image& s) { d.Blend(s, 0, 0, 300); }, 0x002B2B2B},
-        {"alpha 255 level 255 weighs 254", 0x00000000, 0xFFFFFFFF, 1, [](Image& d, const Image& s) { d.Blend(s, 0, 0, 255); }, 0x00FDFDFD},
-        {"alpha 100 level 128 weighs 0", 0x00102030, 0x64FFFFFF, 1, [](Image& d, const Image& s) { d.Blend(s, 0, 0, 128); }, 0x00102030},
-        {"alpha 200 level 128 weighs 72", 0x00000000, 0xC8FFFFFF, 1, [](Image& d, const Image& s) { d.Blend(s, 0, 0, 128); }, 0x00474747},
-        {"alpha 0 is skipped", 0x12345678, 0x00FFFFFF, 1, [](Image& d, const Image& s) { d.Blend(s, 0, 0, 255); }, 0x12345678},
-        {"blend alpha 0", 0x12345678, 0x00FFFFFF, 0, [](Image& d, const Image& s) { d.BlendAlpha(s, 0, 0); }, 0x12345678},
-        {"blend alpha 255", 0x33000000, 0xFFFFFFFF, 0, [](Image& d, const Image& s) { d.BlendAlpha(s, 0, 0); }, 0x33FEFEFE},
-        {"half of 255 and 0", 0x44000000, 0x99FFFFFF, 0, [](Image& d, const Image& s) { d.BlendHalf(s, 0, 0); }, 0x447F7F7F},
-        {"keyed skips a channel at 0", 0x01020304, 0x00FF0000, 0, [](Image& d, const Image& s) { d.BlitKeyed(s, 0, 0, 0); }, 0x01020304},
-        {"keyed copies with alpha", 0x01020304, 0x7F010101, 0, [](Image& d, const Image& s) { d.BlitKeyed(s, 0, 0, 0); }, 0x7F010101},
-        {"keyed test ignores alpha", 0x01020304, 0x05FFFFFF, 0, [](Image& d, const Image& s) { d.BlitKeyed(s, 0, 0, 0x05000000); }, 0x05FFFFFF},
-        {"copy takes the whole word", 0x01020304, 0xABCDEF01, 0, [](Image& d, const Image& s) { d.Copy(s, 0, 0); }, 0xABCDEF01},
+        {"blend level 256 acts as 0", 0x11223344, 0x00FFFFFF, 0,
+         [](Image& d, const Image& s) { d.Blend(s, 0, 0, 256); }, 0x11223344},
+        {"blend level 255 keeps 1/256", 0x7F000000, 0x00FFFFFF, 0,
+         [](Image& d, const Image& s) { d.Blend(s, 0, 0, 255); }, 0x7FFEFEFE},
+        {"blend level 300 acts as 44", 0x00000000, 0x00FFFFFF, 0,
+         [](Image& d, const Image& s) { d.Blend(s, 0, 0, 300); }, 0x002B2B2B},
+        {"alpha 255 level 255 weighs 254", 0x00000000, 0xFFFFFFFF, 1,
+         [](Image& d, const Image& s) { d.Blend(s, 0, 0, 255); }, 0x00FDFDFD},
+        {"alpha 100 level 128 weighs 0", 0x00102030, 0x64FFFFFF, 1,
+         [](Image& d, const Image& s) { d.Blend(s, 0, 0, 128); }, 0x00102030},
+        {"alpha 200 level 128 weighs 72", 0x00000000, 0xC8FFFFFF, 1,
+         [](Image& d, const Image& s) { d.Blend(s, 0, 0, 128); }, 0x00474747},
+        {"alpha 0 is skipped", 0x12345678, 0x00FFFFFF, 1, [](Image& d, const Image& s) { d.Blend(s, 0, 0, 255); },
+         0x12345678},
+        {"blend alpha 0", 0x12345678, 0x00FFFFFF, 0, [](Image& d, const Image& s) { d.BlendAlpha(s, 0, 0); },
+         0x12345678},
+        {"blend alpha 255", 0x33000000, 0xFFFFFFFF, 0, [](Image& d, const Image& s) { d.BlendAlpha(s, 0, 0); },
+         0x33FEFEFE},
+        {"half of 255 and 0", 0x44000000, 0x99FFFFFF, 0, [](Image& d, const Image& s) { d.BlendHalf(s, 0, 0); },
+         0x447F7F7F},
+        {"keyed skips a channel at 0", 0x01020304, 0x00FF0000, 0,
+         [](Image& d, const Image& s) { d.BlitKeyed(s, 0, 0, 0); }, 0x01020304},
+        {"keyed copies with alpha", 0x01020304, 0x7F010101, 0,
+         [](Image& d, const Image& s) { d.BlitKeyed(s, 0, 0, 0); }, 0x7F010101},
+        {"keyed test ignores alpha", 0x01020304, 0x05FFFFFF, 0,
+         [](Image& d, const Image& s) { d.BlitKeyed(s, 0, 0, 0x05000000); }, 0x05FFFFFF},
+        {"copy takes the whole word", 0x01020304, 0xABCDEF01, 0, [](Image& d, const Image& s) { d.Copy(s, 0, 0); },
+         0xABCDEF01},
     };
     for (const Case& c : cases) {
         // 5 pixels so that both the four-pixel loop and the single-pixel tail see the case.
@@ -142,8 +157,7 @@ TEST(ImageBlend, FormulaEdges)
         auto src = Filled(5, 1, c.src);
         src->hasAlpha = c.hasAlpha;
         c.op(*dst, *src);
-        for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(At(*dst, x, 0), c.expected) << c.name << " at " << x;
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(At(*dst, x, 0), c.expected) << c.name << " at " << x;
     }
 }
 
@@ -151,7 +165,7 @@ TEST(ImageBlend, BlitFollowsKeyMode)
 {
     auto src = Make(2, 1, {0x00FF0000, 0x00010101});
     auto dst = Filled(2, 1, 0x00777777);
-    dst->Blit(*src, 0, 0);                          // key mode off: a plain copy
+    dst->Blit(*src, 0, 0);  // key mode off: a plain copy
     EXPECT_EQ(Words(*dst), (std::vector<uint32_t>{0x00FF0000, 0x00010101}));
     dst->Clear(0x00777777);
     dst->keyMode = 1;
@@ -166,15 +180,18 @@ TEST(ImageBlend, BlitFollowsKeyMode)
 TEST(ImageBlend, PlacementEdges)
 {
     // 3 x 2 source of distinct words into a 4 x 3 destination of zeros; '.' untouched.
-    struct Case { int32_t x, y; const char* map; };
+    struct Case {
+        int32_t x, y;
+        const char* map;
+    };
     const Case cases[] = {
         {0, 0, "abc.\ndef.\n....\n"},
         {2, 1, "....\n..ab\n..de\n"},
         {-1, -1, "ef..\n....\n....\n"},
-        {4, 0, "....\n....\n....\n"},          // x = W: zero columns
-        {-3, 0, "....\n....\n....\n"},         // x = -w
+        {4, 0, "....\n....\n....\n"},   // x = W: zero columns
+        {-3, 0, "....\n....\n....\n"},  // x = -w
         {-2, 0, "c...\nf...\n....\n"},
-        {0, 3, "....\n....\n....\n"},          // y = H
+        {0, 3, "....\n....\n....\n"},  // y = H
         {0, -2, "....\n....\n....\n"},
         {5, 0, "....\n....\n....\n"},
         {INT_MAX, INT_MAX, "....\n....\n....\n"},
@@ -188,8 +205,7 @@ TEST(ImageBlend, PlacementEdges)
         dst->Copy(*src, c.x, c.y);
         std::string map;
         for (int y = 0; y < 3; ++y, map += '\n')
-            for (int x = 0; x < 4; ++x)
-                map += static_cast<char>(At(*dst, x, y));
+            for (int x = 0; x < 4; ++x) map += static_cast<char>(At(*dst, x, y));
         EXPECT_EQ(map, c.map) << c.x << "," << c.y;
     }
 }
@@ -227,16 +243,19 @@ TEST(ImageBlend, CopyOfWholeRows)
 TEST(ImageBlend, SourceRectangleEdges)
 {
     // 4 x 2 source 'a'..'h' into a 4 x 2 destination of '.'.
-    struct Case { int32_t x, y, sx1, sy1, sx2, sy2; const char* map; };
+    struct Case {
+        int32_t x, y, sx1, sy1, sx2, sy2;
+        const char* map;
+    };
     const Case cases[] = {
-        {0, 0, -5, 0, 1000, 1, "abcd\n....\n"},                   // clamped to the full width
-        {0, 0, 1, 0, 1, 2, "....\n....\n"},                       // sx2 = sx1: empty
-        {0, 0, 3, 0, 1, 2, "....\n....\n"},                       // sx2 < sx1: empty
+        {0, 0, -5, 0, 1000, 1, "abcd\n....\n"},  // clamped to the full width
+        {0, 0, 1, 0, 1, 2, "....\n....\n"},      // sx2 = sx1: empty
+        {0, 0, 3, 0, 1, 2, "....\n....\n"},      // sx2 < sx1: empty
         {1, 1, 1, 0, 3, 2, "....\n.bc.\n"},
-        {-1, 0, 1, 0, 4, 1, "cd..\n....\n"},                      // x < 0 moves sx1 on
+        {-1, 0, 1, 0, 4, 1, "cd..\n....\n"},  // x < 0 moves sx1 on
         {0, -1, 0, 0, 2, 2, "ef..\n....\n"},
         {3, 0, 0, 0, 4, 2, "...a\n...e\n"},
-        {0, 0, 10, 0, 20, 2, "....\n....\n"},                     // starts beyond the source
+        {0, 0, 10, 0, 20, 2, "....\n....\n"},  // starts beyond the source
         {0, 0, INT_MIN, INT_MIN, INT_MAX, INT_MAX, "abcd\nefgh\n"},
         {INT_MIN, 0, 0, 0, 4, 2, "....\n....\n"},
         {0, 0, 0, 0, INT_MIN, 2, "....\n....\n"},
@@ -251,10 +270,9 @@ TEST(ImageBlend, SourceRectangleEdges)
                 dst->CopyRect(*src, c.x, c.y, c.sx1, c.sy1, c.sx2, c.sy2);
             std::string map;
             for (int y = 0; y < 2; ++y, map += '\n')
-                for (int x = 0; x < 4; ++x)
-                    map += static_cast<char>(At(*dst, x, y));
-            EXPECT_EQ(map, c.map) << c.x << "," << c.y << " " << c.sx1 << "," << c.sy1 << "," << c.sx2 << ","
-                                  << c.sy2 << (keyed ? " keyed" : "");
+                for (int x = 0; x < 4; ++x) map += static_cast<char>(At(*dst, x, y));
+            EXPECT_EQ(map, c.map) << c.x << "," << c.y << " " << c.sx1 << "," << c.sy1 << "," << c.sx2 << "," << c.sy2
+                                  << (keyed ? " keyed" : "");
         }
     }
 }
@@ -262,7 +280,11 @@ TEST(ImageBlend, SourceRectangleEdges)
 TEST(ImageBlend, FadeByMaskWeights)
 {
     // Mask red 255: level 241 weighs 254, level 242 weighs 255. Mask red 0 reaches 255 at level 84.
-    struct Case { uint32_t maskRed; int32_t level; uint32_t weight; };
+    struct Case {
+        uint32_t maskRed;
+        int32_t level;
+        uint32_t weight;
+    };
     const Case cases[] = {{255, 241, 254}, {255, 242, 255}, {255, 1, 1}, {0, 84, 255}, {0, 83, 252}, {128, 300, 90}};
     for (const Case& c : cases) {
         auto dst = Filled(5, 1, 0x5A000000);
@@ -278,12 +300,15 @@ TEST(ImageBlend, WipeByMaskThreshold)
 {
     auto mask = Make(4, 1, {0x00000000, 0x00FE0000, 0x00FF0000, 0x00800000});
     auto src = Filled(4, 1, 0x7F111111);
-    struct Case { int32_t level; std::vector<uint32_t> result; };
+    struct Case {
+        int32_t level;
+        std::vector<uint32_t> result;
+    };
     const Case cases[] = {
         {0, {0, 0, 0, 0}},
         {256, {0, 0, 0, 0}},
         {1, {0x7F111111, 0, 0, 0}},
-        {255, {0x7F111111, 0x7F111111, 0, 0x7F111111}},   // red 255 never lets the source through
+        {255, {0x7F111111, 0x7F111111, 0, 0x7F111111}},  // red 255 never lets the source through
         {129, {0x7F111111, 0, 0, 0x7F111111}},
     };
     for (const Case& c : cases) {
@@ -301,9 +326,15 @@ TEST(ImageBlend, MaskTransitionsFallBackOnSizes)
     auto sameSrc = Random(6, 5, rng);
     auto mask = Random(6, 5, rng);
     // Masks the fade cannot read at every destination position (a taller mask it can: see below).
-    const struct { const char* name; int32_t mw, mh; bool fadeReadsMask; } masks[] = {
-        {"narrower", 5, 5, false}, {"wider", 7, 5, false}, {"shorter", 6, 4, false}, {"1 x 1", 1, 1, false},
-        {"taller", 6, 9, true}};
+    const struct {
+        const char* name;
+        int32_t mw, mh;
+        bool fadeReadsMask;
+    } masks[] = {{"narrower", 5, 5, false},
+                 {"wider", 7, 5, false},
+                 {"shorter", 6, 4, false},
+                 {"1 x 1", 1, 1, false},
+                 {"taller", 6, 9, true}};
 
     // A source of another size: the mask is ignored and the call is a blend.
     auto a = Clone(*dst), b = Clone(*dst);
@@ -334,8 +365,7 @@ TEST(ImageBlend, FadeByMaskTallerMaskReadsTopRows)
     auto src = Random(5, 3, rng);
     auto tall = Random(5, 8, rng);
     auto top = Make(5, 3, {});
-    for (int i = 0; i < 15; ++i)
-        top->pixels[i] = tall->pixels[i];
+    for (int i = 0; i < 15; ++i) top->pixels[i] = tall->pixels[i];
     auto a = Clone(*dst), b = Clone(*dst);
     a->FadeByMask(*src, *tall, 1, 0, 170);
     b->FadeByMask(*src, *top, 1, 0, 170);
@@ -352,7 +382,7 @@ TEST(ImageBlend, FadeToColorLevels)
     EXPECT_EQ(Diff(*img, *before), "");
     auto one = Make(5, 1, {0xAB000000, 0xAB000000, 0xAB000000, 0xAB000000, 0x00FFFFFF});
     one->FadeToColor(0x00FF8000, 128);
-    EXPECT_EQ(At(*one, 0, 0), 0xAB7F4000u);   // alpha kept; 255 * 128 >> 8 = 127
+    EXPECT_EQ(At(*one, 0, 0), 0xAB7F4000u);  // alpha kept; 255 * 128 >> 8 = 127
     EXPECT_EQ(At(*one, 4, 0), 0x00FFBF7Fu);
 }
 
@@ -364,9 +394,10 @@ protected:
     int32_t Pick(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); }
 
     // Runs the operation on one clone and the plain form on another, many times.
-    void Compare(const char* name, bool sameSizeSource,
-                 const std::function<void(Image& d, const Image& s, const Image& m, int32_t x, int32_t y, int32_t l)>& fast,
-                 const std::function<void(Image& d, const Image& s, const Image& m, int32_t x, int32_t y, int32_t l)>& plain)
+    void Compare(
+        const char* name, bool sameSizeSource,
+        const std::function<void(Image& d, const Image& s, const Image& m, int32_t x, int32_t y, int32_t l)>& fast,
+        const std::function<void(Image& d, const Image& s, const Image& m, int32_t x, int32_t y, int32_t l)>& plain)
     {
         for (int iter = 0; iter < 400; ++iter) {
             const int32_t W = Pick(1, 23), H = Pick(1, 9);
@@ -375,7 +406,7 @@ protected:
             auto src = same ? Random(W, H, rng) : Random(Pick(1, 23), Pick(1, 9), rng);
             auto mask = Random(W, H, rng);
             src->hasAlpha = Pick(0, 1);
-            if (Pick(0, 2) == 0)            // transparent and opaque runs as well as random alpha
+            if (Pick(0, 2) == 0)  // transparent and opaque runs as well as random alpha
                 for (int32_t i = 0; i < src->width * src->height; ++i)
                     src->pixels[i] = (src->pixels[i] & 0x00FFFFFF) | (Pick(0, 1) ? 0xFF000000u : 0u);
             const int32_t x = Pick(-25, 25), y = Pick(-10, 10), level = Pick(0, 600);
@@ -383,43 +414,67 @@ protected:
             fast(*a, *src, *mask, x, y, level);
             plain(*b, *src, *mask, x, y, level);
             ASSERT_EQ(Diff(*a, *b), "") << name << " W " << W << " H " << H << " src " << src->width << "x"
-                                        << src->height << " at " << x << "," << y << " level " << level
-                                        << " alpha " << src->hasAlpha;
+                                        << src->height << " at " << x << "," << y << " level " << level << " alpha "
+                                        << src->hasAlpha;
         }
     }
 };
 
 TEST_F(RandomPlacements, FastLoopsMatchPlainForms)
 {
-    Compare("Copy", false, [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t) { d.Copy(s, x, y); },
-            [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t) { PlainWhole(d, s, x, y, PlainCopy()); });
-    Compare("BlitKeyed", false,
-            [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t l) { d.BlitKeyed(s, x, y, l * 0x10101u); },
-            [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t l) { PlainWhole(d, s, x, y, PlainKeyed(l * 0x10101u)); });
-    Compare("Blend", false, [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t l) { d.Blend(s, x, y, l); },
-            [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t l) { PlainWhole(d, s, x, y, PlainBlend(s, l)); });
-    Compare("BlendAlpha", false, [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t) { d.BlendAlpha(s, x, y); },
-            [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t) { PlainWhole(d, s, x, y, PlainBlendAlpha()); });
-    Compare("BlendHalf", false, [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t) { d.BlendHalf(s, x, y); },
-            [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t) { PlainWhole(d, s, x, y, PlainHalf()); });
-    Compare("FadeByMask", true,
-            [](Image& d, const Image& s, const Image& m, int32_t x, int32_t y, int32_t l) { d.FadeByMask(s, m, x, y, l); },
-            [](Image& d, const Image& s, const Image& m, int32_t x, int32_t y, int32_t l) {
-                if (s.width == d.width && s.height == d.height)
-                    PlainWhole(d, s, x, y, PlainFadeByMask(m, d.width, l));
-            });
-    Compare("WipeByMask", false,
-            [](Image& d, const Image& s, const Image& m, int32_t x, int32_t y, int32_t l) { d.WipeByMask(s, m, x, y, l); },
-            [](Image& d, const Image& s, const Image& m, int32_t x, int32_t y, int32_t l) { PlainWhole(d, s, x, y, PlainWipe(m, d.width, l)); });
-    Compare("FadeToColor", false,
-            [](Image& d, const Image& s, const Image&, int32_t, int32_t, int32_t l) { d.FadeToColor(s.pixels[0], l); },
-            [](Image& d, const Image& s, const Image&, int32_t, int32_t, int32_t l) {
-                const uint32_t L = l & 0xFF, k = s.pixels[0];
-                for (int32_t i = 0; i < d.width * d.height; ++i) {
-                    const uint32_t p = d.pixels[i];
-                    d.pixels[i] = PerChannel(p >> 24, [&](int c) { return (Ch(p, c) * (256 - L) + Ch(k, c) * L) >> 8; });
-                }
-            });
+    Compare(
+        "Copy", false, [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t) { d.Copy(s, x, y); },
+        [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t) {
+            PlainWhole(d, s, x, y, PlainCopy());
+        });
+    Compare(
+        "BlitKeyed", false,
+        [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t l) {
+            d.BlitKeyed(s, x, y, l * 0x10101u);
+        },
+        [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t l) {
+            PlainWhole(d, s, x, y, PlainKeyed(l * 0x10101u));
+        });
+    Compare(
+        "Blend", false,
+        [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t l) { d.Blend(s, x, y, l); },
+        [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t l) {
+            PlainWhole(d, s, x, y, PlainBlend(s, l));
+        });
+    Compare(
+        "BlendAlpha", false,
+        [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t) { d.BlendAlpha(s, x, y); },
+        [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t) {
+            PlainWhole(d, s, x, y, PlainBlendAlpha());
+        });
+    Compare(
+        "BlendHalf", false,
+        [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t) { d.BlendHalf(s, x, y); },
+        [](Image& d, const Image& s, const Image&, int32_t x, int32_t y, int32_t) {
+            PlainWhole(d, s, x, y, PlainHalf());
+        });
+    Compare(
+        "FadeByMask", true,
+        [](Image& d, const Image& s, const Image& m, int32_t x, int32_t y, int32_t l) { d.FadeByMask(s, m, x, y, l); },
+        [](Image& d, const Image& s, const Image& m, int32_t x, int32_t y, int32_t l) {
+            if (s.width == d.width && s.height == d.height) PlainWhole(d, s, x, y, PlainFadeByMask(m, d.width, l));
+        });
+    Compare(
+        "WipeByMask", false,
+        [](Image& d, const Image& s, const Image& m, int32_t x, int32_t y, int32_t l) { d.WipeByMask(s, m, x, y, l); },
+        [](Image& d, const Image& s, const Image& m, int32_t x, int32_t y, int32_t l) {
+            PlainWhole(d, s, x, y, PlainWipe(m, d.width, l));
+        });
+    Compare(
+        "FadeToColor", false,
+        [](Image& d, const Image& s, const Image&, int32_t, int32_t, int32_t l) { d.FadeToColor(s.pixels[0], l); },
+        [](Image& d, const Image& s, const Image&, int32_t, int32_t, int32_t l) {
+            const uint32_t L = l & 0xFF, k = s.pixels[0];
+            for (int32_t i = 0; i < d.width * d.height; ++i) {
+                const uint32_t p = d.pixels[i];
+                d.pixels[i] = PerChannel(p >> 24, [&](int c) { return (Ch(p, c) * (256 - L) + Ch(k, c) * L) >> 8; });
+            }
+        });
 }
 
 TEST_F(RandomPlacements, SourceRectanglesMatchPlainForm)
@@ -442,7 +497,11 @@ TEST_F(RandomPlacements, SourceRectanglesMatchPlainForm)
 
 TEST(ImageBlend, ErrorTextConvention)
 {
-    struct Case { const char* name; bool empties; std::function<void(Image& d, const Image& s)> op; };
+    struct Case {
+        const char* name;
+        bool empties;
+        std::function<void(Image& d, const Image& s)> op;
+    };
     const Case cases[] = {
         {"Copy", true, [](Image& d, const Image& s) { d.Copy(s, 0, 0); }},
         {"Blit", true, [](Image& d, const Image& s) { d.Blit(s, 0, 0); }},

@@ -22,14 +22,16 @@ TEST(DivisionTables, EntriesAndStops)
 {
     const DivisionTables& t = Tables();
     EXPECT_EQ(t.Size(0), 0u);
-    for (int n = 1; n < 256; ++n) {                  // every entry of every table
+    for (int n = 1; n < 256; ++n) {  // every entry of every table
         ASSERT_EQ(t.Size(n), 256u * n);
-        for (uint32_t s = 0; s < 256u * n; ++s)
-            ASSERT_EQ(t.Entry(n, s), s / n) << s << " / " << n;
+        for (uint32_t s = 0; s < 256u * n; ++s) ASSERT_EQ(t.Entry(n, s), s / n) << s << " / " << n;
     }
     DivisionTables partial;
     int calls = 0;
-    EXPECT_FALSE(partial.Build([&](int n) { ++calls; return n < 3; }));
+    EXPECT_FALSE(partial.Build([&](int n) {
+        ++calls;
+        return n < 3;
+    }));
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(partial.Size(3), 768u);
     EXPECT_EQ(partial.Size(4), 0u);
@@ -49,21 +51,20 @@ void PlainBlur(Kind kind, Image& dst, const Image& src, int32_t radius, int64_t 
 {
     const int32_t r = radius & 0xFF;
     const int64_t W = dst.width, H = dst.height, sw = src.width, sh = src.height;
-    if (x + sw < 0 || x > W)
-        return;
+    if (x + sw < 0 || x > W) return;
     const bool vertical = kind == Kind::Vertical;
-    const int64_t c0 = std::max<int64_t>(vertical ? x : x - r, 0), c1 = std::min<int64_t>(x + sw + (vertical ? 0 : r), W);
-    const int64_t r0 = std::max<int64_t>(vertical ? y - r : y, 0), r1 = std::min<int64_t>(y + sh + (vertical ? r : 0), H);
+    const int64_t c0 = std::max<int64_t>(vertical ? x : x - r, 0),
+                  c1 = std::min<int64_t>(x + sw + (vertical ? 0 : r), W);
+    const int64_t r0 = std::max<int64_t>(vertical ? y - r : y, 0),
+                  r1 = std::min<int64_t>(y + sh + (vertical ? r : 0), H);
     const uint32_t L = level & 0xFF;
     for (int64_t dy = r0; dy < r1; ++dy)
         for (int64_t dx = c0; dx < c1; ++dx) {
             int64_t sum[4] = {};
             for (int64_t k = -r; k <= r; ++k) {
                 const int64_t sx = dx - x + (vertical ? 0 : k), sy = dy - y + (vertical ? k : 0);
-                if (k == 0 || sx < 0 || sx >= sw || sy < 0 || sy >= sh)
-                    continue;
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += Ch(At(src, sx, sy), c);
+                if (k == 0 || sx < 0 || sx >= sw || sy < 0 || sy >= sh) continue;
+                for (int c = 0; c < 4; ++c) sum[c] += Ch(At(src, sx, sy), c);
             }
             uint32_t& d = At(dst, dx, dy);
             const uint32_t a = Divide(sum[3], r);
@@ -92,7 +93,10 @@ void FastBlur(Kind kind, Image& dst, const Image& src, int32_t radius, int32_t x
         dst.BoxBlurBlend(src, Tables(), radius, x, y, level);
 }
 
-const char* Name(Kind k) { return k == Kind::Vertical ? "BoxBlur" : k == Kind::Copy ? "BoxBlurCopy" : "BoxBlurBlend"; }
+const char* Name(Kind k)
+{
+    return k == Kind::Vertical ? "BoxBlur" : k == Kind::Copy ? "BoxBlurCopy" : "BoxBlurBlend";
+}
 
 TEST(ImageBlur, RunningSumsMatchWindowSums)
 {
@@ -117,7 +121,7 @@ TEST(ImageBlur, RunningSumsMatchWindowSums)
 
 TEST(ImageBlur, WindowLeavesOutItsCentre)
 {
-    auto uniform = Filled(30, 30, 0x00C8C8C8);       // 20 samples of 200 sum to 4000, divided by 20
+    auto uniform = Filled(30, 30, 0x00C8C8C8);  // 20 samples of 200 sum to 4000, divided by 20
     auto out = Filled(30, 30, 0);
     out->BoxBlur(*uniform, Tables(), 10, 0, 0);
     EXPECT_EQ(At(*out, 15, 15), 0x00C8C8C8u);
@@ -127,8 +131,7 @@ TEST(ImageBlur, WindowLeavesOutItsCentre)
     auto column = Filled(1, 9, 0x77000000);
     column->BoxBlur(*dot, Tables(), 3, 0, 0);
     std::vector<uint32_t> expected(9, 0x77000000);
-    for (int row : {1, 2, 3, 5, 6, 7})
-        expected[row] = 0x772A2A2A;                   // 255 / 6 = 42; alpha bytes kept
+    for (int row : {1, 2, 3, 5, 6, 7}) expected[row] = 0x772A2A2A;  // 255 / 6 = 42; alpha bytes kept
     EXPECT_EQ(Words(*column), expected);
 }
 
@@ -137,9 +140,8 @@ TEST(ImageBlur, MarginsFadeAndReachEveryRow)
     auto src = Filled(320, 200, 0x00FFFFFF);
     auto dst = Filled(320, 200, 0x00123456);
     dst->BoxBlur(*src, Tables(), 63, 0, 0);
-    for (int y = 0; y < 200; ++y)
-        ASSERT_NE(At(*dst, 5, y), 0x00123456u) << y;
-    EXPECT_EQ(At(*dst, 5, 0), 0x007F7F7Fu);           // 63 of 126 samples inside: half bright
+    for (int y = 0; y < 200; ++y) ASSERT_NE(At(*dst, 5, y), 0x00123456u) << y;
+    EXPECT_EQ(At(*dst, 5, 0), 0x007F7F7Fu);  // 63 of 126 samples inside: half bright
     EXPECT_EQ(At(*dst, 5, 100), 0x00FFFFFFu);
     EXPECT_EQ(At(*dst, 5, 199), 0x007F7F7Fu);
 }
@@ -148,9 +150,14 @@ TEST(ImageBlur, WideRadiiStayInsideTheTable)
 {
     // Radius 127 divides by 254, 128 by 255; from 128 on a uniform area reads 2r * v / 255, and a
     // window sum past the last entry of table 255 reads as that entry.
-    struct Case { int32_t radius; uint32_t value; uint32_t expected; };
+    struct Case {
+        int32_t radius;
+        uint32_t value;
+        uint32_t expected;
+    };
     const Case cases[] = {
-        {127, 0xFF, 0xFF}, {128, 0xC8, 0xC8}, {128, 0xFF, 0xFF}, {200, 0x64, 0x9C}, {200, 0xFF, 0xFF}, {255, 0xFF, 0xFF},
+        {127, 0xFF, 0xFF}, {128, 0xC8, 0xC8}, {128, 0xFF, 0xFF},
+        {200, 0x64, 0x9C}, {200, 0xFF, 0xFF}, {255, 0xFF, 0xFF},
     };
     for (const Case& c : cases) {
         auto src = Filled(600, 1, 0xFF000000 | c.value * 0x010101u);
@@ -173,10 +180,10 @@ TEST(ImageBlur, AlphaOfTheCopyAndLevelsOfTheBlend)
     auto dst = Filled(20, 1, 0x99204060);
     dst->BoxBlurCopy(*dot, Tables(), 3, 8, 0);
     const uint32_t a = 255 / 6;
-    const uint32_t lit = (a << 24) | PerChannel(0, [&](int c) { return (a * a + Ch(0x204060, c) * (256 - a)) >> 8; });  // colour blurred to 42 too
+    const uint32_t lit = (a << 24) |
+        PerChannel(0, [&](int c) { return (a * a + Ch(0x204060, c) * (256 - a)) >> 8; });  // colour blurred to 42 too
     std::vector<uint32_t> expected(20, 0x99204060);
-    for (int col : {5, 6, 7, 9, 10, 11})
-        expected[col] = lit;
+    for (int col : {5, 6, 7, 9, 10, 11}) expected[col] = lit;
     expected[8] = 0x00204060;
     EXPECT_EQ(Words(*dst), expected);
 
@@ -198,8 +205,10 @@ TEST(ImageBlur, SmallRadiiFallBack)
         auto base = Random(11, 8, rng);
         const std::function<void(Image&)> pairs[][2] = {
             {[&](Image& d) { d.BoxBlur(*src, Tables(), radius, -2, 3); }, [&](Image& d) { d.Copy(*src, -2, 3); }},
-            {[&](Image& d) { d.BoxBlurCopy(*src, Tables(), radius, 4, -1); }, [&](Image& d) { d.BlendAlpha(*src, 4, -1); }},
-            {[&](Image& d) { d.BoxBlurBlend(*src, Tables(), radius, 1, 1, 190); }, [&](Image& d) { d.Blend(*src, 1, 1, 190); }},
+            {[&](Image& d) { d.BoxBlurCopy(*src, Tables(), radius, 4, -1); },
+             [&](Image& d) { d.BlendAlpha(*src, 4, -1); }},
+            {[&](Image& d) { d.BoxBlurBlend(*src, Tables(), radius, 1, 1, 190); },
+             [&](Image& d) { d.Blend(*src, 1, 1, 190); }},
         };
         for (auto& p : pairs) {
             auto a = Clone(*base), b = Clone(*base);
@@ -238,7 +247,8 @@ TEST(ImageBlur, FarPositionsAndOwnSource)
 {
     std::mt19937 rng(4);
     auto src = Random(16, 9, rng);
-    const int32_t positions[][2] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MAX, 0}, {0, INT_MIN}, {-16, 0}, {17, 0}};
+    const int32_t positions[][2] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MAX, 0},
+                                    {0, INT_MIN},       {-16, 0},           {17, 0}};
     for (Kind kind : {Kind::Vertical, Kind::Copy, Kind::Blend})
         for (const auto& p : positions) {
             auto a = Random(16, 9, rng);

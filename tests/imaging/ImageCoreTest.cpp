@@ -10,8 +10,7 @@ std::string Coverage(const Image& img, uint32_t colour)
 {
     std::string s;
     for (int32_t y = 0; y < img.height; ++y) {
-        for (int32_t x = 0; x < img.width; ++x)
-            s += img.pixels[img.rowOffsets[y] + x] == colour ? '1' : '0';
+        for (int32_t x = 0; x < img.width; ++x) s += img.pixels[img.rowOffsets[y] + x] == colour ? '1' : '0';
         s += '\n';
     }
     return s;
@@ -48,10 +47,10 @@ TEST(ImageCore, ResizeFailureLeavesZeroSize)
     EXPECT_EQ(img.Resize(100000, 100000), 0);
     EXPECT_EQ(img.width, 0);
     EXPECT_EQ(img.height, 0);
-    EXPECT_EQ(img.byteSize, 0);         // still width * height * 4
+    EXPECT_EQ(img.byteSize, 0);  // still width * height * 4
     EXPECT_FALSE(img.IsUsable());
     EXPECT_STREQ(img.errorText, "Not enought memory to change size of the buffer");
-    img.Clear(1);                       // must not touch a missing block
+    img.Clear(1);  // must not touch a missing block
     img.FillRect(0, 0, 10, 10, 1);
 }
 
@@ -61,18 +60,20 @@ TEST(ImageCore, ClearStoresWholeWord)
     img.SetError("x");
     img.Clear(0x00FFFFFF);
     EXPECT_STREQ(img.errorText, "");
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(img.pixels[i], 0x00FFFFFFu);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(img.pixels[i], 0x00FFFFFFu);
 }
 
 TEST(ImageCore, FillRectClamping)
 {
-    struct Case { int32_t x1, y1, x2, y2; const char* map; };
+    struct Case {
+        int32_t x1, y1, x2, y2;
+        const char* map;
+    };
     // 5 x 4 image; bounds equal to the size reach the edge, larger ones stop one short.
     const Case cases[] = {
         {0, 0, 5, 4, "11111\n11111\n11111\n11111\n"},
         {0, 0, 4, 3, "11110\n11110\n11110\n00000\n"},
-        {3, 1, 1, 3, "00000\n00000\n00000\n00000\n"},   // x2 < x1: nothing
+        {3, 1, 1, 3, "00000\n00000\n00000\n00000\n"},  // x2 < x1: nothing
         {-5, -5, 2, 2, "11000\n11000\n00000\n00000\n"},
         {1, 1, 400, 3, "00000\n01110\n01110\n00000\n"},  // x2 pulled back to width - 1
         {0, 3, 5, 4, "00000\n00000\n00000\n11111\n"},    // exactly the last row
@@ -102,7 +103,8 @@ TEST(ImageCore, FillRectLongRuns)
         for (int32_t y = 0; y < 3; ++y)
             for (int32_t x = 0; x < 70; ++x) {
                 const bool inside = y == 1 && x >= b[0] && x < b[1];
-                ASSERT_EQ(img.pixels[img.rowOffsets[y] + x], inside ? 0xFF00FF00u : 0u) << b[0] << "-" << b[1] << " at " << x;
+                ASSERT_EQ(img.pixels[img.rowOffsets[y] + x], inside ? 0xFF00FF00u : 0u)
+                    << b[0] << "-" << b[1] << " at " << x;
             }
     }
 }

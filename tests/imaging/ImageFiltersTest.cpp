@@ -14,8 +14,7 @@ std::string Changed(const Image& before, const Image& after)
 {
     std::string s;
     for (int32_t y = 0; y < before.height; ++y, s += '\n')
-        for (int32_t x = 0; x < before.width; ++x)
-            s += At(before, x, y) != At(after, x, y) ? '1' : '0';
+        for (int32_t x = 0; x < before.width; ++x) s += At(before, x, y) != At(after, x, y) ? '1' : '0';
     return s;
 }
 
@@ -27,8 +26,7 @@ void PlainSoften(Image& img, int32_t x1, int32_t y1, int32_t x2, int32_t y2, boo
             const uint32_t c = At(img, x, y);
             At(img, x, y) = PerChannel(c >> 24, [&](int ch) {
                 const uint32_t l = Ch(At(img, x - 1, y), ch), r = Ch(At(img, x + 1, y), ch), m = Ch(c, ch);
-                if (!fivePoint)
-                    return (l + 2 * m + r) >> 2;
+                if (!fivePoint) return (l + 2 * m + r) >> 2;
                 return (l + 4 * m + r + Ch(At(img, x, y - 1), ch) + Ch(At(img, x, y + 1), ch)) >> 3;
             });
         }
@@ -37,14 +35,17 @@ void PlainSoften(Image& img, int32_t x1, int32_t y1, int32_t x2, int32_t y2, boo
 TEST(ImageFilters, SoftenRectangles)
 {
     // Bright 7 x 5 image with a varied pattern so every filtered pixel changes.
-    struct Case { int32_t x1, y1, x2, y2; int32_t px1, py1, px2, py2; };
+    struct Case {
+        int32_t x1, y1, x2, y2;
+        int32_t px1, py1, px2, py2;
+    };
     const Case cases[] = {
-        {0, 0, 7, 5, 1, 1, 5, 3},         // the whole image: outer ring and one more at right and bottom kept
+        {0, 0, 7, 5, 1, 1, 5, 3},  // the whole image: outer ring and one more at right and bottom kept
         {2, 1, 4, 3, 2, 1, 4, 3},
         {-9, -9, 3, 2, 1, 1, 3, 2},
-        {6, 0, 7, 5, 6, 1, 5, 3},         // x1 = width - 1, x2 pulled back to width - 2: nothing
-        {7, 0, 9, 5, 0, 0, 0, 0},         // x1 >= width: nothing
-        {3, 0, 2, 5, 0, 0, 0, 0},         // x2 < x1
+        {6, 0, 7, 5, 6, 1, 5, 3},  // x1 = width - 1, x2 pulled back to width - 2: nothing
+        {7, 0, 9, 5, 0, 0, 0, 0},  // x1 >= width: nothing
+        {3, 0, 2, 5, 0, 0, 0, 0},  // x2 < x1
         {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 1, 1, 5, 3},
     };
     std::mt19937 rng(2);
@@ -57,7 +58,8 @@ TEST(ImageFilters, SoftenRectangles)
             else
                 a->SoftenH(c.x1, c.y1, c.x2, c.y2);
             PlainSoften(*b, c.px1, c.py1, c.px2, c.py2, five);
-            EXPECT_EQ(Diff(*a, *b), "") << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2 << (five ? " 5-point" : "");
+            EXPECT_EQ(Diff(*a, *b), "") << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2
+                                        << (five ? " 5-point" : "");
         }
 }
 
@@ -66,11 +68,11 @@ TEST(ImageFilters, SoftenUsesValuesJustWritten)
     auto row = Make(4, 3, {0, 0, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0});
     row->SoftenH(1, 1, 3, 2);
     EXPECT_EQ(Ch(At(*row, 1, 1), 0), 50u);
-    EXPECT_EQ(Ch(At(*row, 2, 1), 0), 12u);            // (50 + 0 + 0) >> 2, not (100 + 0 + 0) >> 2
+    EXPECT_EQ(Ch(At(*row, 2, 1), 0), 12u);  // (50 + 0 + 0) >> 2, not (100 + 0 + 0) >> 2
 
     auto big = Random(320, 200, *std::make_unique<std::mt19937>(4));
     auto before = Clone(*big);
-    big->Soften(0, 0, 320, 200);                      // columns 1 ... 317 of rows 1 ... 197
+    big->Soften(0, 0, 320, 200);  // columns 1 ... 317 of rows 1 ... 197
     const std::string map = Changed(*before, *big);
     EXPECT_EQ(map.substr(0, 321), std::string(320, '0') + "\n");
     const std::string second = map.substr(321, 321);
@@ -80,7 +82,12 @@ TEST(ImageFilters, SoftenUsesValuesJustWritten)
 
 TEST(ImageFilters, ColourOperations)
 {
-    struct Case { const char* name; uint32_t in; std::function<void(Image&)> op; uint32_t out; };
+    struct Case {
+        const char* name;
+        uint32_t in;
+        std::function<void(Image&)> op;
+        uint32_t out;
+    };
     const Case cases[] = {
         {"grey of red", 0x7FFF0000, [](Image& i) { i.Grayscale(); }, 0x7F555555},
         {"grey rounds down", 0x00010100, [](Image& i) { i.Grayscale(); }, 0x00000000},
@@ -139,19 +146,17 @@ TEST(ImageFilters, BuildAlpha)
 {
     auto none = Filled(4, 3, 0x00101010);
     none->BuildAlpha(0x00000000);
-    for (uint32_t w : Words(*none))
-        EXPECT_EQ(w, 0xFF101010u);
+    for (uint32_t w : Words(*none)) EXPECT_EQ(w, 0xFF101010u);
     auto all = Filled(4, 3, 0xFF00FF00);
     all->BuildAlpha(0x00000000);
-    for (uint32_t w : Words(*all))
-        EXPECT_EQ(w, 0x0000FF00u);
+    for (uint32_t w : Words(*all)) EXPECT_EQ(w, 0x0000FF00u);
     auto one = Filled(1, 1, 0x00808080);
     one->BuildAlpha(0x00000000);
     EXPECT_EQ(At(*one, 0, 0), 0xFF808080u);
 
     // One background pixel in the corner of 3 x 3: counted 9 times, then the in-place order.
     auto corner = Filled(3, 3, 0x00404040);
-    At(*corner, 0, 0) = 0x00400040;                   // green 0 matches the black key
+    At(*corner, 0, 0) = 0x00400040;  // green 0 matches the black key
     corner->BuildAlpha(0x00000000);
     EXPECT_EQ(At(*corner, 0, 0) >> 24, (16u * 255) / 25);
     EXPECT_FALSE(corner->hasAlpha);
@@ -164,7 +169,7 @@ TEST(ImageFilters, BuildAlpha)
         const uint32_t key = iter % 2 ? 0x00000000u : static_cast<uint32_t>(rng());
         for (int32_t i = 0; i < a->width * a->height; ++i)
             if (rng() % 3 == 0)
-                a->pixels[i] = (a->pixels[i] & 0xFFFFFF00) | (key & 0xFF);   // some blue as the key's: background
+                a->pixels[i] = (a->pixels[i] & 0xFFFFFF00) | (key & 0xFF);  // some blue as the key's: background
         auto b = Clone(*a);
         a->BuildAlpha(key);
         PlainBuildAlpha(*b, key);
@@ -200,7 +205,7 @@ TEST(ImageFilters, ColourOperationsMatchTheirFormulas)
     for (int iter = 0; iter < 200; ++iter) {
         const int32_t w = 1 + static_cast<int32_t>(rng() % 13), h = 1 + static_cast<int32_t>(rng() % 5);
         auto img = Random(w, h, rng);
-        for (int32_t i = 0; i < w * h; i += 3)           // some pixels near the range bounds
+        for (int32_t i = 0; i < w * h; i += 3)  // some pixels near the range bounds
             img->pixels[i] = (img->pixels[i] & 0xFF000000u) | (rng() % 0x30 * 0x010101u);
         const uint32_t colourA = rng() & (iter % 2 ? 0xFFFFFFFFu : 0x00303030u), colourB = rng() % 0x40 * 0x010101u;
 
@@ -217,7 +222,7 @@ TEST(ImageFilters, ColourOperationsMatchTheirFormulas)
             bool inside = true;
             for (int c = 0; c < 3; ++c)
                 inside = inside && Ch(p, c) > std::min(Ch(colourA, c), Ch(colourB, c)) &&
-                         Ch(p, c) <= std::max(Ch(colourA, c), Ch(colourB, c));
+                    Ch(p, c) <= std::max(Ch(colourA, c), Ch(colourB, c));
             ASSERT_EQ(range->pixels[i], inside ? colourA : p) << "range " << i;
         }
     }
@@ -232,8 +237,7 @@ TEST(ImageFilters, GreyDividesEverySumByThree)
         img->pixels[sum] = r << 16 | g << 8 | b;
     }
     img->Grayscale();
-    for (uint32_t sum = 0; sum <= 765; ++sum)
-        ASSERT_EQ(img->pixels[sum], sum / 3 * 0x010101u) << sum;
+    for (uint32_t sum = 0; sum <= 765; ++sum) ASSERT_EQ(img->pixels[sum], sum / 3 * 0x010101u) << sum;
 }
 
 }  // namespace

@@ -11,14 +11,15 @@ namespace {
 
 // ---- Plain form of the walk: every destination pixel with its source position, from scratch.
 
-struct Sample { uint32_t u, v, fx, gx, fy, gy; };
+struct Sample {
+    uint32_t u, v, fx, gx, fy, gy;
+};
 using ScaledFn = std::function<void(uint32_t& d, const Image& src, const Sample& s)>;
 
 void PlainScaled(Image& dst, const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, const ScaledFn& f)
 {
     const int64_t W = dst.width, H = dst.height, sw = src.width, sh = src.height;
-    if (dw == 0 || dh == 0 || static_cast<int64_t>(x) + dw < 0 || x > W)
-        return;
+    if (dw == 0 || dh == 0 || static_cast<int64_t>(x) + dw < 0 || x > W) return;
     const int64_t dx0 = std::max<int64_t>(x, 0), skipX = std::max<int64_t>(-static_cast<int64_t>(x), 0);
     const int64_t dy0 = std::max<int64_t>(y, 0), skipY = std::max<int64_t>(-static_cast<int64_t>(y), 0);
     const int64_t run = std::min<int64_t>(static_cast<int64_t>(x) + dw, W) - dx0;
@@ -31,20 +32,25 @@ void PlainScaled(Image& dst, const Image& src, int32_t dw, int32_t dh, int32_t x
     for (int64_t j = 0; j < rows; ++j)
         for (int64_t i = 0; i < run; ++i) {
             const uint32_t X = fx0 + static_cast<uint32_t>(i) * stepX, Y = fy0 + static_cast<uint32_t>(j) * stepY;
-            const Sample s{col0 + (X >> 16), row0 + (Y >> 16), (X >> 8) & 0xFF, (65536 - (X & 0xFFFF)) >> 8,
-                           (Y >> 8) & 0xFF, (65536 - (Y & 0xFFFF)) >> 8};
+            const Sample s{col0 + (X >> 16), row0 + (Y >> 16),           (X >> 8) & 0xFF, (65536 - (X & 0xFFFF)) >> 8,
+                           (Y >> 8) & 0xFF,  (65536 - (Y & 0xFFFF)) >> 8};
             f(At(dst, static_cast<int32_t>(dx0 + i), static_cast<int32_t>(dy0 + j)), src, s);
         }
 }
 
-uint32_t Nearest(const Image& src, const Sample& s) { return At(src, s.u, s.v); }
+uint32_t Nearest(const Image& src, const Sample& s)
+{
+    return At(src, s.u, s.v);
+}
 
 uint32_t Smooth(const Image& src, const Sample& s)
 {
     const uint32_t u1 = std::min<uint32_t>(s.u + 1, src.width - 1), v1 = std::min<uint32_t>(s.v + 1, src.height - 1);
     const uint32_t tl = At(src, s.u, s.v), tr = At(src, u1, s.v), bl = At(src, s.u, v1), br = At(src, u1, v1);
     return PerChannel(0, [&](int c) {
-        return (Ch(tl, c) * s.gy * s.gx + Ch(tr, c) * s.gy * s.fx + Ch(bl, c) * s.fy * s.gx + Ch(br, c) * s.fy * s.fx) >> 16;
+        return (Ch(tl, c) * s.gy * s.gx + Ch(tr, c) * s.gy * s.fx + Ch(bl, c) * s.fy * s.gx +
+                Ch(br, c) * s.fy * s.fx) >>
+            16;
     });
 }
 
@@ -61,30 +67,45 @@ bool Matches(uint32_t p, uint32_t key)
 using Op = std::function<void(Image& d, const Image& s, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t arg)>;
 using PlainOp = std::function<ScaledFn(const Image& s, int32_t arg)>;
 
-struct Variant { const char* name; Op fast; PlainOp plain; };
+struct Variant {
+    const char* name;
+    Op fast;
+    PlainOp plain;
+};
 
 const Variant kVariants[] = {
-    {"CopyScaled", [](Image& d, const Image& s, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t) { d.CopyScaled(s, dw, dh, x, y); },
-     [](const Image&, int32_t) -> ScaledFn { return [](uint32_t& d, const Image& s, const Sample& p) { d = Nearest(s, p); }; }},
+    {"CopyScaled",
+     [](Image& d, const Image& s, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t) {
+         d.CopyScaled(s, dw, dh, x, y);
+     },
+     [](const Image&, int32_t) -> ScaledFn {
+         return [](uint32_t& d, const Image& s, const Sample& p) { d = Nearest(s, p); };
+     }},
     {"BlitKeyedScaled",
-     [](Image& d, const Image& s, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t a) { d.BlitKeyedScaled(s, dw, dh, x, y, a * 0x10101u); },
+     [](Image& d, const Image& s, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t a) {
+         d.BlitKeyedScaled(s, dw, dh, x, y, a * 0x10101u);
+     },
      [](const Image&, int32_t a) -> ScaledFn {
-         return [a](uint32_t& d, const Image& s, const Sample& p) { if (!Matches(Nearest(s, p), a * 0x10101u)) d = Nearest(s, p); };
+         return [a](uint32_t& d, const Image& s, const Sample& p) {
+             if (!Matches(Nearest(s, p), a * 0x10101u)) d = Nearest(s, p);
+         };
      }},
     {"BlendScaled",
-     [](Image& d, const Image& s, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t a) { d.BlendScaled(s, dw, dh, x, y, a); },
+     [](Image& d, const Image& s, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t a) {
+         d.BlendScaled(s, dw, dh, x, y, a);
+     },
      [](const Image& src, int32_t a) -> ScaledFn {
          const uint32_t L = a & 0xFF;
-         if (!src.hasAlpha)
-             return [L](uint32_t& d, const Image& s, const Sample& p) { d = Mix(d, Nearest(s, p), L); };
+         if (!src.hasAlpha) return [L](uint32_t& d, const Image& s, const Sample& p) { d = Mix(d, Nearest(s, p), L); };
          return [L](uint32_t& d, const Image& s, const Sample& p) {
              const uint32_t v = Nearest(s, p), al = v >> 24;
-             if (al != 0)
-                 d = Mix(d, v, al > 256 - L ? al - (256 - L) : 0);
+             if (al != 0) d = Mix(d, v, al > 256 - L ? al - (256 - L) : 0);
          };
      }},
     {"BlendHalfScaled",
-     [](Image& d, const Image& s, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t) { d.BlendHalfScaled(s, dw, dh, x, y); },
+     [](Image& d, const Image& s, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t) {
+         d.BlendHalfScaled(s, dw, dh, x, y);
+     },
      [](const Image&, int32_t) -> ScaledFn {
          return [](uint32_t& d, const Image& s, const Sample& p) {
              const uint32_t v = Nearest(s, p);
@@ -92,7 +113,9 @@ const Variant kVariants[] = {
          };
      }},
     {"CopyScaledSmooth",
-     [](Image& d, const Image& s, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t) { d.CopyScaledSmooth(s, dw, dh, x, y); },
+     [](Image& d, const Image& s, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t) {
+         d.CopyScaledSmooth(s, dw, dh, x, y);
+     },
      [](const Image&, int32_t) -> ScaledFn {
          return [](uint32_t& d, const Image& s, const Sample& p) { d = (d & 0xFF000000u) | Smooth(s, p); };
      }},
@@ -102,12 +125,13 @@ const Variant kVariants[] = {
      },
      [](const Image&, int32_t a) -> ScaledFn {
          return [a](uint32_t& d, const Image& s, const Sample& p) {
-             if (!Matches(Nearest(s, p), a * 0x10101u))
-                 d = (d & 0xFF000000u) | Smooth(s, p);
+             if (!Matches(Nearest(s, p), a * 0x10101u)) d = (d & 0xFF000000u) | Smooth(s, p);
          };
      }},
     {"BlendScaledSmooth",
-     [](Image& d, const Image& s, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t a) { d.BlendScaledSmooth(s, dw, dh, x, y, a); },
+     [](Image& d, const Image& s, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t a) {
+         d.BlendScaledSmooth(s, dw, dh, x, y, a);
+     },
      [](const Image&, int32_t a) -> ScaledFn {
          const uint32_t L = a & 0xFF;
          return [L](uint32_t& d, const Image& s, const Sample& p) { d = Mix(d, Smooth(s, p), L); };
@@ -124,8 +148,7 @@ TEST(ImageScaled, FastLoopsMatchPlainWalk)
             auto src = Random(pick(1, 9), pick(1, 9), rng);
             src->hasAlpha = pick(0, 1);
             const int32_t dw = pick(1, 30), dh = pick(1, 20), x = pick(-35, 22), y = pick(-25, 14), arg = pick(0, 300);
-            if (dw == src->width && dh == src->height)
-                continue;                      // the 1:1 fallback has its own test
+            if (dw == src->width && dh == src->height) continue;  // the 1:1 fallback has its own test
             auto a = Clone(*dst), b = Clone(*dst);
             v.fast(*a, *src, dw, dh, x, y, arg);
             PlainScaled(*b, *src, dw, dh, x, y, v.plain(*src, arg));
@@ -142,8 +165,10 @@ TEST(ImageScaled, OneToOneCallsTheUnscaledTwin)
     const std::function<void(Image&)> twins[][2] = {
         {[&](Image& d) { d.CopyScaled(*src, 6, 4, -2, 1); }, [&](Image& d) { d.Copy(*src, -2, 1); }},
         {[&](Image& d) { d.CopyScaledSmooth(*src, 6, 4, -2, 1); }, [&](Image& d) { d.Copy(*src, -2, 1); }},
-        {[&](Image& d) { d.BlitKeyedScaled(*src, 6, 4, 1, 0, 0x404040); }, [&](Image& d) { d.BlitKeyed(*src, 1, 0, 0x404040); }},
-        {[&](Image& d) { d.BlitKeyedScaledSmooth(*src, 6, 4, 1, 0, 0x404040); }, [&](Image& d) { d.BlitKeyed(*src, 1, 0, 0x404040); }},
+        {[&](Image& d) { d.BlitKeyedScaled(*src, 6, 4, 1, 0, 0x404040); },
+         [&](Image& d) { d.BlitKeyed(*src, 1, 0, 0x404040); }},
+        {[&](Image& d) { d.BlitKeyedScaledSmooth(*src, 6, 4, 1, 0, 0x404040); },
+         [&](Image& d) { d.BlitKeyed(*src, 1, 0, 0x404040); }},
         {[&](Image& d) { d.BlendScaled(*src, 6, 4, 0, -1, 200); }, [&](Image& d) { d.Blend(*src, 0, -1, 200); }},
         {[&](Image& d) { d.BlendScaledSmooth(*src, 6, 4, 0, -1, 200); }, [&](Image& d) { d.Blend(*src, 0, -1, 200); }},
         {[&](Image& d) { d.BlendHalfScaled(*src, 6, 4, 3, 3); }, [&](Image& d) { d.BlendHalf(*src, 3, 3); }},
@@ -155,7 +180,7 @@ TEST(ImageScaled, OneToOneCallsTheUnscaledTwin)
         pair[0](*a);
         pair[1](*b);
         EXPECT_EQ(Diff(*a, *b), "");
-        EXPECT_STREQ(a->errorText, "");      // the twin empties it
+        EXPECT_STREQ(a->errorText, "");  // the twin empties it
     }
     // Scaled for real, the operations leave the error text alone.
     auto dst = Random(7, 5, rng);
@@ -169,12 +194,12 @@ TEST(ImageScaled, NearestBlocksAndStarts)
 {
     auto two = Make(2, 2, {1, 2, 3, 4});
     auto dst = Filled(4, 4, 0);
-    dst->CopyScaled(*two, 4, 4, 0, 0);                 // each pixel a 2 x 2 block
+    dst->CopyScaled(*two, 4, 4, 0, 0);  // each pixel a 2 x 2 block
     EXPECT_EQ(Words(*dst), (std::vector<uint32_t>{1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4}));
 
     auto four = Make(4, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     auto small = Filled(2, 2, 0);
-    small->CopyScaled(*four, 2, 2, 0, 0);              // columns and rows 0 and 2
+    small->CopyScaled(*four, 2, 2, 0, 0);  // columns and rows 0 and 2
     EXPECT_EQ(Words(*small), (std::vector<uint32_t>{1, 3, 9, 11}));
 
     // Half the footprint cut off: even source width starts on a whole column, odd one half a
@@ -192,10 +217,12 @@ TEST(ImageScaled, NearestBlocksAndStarts)
 TEST(ImageScaled, FootprintsThatDrawNothing)
 {
     auto src = Make(2, 2, {1, 2, 3, 4});
-    struct Case { int32_t dw, dh, x, y; };
+    struct Case {
+        int32_t dw, dh, x, y;
+    };
     const Case cases[] = {
-        {0, 5, 0, 0}, {5, 0, 0, 0}, {4, 4, 5, 0}, {4, 4, -4, 0}, {4, 4, 0, 4}, {-3, 4, 2, 0}, {4, -3, 0, 2},
-        {INT_MIN, 4, 0, 0}, {4, 4, INT_MIN, 0}, {4, 4, INT_MAX, INT_MAX},
+        {0, 5, 0, 0},  {5, 0, 0, 0},  {4, 4, 5, 0},       {4, 4, -4, 0},      {4, 4, 0, 4},
+        {-3, 4, 2, 0}, {4, -3, 0, 2}, {INT_MIN, 4, 0, 0}, {4, 4, INT_MIN, 0}, {4, 4, INT_MAX, INT_MAX},
     };
     for (const Variant& v : kVariants)
         for (const Case& c : cases) {
@@ -211,9 +238,13 @@ TEST(ImageScaled, HugeFootprintsStayInside)
     // Footprints far larger than the destination, placed far off: every read stays in the source.
     std::mt19937 rng(8);
     auto src = Random(5, 3, rng);
-    struct Case { int32_t dw, dh, x, y; };
-    const Case cases[] = {{INT_MAX, INT_MAX, 0, 0}, {INT_MAX, INT_MAX, -2000000000, -2000000000},
-                          {1000000, 7, -999990, 0}, {100000, 100000, -99997, -99998}};
+    struct Case {
+        int32_t dw, dh, x, y;
+    };
+    const Case cases[] = {{INT_MAX, INT_MAX, 0, 0},
+                          {INT_MAX, INT_MAX, -2000000000, -2000000000},
+                          {1000000, 7, -999990, 0},
+                          {100000, 100000, -99997, -99998}};
     for (const Variant& v : kVariants)
         for (const Case& c : cases) {
             auto a = Random(6, 4, rng);
@@ -229,9 +260,11 @@ TEST(ImageScaled, WideFootprintsMatchPlainWalk)
     // Destination runs longer than the fast loops' chunks, growing and shrinking, clipped at both ends;
     // doubled heights put every other row right on a source row and the rows between halfway.
     std::mt19937 rng(31);
-    struct Case { int32_t sw, sh, dw, dh, x, y; };
+    struct Case {
+        int32_t sw, sh, dw, dh, x, y;
+    };
     const Case cases[] = {{160, 3, 640, 5, -100, 0}, {37, 2, 700, 3, -13, -1}, {700, 2, 650, 3, 0, 0},
-                          {1000, 3, 300, 2, 20, 0}, {2, 2, 1200, 2, -300, 0}, {160, 2, 320, 4, 0, 0},
+                          {1000, 3, 300, 2, 20, 0},  {2, 2, 1200, 2, -300, 0}, {160, 2, 320, 4, 0, 0},
                           {81, 3, 162, 6, -3, -1}};
     for (const Variant& v : kVariants)
         for (const Case& c : cases) {
@@ -250,7 +283,7 @@ TEST(ImageScaled, DrawnOntoItselfReadsAsItWrites)
     // that moment: repeated rows are not copied from the row above, and a row that samples itself
     // goes one pixel after the other.
     std::mt19937 rng(12);
-    for (int v = 0; v < 4; ++v)                      // the nearest-sampling operations
+    for (int v = 0; v < 4; ++v)  // the nearest-sampling operations
         for (int iter = 0; iter < 60; ++iter) {
             auto a = Random(40, 30, rng);
             a->hasAlpha = iter % 2;
@@ -260,8 +293,7 @@ TEST(ImageScaled, DrawnOntoItselfReadsAsItWrites)
             const int32_t x = iter == 0 ? -4 : static_cast<int32_t>(rng() % 9) - 6;
             const int32_t y = iter == 0 ? -3 : static_cast<int32_t>(rng() % 7) - 5;
             const int32_t arg = static_cast<int32_t>(rng() % 256);
-            if (dw == 40 && dh == 30)
-                continue;                            // 1:1 is the unscaled operation's business
+            if (dw == 40 && dh == 30) continue;  // 1:1 is the unscaled operation's business
             kVariants[v].fast(*a, *a, dw, dh, x, y, arg);
             PlainScaled(*b, *b, dw, dh, x, y, kVariants[v].plain(*b, arg));
             ASSERT_EQ(Diff(*a, *b), "") << kVariants[v].name << " " << dw << "x" << dh << " at " << x << "," << y;
@@ -272,7 +304,7 @@ TEST(ImageScaled, BilinearEdges)
 {
     auto bw = Make(2, 1, {0x11000000, 0x22FFFFFF});
     auto dst = Make(4, 1, {0x01000000, 0x02000000, 0x03000000, 0x04000000});
-    dst->CopyScaledSmooth(*bw, 4, 1, 0, 0);          // the last column repeats white
+    dst->CopyScaledSmooth(*bw, 4, 1, 0, 0);  // the last column repeats white
     EXPECT_EQ(Words(*dst), (std::vector<uint32_t>{0x01000000, 0x027F7F7F, 0x03FFFFFF, 0x04FFFFFF}));
 
     // Glyph on black: a sample whose top-left pixel is black is left out, bright neighbours or not.

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "imaging/Pictures.h"
 #include "imaging/JpegDecoder.h"
+#include "imaging/Pictures.h"
 
 using pictures::MessageRecorder;
 using testfiles::TempDir;
@@ -14,8 +14,7 @@ namespace {
 bool HasMarker(const std::vector<uint8_t>& bytes, uint8_t marker)
 {
     for (size_t i = 0; i + 1 < bytes.size(); ++i)
-        if (bytes[i] == 0xFF && bytes[i + 1] == marker)
-            return true;
+        if (bytes[i] == 0xFF && bytes[i + 1] == marker) return true;
     return false;
 }
 
@@ -37,7 +36,7 @@ TEST_F(JpegDecodeTest, PicturesFromOtherEncodersMatchTheReferenceDecoder)
     struct Case {
         const char* name;
         const char* command;
-        uint8_t marker;   // what makes the file the kind it claims to be
+        uint8_t marker;  // what makes the file the kind it claims to be
     };
     const std::vector<Case> cases = {
         {"baseline.jpg", "convert IN -quality 85 OUT", 0xC0},
@@ -84,7 +83,7 @@ TEST_F(JpegDecodeTest, FailuresShowTheLibraryMessageAndKeepTheImage)
     const uint8_t sofMarker[] = {0xFF, 0xC0};
     const auto sof = std::search(tooWide.begin(), tooWide.end(), std::begin(sofMarker), std::end(sofMarker));
     ASSERT_NE(sof, tooWide.end());
-    sof[7] = 9000 >> 8;   // width after marker, length, precision and height
+    sof[7] = 9000 >> 8;  // width after marker, length, precision and height
     sof[8] = 9000 & 0xFF;
     struct Case {
         const char* what;
@@ -92,7 +91,8 @@ TEST_F(JpegDecodeTest, FailuresShowTheLibraryMessageAndKeepTheImage)
         const char* shown;
     };
     const std::vector<Case> cases = {
-        {"truncated", std::vector<uint8_t>(baseline.begin(), baseline.begin() + baseline.size() / 2), "Empty input file"},
+        {"truncated", std::vector<uint8_t>(baseline.begin(), baseline.begin() + baseline.size() / 2),
+         "Empty input file"},
         {"one byte", {0xFF}, "Empty input file"},
         {"empty", {}, "Empty input file"},
         {"text", {'h', 'e', 'l', 'l', 'o'}, "Not a JPEG file: starts with 0x68 0x65"},
@@ -124,7 +124,7 @@ TEST_F(JpegDecodeTest, CorruptButDecodableDataWarnsOnceAndLoads)
 {
     std::vector<uint8_t> bytes = testfiles::ReadBytes(Encode("b.jpg", "convert IN -quality 85 OUT"));
     ASSERT_GE(bytes.size(), 2u);
-    bytes.insert(bytes.end() - 2, 16, 0x55);   // stray bytes before the end-of-image marker
+    bytes.insert(bytes.end() - 2, 16, 0x55);  // stray bytes before the end-of-image marker
     Image image;
     ASSERT_EQ(image.Load(bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
     EXPECT_EQ(image.width, 37);

@@ -1,9 +1,9 @@
 // JPEG writer: screenshots another decoder reads back, quality handling, and nothing left on failure.
 #include <gtest/gtest.h>
 
-#include "imaging/Pictures.h"
 #include "imaging/JpegDecoder.h"
 #include "imaging/JpegWriter.h"
+#include "imaging/Pictures.h"
 
 using pictures::MessageRecorder;
 using testfiles::TempDir;
@@ -15,8 +15,7 @@ void Paint(Image& image, uint8_t alpha)
     for (int32_t y = 0; y < image.height; ++y)
         for (int32_t x = 0; x < image.width; ++x)
             image.pixels[image.RowOffset(y) + x] = (uint32_t{alpha} << 24) | ((x * 255 / image.width) << 16) |
-                                                    ((y * 255 / image.height) << 8) |
-                                                    ((x + y) * 255 / (image.width + image.height));
+                ((y * 255 / image.height) << 8) | ((x + y) * 255 / (image.width + image.height));
 }
 
 class JpegWriterTest : public ::testing::Test {
@@ -49,9 +48,8 @@ TEST_F(JpegWriterTest, ScreenshotDecodesCloseToTheImageWhateverItsAlpha)
     }
     ASSERT_EQ(rgb.size(), expected.size());
     int worst = 0;
-    for (size_t i = 0; i < rgb.size(); ++i)
-        worst = std::max(worst, std::abs(rgb[i] - expected[i]));
-    EXPECT_LE(worst, 4);   // quality 100 on smooth gradients
+    for (size_t i = 0; i < rgb.size(); ++i) worst = std::max(worst, std::abs(rgb[i] - expected[i]));
+    EXPECT_LE(worst, 4);  // quality 100 on smooth gradients
 
     Image opaque(320, 240);
     Paint(opaque, 0xFF);
@@ -80,7 +78,7 @@ TEST_F(JpegWriterTest, FailuresWriteNothing)
     Image image(8, 8);
     Paint(image, 0);
     const std::string missingFolder = dir / "no/such/folder/shot.jpg";
-    EXPECT_EQ(image.SaveJpeg(missingFolder.c_str(), 90), 0);   // the screenshot was not taken, and says so
+    EXPECT_EQ(image.SaveJpeg(missingFolder.c_str(), 90), 0);  // the screenshot was not taken, and says so
     EXPECT_EQ(std::string(image.errorText), "Can't write " + missingFolder);
     EXPECT_FALSE(std::filesystem::exists(missingFolder));
     EXPECT_EQ(image.SaveJpeg((dir / "ok.jpg").c_str(), 90), 1);

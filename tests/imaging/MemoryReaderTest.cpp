@@ -31,8 +31,8 @@ TEST(MemoryReaderTest, ReadsInsideTheBlockAndFailsForGoodAtItsEnd)
     EXPECT_EQ(word, 0x0201);
     dword = 0xCAFEF00D;
     EXPECT_EQ(crossing.ReadDword(dword), 0);
-    EXPECT_EQ(dword, 0xCAFEF00Du);   // a failed 32-bit read leaves its output alone
-    EXPECT_EQ(crossing.ReadByte(byte), 0);   // the third byte is no longer reachable
+    EXPECT_EQ(dword, 0xCAFEF00Du);          // a failed 32-bit read leaves its output alone
+    EXPECT_EQ(crossing.ReadByte(byte), 0);  // the third byte is no longer reachable
     EXPECT_EQ(crossing.ReadWord(word), 0);
     EXPECT_EQ(word, 0);
 

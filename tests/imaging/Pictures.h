@@ -81,7 +81,10 @@ inline std::vector<Shown>& ShownMessages()
     return shown;
 }
 
-inline void RecordMessage(const char* text, const char* caption) { ShownMessages().push_back({text, caption}); }
+inline void RecordMessage(const char* text, const char* caption)
+{
+    ShownMessages().push_back({text, caption});
+}
 
 // Records the message boxes shown while it lives.
 class MessageRecorder {

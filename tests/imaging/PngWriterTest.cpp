@@ -10,9 +10,10 @@
 
 namespace {
 
-TEST(PngWriter, HoldsThePixelsAtEitherCompression) {
+TEST(PngWriter, HoldsThePixelsAtEitherCompression)
+{
     const std::string path = ::testing::TempDir() + "velum_png_writer_test.png";
-    const uint32_t pixels[6] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0xAB000000, 0x77123456};   // top byte ignored
+    const uint32_t pixels[6] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0xAB000000, 0x77123456};  // top byte ignored
     for (PngCompression compression : {PngCompression::Default, PngCompression::Fast}) {
         FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr);
@@ -35,7 +36,8 @@ TEST(PngWriter, HoldsThePixelsAtEitherCompression) {
     std::remove(path.c_str());
 }
 
-TEST(PngWriter, RefusesWhatItCannotWrite) {
+TEST(PngWriter, RefusesWhatItCannotWrite)
+{
     const uint32_t pixel = 0;
     EXPECT_FALSE(WritePng(nullptr, &pixel, 1, 1));
     FILE* file = std::tmpfile();

@@ -1,6 +1,6 @@
 // The score: its notation, its sections against the show's changes, its accents; the mixer on short scores.
-#include "Mixer.h"
 #include "Score.h"
+#include "Mixer.h"
 
 #include "effects/TuttiPart.h"
 #include "shell/DemoSettings.h"
@@ -25,8 +25,8 @@ TEST(Notation, NoteNames)
         int32_t note;
     };
     const Case cases[] = {
-        {"A4", true, 69}, {"a4", true, 69}, {"C4", true, 60}, {"c#5", true, 73}, {"Bb2", true, 46},
-        {"B1", true, 35}, {"H4", false, 0}, {"C", false, 0}, {"C#", false, 0}, {"C44", false, 0},
+        {"A4", true, 69}, {"a4", true, 69}, {"C4", true, 60},  {"c#5", true, 73}, {"Bb2", true, 46},
+        {"B1", true, 35}, {"H4", false, 0}, {"C", false, 0},   {"C#", false, 0},  {"C44", false, 0},
         {"", false, 0},   {"#4", false, 0}, {"Cx4", false, 0},
     };
     for (const Case& c : cases) {
@@ -80,8 +80,7 @@ std::vector<double> ScheduleBoundaries()
 double SectionStart(const char* name)
 {
     for (const SectionTime& s : ScoreSections())
-        if (std::string(s.name) == name)
-            return s.start;
+        if (std::string(s.name) == name) return s.start;
     ADD_FAILURE() << "no section " << name;
     return 0.0;
 }
@@ -110,7 +109,7 @@ TEST(Score, AccentsFallOnTheTuttiFlashes)
 {
     const double tuttiStart = SectionStart("tutti");
     const double tuttiEnd = SectionStart("city");
-    std::vector<double> onsets;   // the part's local time where a flash becomes visible, in seconds
+    std::vector<double> onsets;  // the part's local time where a flash becomes visible, in seconds
     for (uint32_t t = 1; t < uint32_t((tuttiEnd - tuttiStart) * 1000.0); ++t)
         if (TuttiPart::FlashLevel(t) != 0 && TuttiPart::FlashLevel(t - 1) == 0)
             onsets.push_back(tuttiStart + t / 1000.0);
@@ -164,7 +163,7 @@ TEST(Score, NotesAreOrderedAndInsideTheScore)
 std::vector<Note> ShortScore()
 {
     std::vector<Note> notes;
-    const Instrument order[] = {Instrument::Pad, Instrument::Kick, Instrument::Bass, Instrument::Snare,
+    const Instrument order[] = {Instrument::Pad,   Instrument::Kick,      Instrument::Bass, Instrument::Snare,
                                 Instrument::Pluck, Instrument::ClosedHat, Instrument::Lead, Instrument::Hit};
     int64_t at = 0;
     for (Instrument k : order) {
@@ -192,8 +191,7 @@ TEST(Mixer, ShortRenderIsDeterministicAndPeaksAtMinusOneDecibel)
     ASSERT_EQ(a.size(), static_cast<size_t>(2 * settings.frames));
     EXPECT_EQ(a, b);
     int peak = 0;
-    for (int16_t s : a)
-        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    for (int16_t s : a) peak = std::max(peak, std::abs(static_cast<int>(s)));
     EXPECT_NEAR(peak, static_cast<int>(kPeakLevel * 32767.0f), 2);
     EXPECT_EQ(a.back(), 0);  // faded to silence
 }

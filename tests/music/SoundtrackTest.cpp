@@ -1,6 +1,6 @@
 // The whole soundtrack, composed and encoded once, decoded with libmpg123 as the show's player does.
-#include "Score.h"
 #include "Soundtrack.h"
+#include "Score.h"
 
 #include <gtest/gtest.h>
 #include <mpg123.h>
@@ -59,16 +59,14 @@ Decoded DecodeMp3(const std::vector<uint8_t>& mp3)
         return d;
     }
     int encoding = 0;
-    if (mpg123_getformat(h, &d.rate, &d.channels, &encoding) != MPG123_OK)
-        d.error = mpg123_strerror(h);
+    if (mpg123_getformat(h, &d.rate, &d.channels, &encoding) != MPG123_OK) d.error = mpg123_strerror(h);
     std::vector<unsigned char> buffer(1 << 16);
     for (;;) {
         size_t done = 0;
         const int r = mpg123_read(h, buffer.data(), buffer.size(), &done);
         const int16_t* s = reinterpret_cast<const int16_t*>(buffer.data());
         d.samples.insert(d.samples.end(), s, s + done / 2);
-        if (r == MPG123_DONE)
-            break;
+        if (r == MPG123_DONE) break;
         if (r != MPG123_OK && r != MPG123_NEW_FORMAT) {
             d.error = mpg123_strerror(h);
             break;
@@ -85,8 +83,7 @@ double Rms(const Decoded& d, double from, double to)
     const size_t first = static_cast<size_t>(std::max(0.0, from) * d.rate);
     const size_t last = std::min(d.samples.size() / 2, static_cast<size_t>(to * d.rate));
     double sum = 0.0;
-    for (size_t i = 2 * first; i < 2 * last; ++i)
-        sum += (d.samples[i] / 32768.0) * (d.samples[i] / 32768.0);
+    for (size_t i = 2 * first; i < 2 * last; ++i) sum += (d.samples[i] / 32768.0) * (d.samples[i] / 32768.0);
     return last > first ? std::sqrt(sum / (2.0 * static_cast<double>(last - first))) : 0.0;
 }
 
@@ -100,8 +97,7 @@ protected:
     static void SetUpTestSuite()
     {
         composed = ComposeSoundtrackMp3(mp3, error);
-        if (composed)
-            decoded = DecodeMp3(mp3);
+        if (composed) decoded = DecodeMp3(mp3);
     }
     void SetUp() override
     {
@@ -122,7 +118,7 @@ Decoded Soundtrack::decoded;
 TEST_F(Soundtrack, IsAnMp3AtLeastAsLongAsTheShow)
 {
     ASSERT_GE(mp3.size(), 4u);
-    EXPECT_EQ(mp3[0], 0xFF);              // a frame header first: no ID3 tag
+    EXPECT_EQ(mp3[0], 0xFF);  // a frame header first: no ID3 tag
     EXPECT_EQ(mp3[1] & 0xE0, 0xE0);
     const std::string head(mp3.begin(), mp3.begin() + std::min<size_t>(mp3.size(), 200));
     EXPECT_NE(head.find("Info"), std::string::npos);  // the LAME info tag of a constant bit rate
@@ -139,15 +135,12 @@ TEST_F(Soundtrack, IsAnMp3AtLeastAsLongAsTheShow)
 TEST_F(Soundtrack, EverySectionIsAudibleUnclippedAndBalanced)
 {
     int32_t peak = 0;
-    for (int16_t s : decoded.samples)
-        peak = std::max(peak, std::abs(static_cast<int32_t>(s)));
+    for (int16_t s : decoded.samples) peak = std::max(peak, std::abs(static_cast<int32_t>(s)));
     EXPECT_LT(peak, 32767);
     EXPECT_GT(peak, 16384);
     double sum[2] = {0.0, 0.0};
-    for (size_t i = 0; i < decoded.samples.size(); ++i)
-        sum[i % 2] += decoded.samples[i];
-    for (double s : sum)
-        EXPECT_LT(std::fabs(s / (decoded.samples.size() / 2)), 8.0);  // no offset: under -72 dBFS
+    for (size_t i = 0; i < decoded.samples.size(); ++i) sum[i % 2] += decoded.samples[i];
+    for (double s : sum) EXPECT_LT(std::fabs(s / (decoded.samples.size() / 2)), 8.0);  // no offset: under -72 dBFS
     for (const music::SectionTime& s : music::ScoreSections()) {
         const double level = Db(Rms(decoded, s.start, std::min(s.end, 366.5)));
         EXPECT_GT(level, -32.0) << s.name;
@@ -161,8 +154,7 @@ TEST_F(Soundtrack, EverySectionIsAudibleUnclippedAndBalanced)
         EXPECT_NEAR(Db(Rms(left, s.start, s.end)), Db(Rms(right, s.start, s.end)), 3.0) << s.name;
     }
     // One second of silence in the middle of the show would be a fault; the fade ends in silence.
-    for (double t = 1.0; t + 1.0 <= 356.5; t += 1.0)
-        ASSERT_GT(Db(Rms(decoded, t, t + 1.0)), -45.0) << "second " << t;
+    for (double t = 1.0; t + 1.0 <= 356.5; t += 1.0) ASSERT_GT(Db(Rms(decoded, t, t + 1.0)), -45.0) << "second " << t;
     EXPECT_LT(Db(Rms(decoded, 367.5, 368.0)), -60.0);
 }
 

@@ -17,8 +17,7 @@ double RisingCrossingsPerSecond(const std::vector<float>& s)
 {
     int crossings = 0;
     for (size_t i = 1; i < s.size(); ++i)
-        if (s[i - 1] < 0.0f && s[i] >= 0.0f)
-            ++crossings;
+        if (s[i - 1] < 0.0f && s[i] >= 0.0f) ++crossings;
     return crossings * static_cast<double>(kSampleRate) / static_cast<double>(s.size());
 }
 
@@ -27,16 +26,14 @@ std::vector<float> Tone(Wave wave, float hz, float seconds, float phase = 0.1f)
     Oscillator osc(phase);
     osc.SetFrequency(hz);
     std::vector<float> s(static_cast<size_t>(seconds * kSampleRate));
-    for (float& v : s)
-        v = osc.Next(wave);
+    for (float& v : s) v = osc.Next(wave);
     return s;
 }
 
 float Peak(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX)
 {
     float p = 0.0f;
-    for (size_t i = from; i < std::min(to, s.size()); ++i)
-        p = std::max(p, std::fabs(s[i]));
+    for (size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::fabs(s[i]));
     return p;
 }
 
@@ -84,12 +81,10 @@ TEST(Oscillator, BandLimitedSawAliasesFarLessThanNaive)
     for (float& v : naive) {
         v = 2.0f * phase - 1.0f;
         phase += hz / kSampleRate;
-        if (phase >= 1.0f)
-            phase -= 1.0f;
+        if (phase >= 1.0f) phase -= 1.0f;
     }
     EXPECT_NEAR(Magnitude(blep, hz), Magnitude(naive, hz), 0.1 * Magnitude(naive, hz));
-    for (double alias : {1000.0, 3100.0})
-        EXPECT_LT(Magnitude(blep, alias), 0.3 * Magnitude(naive, alias)) << alias;
+    for (double alias : {1000.0, 3100.0}) EXPECT_LT(Magnitude(blep, alias), 0.3 * Magnitude(naive, alias)) << alias;
 }
 
 TEST(Envelope, AdsrShape)
@@ -98,33 +93,28 @@ TEST(Envelope, AdsrShape)
     Adsr env(attack, decay, sustain, release);
     const int attackFrames = static_cast<int>(attack * kSampleRate);
     std::vector<float> s;
-    for (int i = 0; i < 22050; ++i)
-        s.push_back(env.Next());
-    EXPECT_NEAR(s[attackFrames / 2 - 1], 0.5f, 0.01f);      // linear rise
-    EXPECT_NEAR(s[attackFrames - 1], 1.0f, 1e-3f);          // top at the end of the attack
-    for (int i = attackFrames; i < 22050; ++i)
-        ASSERT_LE(s[i], s[i - 1] + 1e-6f) << i;             // decay falls monotonically
+    for (int i = 0; i < 22050; ++i) s.push_back(env.Next());
+    EXPECT_NEAR(s[attackFrames / 2 - 1], 0.5f, 0.01f);                                  // linear rise
+    EXPECT_NEAR(s[attackFrames - 1], 1.0f, 1e-3f);                                      // top at the end of the attack
+    for (int i = attackFrames; i < 22050; ++i) ASSERT_LE(s[i], s[i - 1] + 1e-6f) << i;  // decay falls monotonically
     const float atDecay = s[static_cast<size_t>(attackFrames + decay * kSampleRate)];
     EXPECT_NEAR(atDecay - sustain, 0.001f * (1.0f - sustain), 1e-3f);  // 60 dB of the way
     EXPECT_NEAR(s.back(), sustain, 1e-3f);
 
     env.Release();
     std::vector<float> r;
-    while (!env.Finished() && r.size() < 5u * kSampleRate)
-        r.push_back(env.Next());
+    while (!env.Finished() && r.size() < 5u * kSampleRate) r.push_back(env.Next());
     ASSERT_TRUE(env.Finished());
     EXPECT_NEAR(r[static_cast<size_t>(release * kSampleRate)], sustain * 0.001f, 2e-4f);
     EXPECT_LT(r.size(), static_cast<size_t>(release * 1.4f * kSampleRate));
-    for (size_t i = 1; i < r.size(); ++i)
-        ASSERT_LE(r[i], r[i - 1]);
+    for (size_t i = 1; i < r.size(); ++i) ASSERT_LE(r[i], r[i - 1]);
 }
 
 TEST(Envelope, ReleaseDuringAttackStartsFromTheCurrentLevel)
 {
     Adsr env(0.1f, 0.1f, 1.0f, 0.05f);
     float last = 0.0f;
-    for (int i = 0; i < 441; ++i)
-        last = env.Next();
+    for (int i = 0; i < 441; ++i) last = env.Next();
     env.Release();
     const float next = env.Next();
     EXPECT_LT(next, last);
@@ -135,8 +125,7 @@ TEST(Envelope, DecayFallsSixtyDecibelsInItsTime)
 {
     Decay d(0.25f);
     float v = 0.0f;
-    for (int i = 0; i <= static_cast<int>(0.25f * kSampleRate); ++i)
-        v = d.Next();
+    for (int i = 0; i <= static_cast<int>(0.25f * kSampleRate); ++i) v = d.Next();
     EXPECT_NEAR(v, 0.001f, 1e-4f);
 }
 
@@ -166,8 +155,7 @@ TEST(Filter, SvfAndOnePoleSeparateLowsFromHighs)
     OnePole pole;
     pole.Set(1000.0f);
     std::vector<float> out;
-    for (float x : Tone(Wave::Sine, 10000.0f, 0.2f))
-        out.push_back(pole.Low(x));
+    for (float x : Tone(Wave::Sine, 10000.0f, 0.2f)) out.push_back(pole.Low(x));
     EXPECT_LT(Peak(out, 2000), 0.12f);
 }
 
@@ -179,14 +167,12 @@ TEST(Limiter, KeepsEverySampleUnderTheThresholdAndLeavesQuietPartsAlone)
         r[i] *= 0.3f;
     }
     const std::vector<float> before = l;
-    for (size_t i = 22000; i < 22100; ++i)
-        r[i] *= 5.0f;  // a burst far above the threshold
+    for (size_t i = 22000; i < 22100; ++i) r[i] *= 5.0f;  // a burst far above the threshold
     LimitPeaks(l.data(), r.data(), l.size(), 0.5f, 0.003f, 0.1f);
     EXPECT_LE(Peak(l), 0.5f);
     EXPECT_LE(Peak(r), 0.5f);
     EXPECT_NEAR(Peak(r, 22000, 22100), 0.5f, 0.01f);
-    for (size_t i : {size_t{0}, size_t{10000}, size_t{40000}})
-        EXPECT_FLOAT_EQ(l[i], before[i]) << i;
+    for (size_t i : {size_t{0}, size_t{10000}, size_t{40000}}) EXPECT_FLOAT_EQ(l[i], before[i]) << i;
     // The gain falls before the burst, not at it: no step.
     EXPECT_LT(std::fabs(l[21990]), std::fabs(before[21990]) + 1e-6f);
 }
@@ -221,8 +207,7 @@ TEST(Voice, EveryInstrumentIsBoundedAndStartsAndEndsQuietly)
         const int32_t total = n.length + NoteTail(n.instrument);
         std::vector<float> l(static_cast<size_t>(total) + 100, 0.0f), r(l.size(), 0.0f);
         Voice v(n, 1234);
-        for (int32_t at = 0; at < total; at += 256)
-            v.Render(l.data() + at, r.data() + at, std::min(256, total - at));
+        for (int32_t at = 0; at < total; at += 256) v.Render(l.data() + at, r.data() + at, std::min(256, total - at));
         EXPECT_TRUE(v.Done()) << k;
         const float peak = std::max(Peak(l), Peak(r));
         EXPECT_GT(peak, 0.01f) << k;
@@ -231,8 +216,7 @@ TEST(Voice, EveryInstrumentIsBoundedAndStartsAndEndsQuietly)
             EXPECT_LT(std::fabs((*ch)[0]), 0.05f * peak) << k;
             EXPECT_LT(Peak(*ch, static_cast<size_t>(total) - 64, static_cast<size_t>(total)), 0.002f * peak) << k;
             EXPECT_EQ(Peak(*ch, static_cast<size_t>(total)), 0.0f) << k;
-            for (float x : *ch)
-                ASSERT_TRUE(std::isfinite(x)) << k;
+            for (float x : *ch) ASSERT_TRUE(std::isfinite(x)) << k;
         }
     }
 }
@@ -246,8 +230,7 @@ TEST(Voice, BlockSizeDoesNotChangeTheSound)
     std::vector<float> a(static_cast<size_t>(total), 0.0f), b(a), c(a), d(a);
     Voice one(n, 7), two(n, 7);
     one.Render(a.data(), b.data(), total);
-    for (int32_t at = 0; at < total; at += 77)
-        two.Render(c.data() + at, d.data() + at, std::min(77, total - at));
+    for (int32_t at = 0; at < total; at += 77) two.Render(c.data() + at, d.data() + at, std::min(77, total - at));
     EXPECT_EQ(a, c);
     EXPECT_EQ(b, d);
 }

@@ -15,7 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> Text(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> Text(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
 testfiles::CommandResult Pak(const std::string& arguments)
 {
@@ -54,16 +57,19 @@ TEST_F(PakToolTest, CreateListVerifyExtractGivesBackEveryFile)
 
     const auto listed = Pak("list " + Quote(archive));
     ASSERT_EQ(listed.status, 0) << listed.output;
-    const std::vector<std::pair<std::string, size_t>> expected = {   // sorted by name, backslashes
-        {"Empty File", 0}, {"data\\3d\\faucon\\faucon.o3d", 50000},
-        {"data\\gfx\\calques\\calque_carre.jpg", 10000}, {"file_id.diz", 6}};
+    const std::vector<std::pair<std::string, size_t>> expected = {// sorted by name, backslashes
+                                                                  {"Empty File", 0},
+                                                                  {"data\\3d\\faucon\\faucon.o3d", 50000},
+                                                                  {"data\\gfx\\calques\\calque_carre.jpg", 10000},
+                                                                  {"file_id.diz", 6}};
     size_t from = 0;
     for (const auto& entry : expected) {
         const size_t at = listed.output.find(entry.first, from);
         ASSERT_NE(at, std::string::npos) << entry.first << " in\n" << listed.output;
         const size_t lineStart = listed.output.rfind('\n', at) + 1;
         EXPECT_NE(listed.output.substr(lineStart, at - lineStart).find(" " + std::to_string(entry.second) + " "),
-                  std::string::npos) << listed.output;
+                  std::string::npos)
+            << listed.output;
         from = at;
     }
 
@@ -84,13 +90,13 @@ TEST_F(PakToolTest, FailuresSayWhyAndExitNonZero)
     testfiles::WriteBytes(dir / "damaged.pak",
                           fixtures::RawArchive({fixtures::Entry("good.txt", Text("fine")), damaged}));
     fixtures::RawEntry huge = fixtures::Entry("data\\huge.jpg", fixtures::Noise(320000, 4));
-    huge.unpackedSize = 300u << 20;   // within deflate's ratio, beyond the size limit
+    huge.unpackedSize = 300u << 20;  // within deflate's ratio, beyond the size limit
     testfiles::WriteBytes(dir / "huge.pak", fixtures::RawArchive({huge}));
     // A sparse 4 GiB file whose count claims as many 14-byte all-zero records as fit.
     std::vector<uint8_t> head = {'T', 'P', 'K', '2', 0}, tail;
     fixtures::PutUInt32(head, static_cast<uint32_t>(((uint64_t{4} << 30) - 13) / 14));
     fixtures::PutUInt32(tail, 5);
-    TempDir apart;   // out of the way of the case that packs the whole test folder
+    TempDir apart;  // out of the way of the case that packs the whole test folder
     ASSERT_TRUE(testfiles::WriteSparse(apart / "sparse.pak", uint64_t{4} << 30, head, tail));
     struct Case {
         std::string arguments;
@@ -105,7 +111,8 @@ TEST_F(PakToolTest, FailuresSayWhyAndExitNonZero)
         {"list " + Quote(dir / "missing.pak"), 1, "cannot open archive"},
         {"list " + Quote(dir / "text.txt"), 1, "not a TPK2 archive"},
         {"verify " + Quote(dir / "damaged.pak"), 1, "bad entry: data\\broken.jpg is damaged"},
-        {"verify " + Quote(dir / "huge.pak"), 1, "data\\huge.jpg claims 314572800 bytes unpacked, more than the 256 MiB"},
+        {"verify " + Quote(dir / "huge.pak"), 1,
+         "data\\huge.jpg claims 314572800 bytes unpacked, more than the 256 MiB"},
         {"extract " + Quote(dir / "huge.pak") + " " + Quote(dir / "out"), 1, "more than the 256 MiB"},
         {"list " + Quote(apart / "sparse.pak"), 1, "its directory does not fit the file"},
         {"create " + Quote(dir / "x.pak") + " " + Quote(dir / "no-folder"), 1, "is not a folder"},
@@ -143,13 +150,14 @@ TEST_F(PakToolTest, ExtractNeverWritesOutsideItsFolder)
     for (const char* name : {"..\\escaped.txt", "/tmp/absolute.txt", "a\\..\\..\\climb.txt", "up\\linked.txt",
                              "up\\made\\deeper\\linked.txt"})
         EXPECT_NE(result.output.find(std::string("refusing entry \"") + name + "\""), std::string::npos)
-            << name << "\n" << result.output;
+            << name << "\n"
+            << result.output;
     EXPECT_NE(result.output.find("5 of 6 entries not extracted"), std::string::npos) << result.output;
     EXPECT_EQ(testfiles::ReadBytes(out + "/inside/ok.txt"), Text("yes"));
     EXPECT_FALSE(fs::exists(dir / "box/escaped.txt"));
     EXPECT_FALSE(fs::exists(dir / "box/linked.txt"));
     EXPECT_FALSE(fs::exists(dir / "climb.txt"));
-    EXPECT_FALSE(fs::exists(dir / "box/made"));   // not even an empty folder outside
+    EXPECT_FALSE(fs::exists(dir / "box/made"));  // not even an empty folder outside
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "box"), {}), 1);
 }
 
@@ -158,6 +166,10 @@ TEST_F(PakToolTest, RunningOutOfMemoryIsAClearFailure)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "an address space limit and AddressSanitizer's shadow memory do not mix";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "an address space limit and AddressSanitizer's shadow memory do not mix";
+#endif
 #endif
     ASSERT_TRUE(testfiles::WriteSparse(dir / "big.bmp", 200u << 20, {'B', 'M'}, {0}));
     const auto result = testfiles::Run("ulimit -v 100000; " + Quote(std::string(VELUM_BIN_DIR) + "/velum-pak") +
@@ -171,9 +183,9 @@ TEST_F(PakToolTest, DecodeWritesThePictureAsPngOrSaysWhyNot)
 {
     // A JPEG and a BMP made by ImageMagick; one stored in an archive.
     fs::create_directories(dir / "in");
-    const auto made = testfiles::Run("convert -size 40x30 gradient:orange-navy " + Quote(dir / "in/pic.jpg") +
-                                     " && convert -size 7x5 plasma:fractal -type TrueColor BMP3:" +
-                                     Quote(dir / "in/pic.bmp"));
+    const auto made =
+        testfiles::Run("convert -size 40x30 gradient:orange-navy " + Quote(dir / "in/pic.jpg") +
+                       " && convert -size 7x5 plasma:fractal -type TrueColor BMP3:" + Quote(dir / "in/pic.bmp"));
     ASSERT_EQ(made.status, 0) << made.output;
     ASSERT_EQ(Pak("create " + Quote(dir / "p.pak") + " " + Quote(dir / "in")).status, 0);
     struct Case {
@@ -196,7 +208,8 @@ TEST_F(PakToolTest, DecodeWritesThePictureAsPngOrSaysWhyNot)
         ASSERT_EQ(ours.output.size(), theirs.output.size());
         int worst = 0;
         for (size_t i = 0; i < ours.output.size(); ++i)
-            worst = std::max(worst, std::abs(static_cast<uint8_t>(ours.output[i]) - static_cast<uint8_t>(theirs.output[i])));
+            worst = std::max(worst,
+                             std::abs(static_cast<uint8_t>(ours.output[i]) - static_cast<uint8_t>(theirs.output[i])));
         EXPECT_LE(worst, c.tolerance) << c.arguments;
     }
 
@@ -207,7 +220,7 @@ TEST_F(PakToolTest, DecodeWritesThePictureAsPngOrSaysWhyNot)
     EXPECT_EQ(cut.status, 1);
     EXPECT_NE(cut.output.find("Empty input file"), std::string::npos) << cut.output;
     EXPECT_NE(cut.output.find("cannot decode"), std::string::npos) << cut.output;
-    EXPECT_EQ(Tree(dir / "cut").size(), 1u);   // no PNG, no temporary file
+    EXPECT_EQ(Tree(dir / "cut").size(), 1u);  // no PNG, no temporary file
 }
 
 TEST_F(PakToolTest, GeneratedArchiveListsAndVerifiesEveryEntry)
@@ -229,9 +242,12 @@ TEST_F(PakToolTest, GeneratedArchiveDecodesToPngsOfTheStatedSize)
         const char* entry;
         uint32_t width, height;
     } pictures[] = {
-        {"data\\gfx\\loading.jpg", 320, 240},         {"data\\gfx\\fontes\\fnt2.jpg", 512, 512},
-        {"data\\gfx\\tutti_frutti\\tutti.jpg", 320, 800}, {"data\\gfx\\texte\\firstdemo.jpg", 320, 50},
-        {"data\\gfx\\fleur_debut\\floowah.jpg", 200, 160}, {"data\\gfx\\bloody_mary\\bloody_mary.jpg", 320, 420},
+        {"data\\gfx\\loading.jpg", 320, 240},
+        {"data\\gfx\\fontes\\fnt2.jpg", 512, 512},
+        {"data\\gfx\\tutti_frutti\\tutti.jpg", 320, 800},
+        {"data\\gfx\\texte\\firstdemo.jpg", 320, 50},
+        {"data\\gfx\\fleur_debut\\floowah.jpg", 200, 160},
+        {"data\\gfx\\bloody_mary\\bloody_mary.jpg", 320, 420},
     };
     const std::string archive = Quote(std::string(VELUM_BIN_DIR) + "/datas.pak");
     const std::string png = dir / "picture.png";
@@ -242,10 +258,11 @@ TEST_F(PakToolTest, GeneratedArchiveDecodesToPngsOfTheStatedSize)
         ASSERT_GE(bytes.size(), 24u) << picture.entry;
         EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
         auto big = [&](size_t at) {
-            return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+            return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+                bytes[at + 3];
         };
-        EXPECT_EQ(big(16), picture.width) << picture.entry;    // IHDR width
-        EXPECT_EQ(big(20), picture.height) << picture.entry;   // IHDR height
+        EXPECT_EQ(big(16), picture.width) << picture.entry;   // IHDR width
+        EXPECT_EQ(big(20), picture.height) << picture.entry;  // IHDR height
         fs::remove(png);
     }
 }

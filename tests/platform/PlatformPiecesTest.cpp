@@ -1,12 +1,12 @@
 // Temporary files, shared libraries loaded by path and the embedded resource table.
-#include "support/ScratchDirectory.h"
 #include "platform/Resources.h"
 #include "platform/SharedLibrary.h"
 #include "platform/TempFile.h"
+#include "support/ScratchDirectory.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <set>
-#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,14 +33,13 @@ TEST(TempFileTest, NewPrivateUniqueFilesThatGoAway)
         EXPECT_EQ(names.size(), 3u);
         ASSERT_TRUE(files[0].Write("abc", 3) && files[0].Write("def", 3) && files[0].WriteAt(1, "X", 1));
         ASSERT_TRUE(files[0].Close());
-        EXPECT_EQ(ReadWholeFile(files[0].Path()),
-                  (std::vector<uint8_t>{'a', 'X', 'c', 'd', 'e', 'f'}));
-        EXPECT_FALSE(files[0].Write("g", 1));   // closed
+        EXPECT_EQ(ReadWholeFile(files[0].Path()), (std::vector<uint8_t>{'a', 'X', 'c', 'd', 'e', 'f'}));
+        EXPECT_FALSE(files[0].Write("g", 1));  // closed
         files[1].Remove();
         files[1].Remove();
         EXPECT_EQ(temp.FilesStartingWith("tavi").size(), 2u);
     }
-    EXPECT_TRUE(temp.FilesStartingWith("").empty());   // the rest went with their owners
+    EXPECT_TRUE(temp.FilesStartingWith("").empty());  // the rest went with their owners
 }
 
 TEST(TempFileTest, KeepReplacesTheTargetAndFailuresSayWhy)
@@ -72,18 +71,17 @@ TEST(TempFileTest, SignalsThatEndTheProcessTakeTheFilesAlong)
         ScratchDirectory temp;
         int pipeEnds[2];
         ASSERT_EQ(pipe(pipeEnds), 0);
-        close(pipeEnds[0]);   // writing to it now breaks the pipe
+        close(pipeEnds[0]);  // writing to it now breaks the pipe
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             platform::TempFile file;
-            if (!file.Create("tavi", temp.Path()))
-                _exit(2);
+            if (!file.Create("tavi", temp.Path())) _exit(2);
             if (number == SIGPIPE)
                 (void)!write(pipeEnds[1], "x", 1);
             else
                 raise(number);
-            _exit(3);   // not reached: the signal ends the process, no destructor runs
+            _exit(3);  // not reached: the signal ends the process, no destructor runs
         }
         close(pipeEnds[1]);
         int status = 0;
@@ -105,7 +103,7 @@ TEST(SharedLibraryTest, LoadsByPathFindsExportsAndUnloads)
     EXPECT_FALSE(library.IsLoaded());
     EXPECT_EQ(library.Find("BASS_Init"), nullptr);
 
-    EXPECT_FALSE(library.Load("libvelumaudio.so"));   // a bare name is a file in the working directory, not a search
+    EXPECT_FALSE(library.Load("libvelumaudio.so"));  // a bare name is a file in the working directory, not a search
     EXPECT_FALSE(library.Load(VELUM_RESOURCE_SAMPLE));
     EXPECT_FALSE(library.errorText.empty());
 }
@@ -120,12 +118,9 @@ TEST(ResourcesTest, BuildTimeTableHoldsTheFilesBytes)
         const std::vector<uint8_t>* bytes;
     };
     const Case cases[] = {
-        {"TEST", "Sample", &sample},
-        {"test", "SAMPLE", &sample},   // letter case does not matter
-        {"TEST", "130", &sample},
-        {"BASS", "BASS_DLL", &audioLibrary},
-        {"BASS", "Sample", nullptr},
-        {"TEST", "Sampl", nullptr},
+        {"TEST", "Sample", &sample}, {"test", "SAMPLE", &sample},  // letter case does not matter
+        {"TEST", "130", &sample},    {"BASS", "BASS_DLL", &audioLibrary},
+        {"BASS", "Sample", nullptr}, {"TEST", "Sampl", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.name);
@@ -146,7 +141,7 @@ TEST(ResourcesTest, LaterTablesHideEarlierEntriesUntilUnregistered)
     const platform::ResourceEntry entries[] = {{"TEST", "Sample", replacement, 2}, {"NEW", "1", replacement, 1}};
     platform::ResourceTable table{entries, 2, nullptr};
     platform::RegisterResourceTable(table);
-    platform::RegisterResourceTable(table);   // twice is once
+    platform::RegisterResourceTable(table);  // twice is once
     platform::ResourceBytes found;
     ASSERT_TRUE(platform::FindResource("TEST", "Sample", found));
     EXPECT_EQ(found.size, 2u);

@@ -13,15 +13,17 @@ namespace {
 
 using platform::MessageKind;
 
-std::vector<std::pair<MessageKind, bool>> seen;   // kind, window still listed when it arrived
+std::vector<std::pair<MessageKind, bool>> seen;  // kind, window still listed when it arrived
 
-intptr_t RecordingProc(void*, platform::Handle w, MessageKind k, uintptr_t wp, intptr_t lp) {
+intptr_t RecordingProc(void*, platform::Handle w, MessageKind k, uintptr_t wp, intptr_t lp)
+{
     platform::Rect r;
     seen.push_back({k, platform::GetAppWindowRect(w, r)});
     return platform::DefaultWindowProc(w, k, wp, lp);
 }
 
-TEST(Platform, QueueDeliversScriptedAndPostedMessagesAndCloseDestroys) {
+TEST(Platform, QueueDeliversScriptedAndPostedMessagesAndCloseDestroys)
+{
     auto owned = std::make_unique<platform::HeadlessBackend>();
     platform::HeadlessBackend& headless = *owned;
     platform::UseBackend(std::move(owned));
@@ -30,7 +32,7 @@ TEST(Platform, QueueDeliversScriptedAndPostedMessagesAndCloseDestroys) {
     ASSERT_NE(w, 0u);
     headless.Script({100, 0, MessageKind::KeyDown, platform::KeySpace});
     platform::Message m;
-    EXPECT_FALSE(platform::PeekAppMessage(m));   // not yet: the clock is at 0
+    EXPECT_FALSE(platform::PeekAppMessage(m));  // not yet: the clock is at 0
     headless.clock = 100;
     ASSERT_TRUE(platform::PeekAppMessage(m));
     EXPECT_EQ(m.kind, MessageKind::KeyDown);
@@ -39,15 +41,16 @@ TEST(Platform, QueueDeliversScriptedAndPostedMessagesAndCloseDestroys) {
     platform::PostAppMessage(w, MessageKind::Close);
     platform::PostAppMessage(w, MessageKind::KeyDown, platform::KeyEscape);
     while (platform::PeekAppMessage(m)) platform::DispatchAppMessage(m);
-    ASSERT_EQ(seen.size(), 2u);   // the key after the close reached no window
+    ASSERT_EQ(seen.size(), 2u);  // the key after the close reached no window
     EXPECT_EQ(seen[0].first, MessageKind::Close);
     EXPECT_EQ(seen[1].first, MessageKind::Destroy);
-    EXPECT_TRUE(seen[1].second);   // Destroy arrives while the window still exists
+    EXPECT_TRUE(seen[1].second);  // Destroy arrives while the window still exists
     EXPECT_EQ(headless.WindowCount(), 0u);
     platform::ReleaseBackend();
 }
 
-TEST(Platform, CaptureClockStepsPerShowFrameOnly) {
+TEST(Platform, CaptureClockStepsPerShowFrameOnly)
+{
     std::vector<uint32_t> times;
     std::vector<uint64_t> indices;
     auto owned = std::make_unique<platform::CaptureBackend>(
@@ -67,7 +70,7 @@ TEST(Platform, CaptureClockStepsPerShowFrameOnly) {
     platform::WindowState window;
 
     platform::Sleep(3000);
-    capture.ShowFrame(window, back);   // a loading checkpoint: neither recorded nor timed
+    capture.ShowFrame(window, back);  // a loading checkpoint: neither recorded nor timed
     EXPECT_EQ(platform::GetTime(), 3000u);
     platform::BeginShow();
     for (int i = 0; i < 4; ++i) {
@@ -79,7 +82,8 @@ TEST(Platform, CaptureClockStepsPerShowFrameOnly) {
     platform::ReleaseBackend();
 }
 
-TEST(PlatformDeathTest, ServiceWithoutABackendIsAnError) {
+TEST(PlatformDeathTest, ServiceWithoutABackendIsAnError)
+{
     platform::ReleaseBackend();
     EXPECT_DEATH(platform::GetTime(), "before a backend was chosen");
 }

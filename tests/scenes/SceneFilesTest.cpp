@@ -15,8 +15,8 @@
 
 #include "SceneAssets.h"
 #include "engine3d/RenderScene.h"
-#include "engine3d/SceneArchive.h"
 #include "engine3d/Scene.h"
+#include "engine3d/SceneArchive.h"
 #include "engine3d/SceneLoader.h"
 #include "imaging/Image.h"
 #include "storage/PackWriter.h"
@@ -36,8 +36,7 @@ const std::vector<Asset>& SceneAssets()
 const Asset* FindAsset(const std::string& name)
 {
     for (const Asset& asset : SceneAssets())
-        if (asset.name == name)
-            return &asset;
+        if (asset.name == name) return &asset;
     return nullptr;
 }
 
@@ -64,8 +63,7 @@ bool LoadScene(const std::string& entry, Scene& scene)
     for (Material& material : scene.materials) {
         auto texture = std::make_unique<Image>(320, 200);
         texture->Clear(0x808080);
-        if (const Asset* asset = FindAsset(material.textureName); asset && asset->IsPicture())
-            asset->draw(*texture);
+        if (const Asset* asset = FindAsset(material.textureName); asset && asset->IsPicture()) asset->draw(*texture);
         material.texture = std::move(texture);
     }
     return true;
@@ -89,32 +87,64 @@ struct SceneCase {
     const char* entry;
     uint16_t materials;
     std::vector<const char*> objects;
-    const char* subject;            // objects whose names start so must stay in view
-    float subjectShare;             // least share of their vertices in front and on screen
-    float frameShare;               // least share of the frame drawn
-    uint32_t lastShapeKey;          // time of the last morph key
-    uint32_t shapeLoop;             // shapes evaluated modulo this (0: not looped)
-    uint32_t lastCameraTime;        // latest time a part evaluates the camera (0: fixed camera)
-    std::vector<uint32_t> times;    // frames to render
+    const char* subject;          // objects whose names start so must stay in view
+    float subjectShare;           // least share of their vertices in front and on screen
+    float frameShare;             // least share of the frame drawn
+    uint32_t lastShapeKey;        // time of the last morph key
+    uint32_t shapeLoop;           // shapes evaluated modulo this (0: not looped)
+    uint32_t lastCameraTime;      // latest time a part evaluates the camera (0: fixed camera)
+    std::vector<uint32_t> times;  // frames to render
 };
 
 const std::vector<SceneCase>& Cases()
 {
     static const std::vector<SceneCase> cases = {
-        {"data\\3d\\fleur_debut\\fleur.o3d", 7, {"fond", "sol", "tige", "coeur", "feuilles", "petales", "pollen"},
-         "petales", 0.6f, 0.1f, 24000, 0, 23500, {0, 5000, 11000, 17000, 23500}},
-        {"data\\3d\\faucon\\faucon.o3d", 4, {"relief", "air", "corps", "ailes", "queue"}, "ailes", 0.6f, 0.02f, 5600, 5600,
-         46500, {0, 1400, 7000, 16000, 27000, 38000, 46500}},
-        {"data\\3d\\cite\\cite.o3d", 7, {"etoiles", "rues", "facades1", "facades2", "facades3", "toits", "antennes"},
-         "facades", 0.001f, 0.25f, 0, 0, 44000, {0, 6000, 12000, 18000, 24000, 26000, 30000, 36000, 44000}},
-        {"data\\3d\\fleur_fin\\fleur_fin.o3d", 7, {"fond", "sol", "tige", "coeur", "feuilles", "petales", "pollen"},
-         "petales", 0.6f, 0.1f, 19000, 0, 18500, {0, 6000, 12000, 18500}},
+        {"data\\3d\\fleur_debut\\fleur.o3d",
+         7,
+         {"fond", "sol", "tige", "coeur", "feuilles", "petales", "pollen"},
+         "petales",
+         0.6f,
+         0.1f,
+         24000,
+         0,
+         23500,
+         {0, 5000, 11000, 17000, 23500}},
+        {"data\\3d\\faucon\\faucon.o3d",
+         4,
+         {"relief", "air", "corps", "ailes", "queue"},
+         "ailes",
+         0.6f,
+         0.02f,
+         5600,
+         5600,
+         46500,
+         {0, 1400, 7000, 16000, 27000, 38000, 46500}},
+        {"data\\3d\\cite\\cite.o3d",
+         7,
+         {"etoiles", "rues", "facades1", "facades2", "facades3", "toits", "antennes"},
+         "facades",
+         0.001f,
+         0.25f,
+         0,
+         0,
+         44000,
+         {0, 6000, 12000, 18000, 24000, 26000, 30000, 36000, 44000}},
+        {"data\\3d\\fleur_fin\\fleur_fin.o3d",
+         7,
+         {"fond", "sol", "tige", "coeur", "feuilles", "petales", "pollen"},
+         "petales",
+         0.6f,
+         0.1f,
+         19000,
+         0,
+         18500,
+         {0, 6000, 12000, 18500}},
         {"data\\gfx\\logo_tavi\\logo.dat", 1, {"logo"}, "logo", 0.4f, 0.1f, 3000, 0, 0, {3, 1000, 2000, 3000}},
     };
     return cases;
 }
 
-class SceneFile : public ::testing::TestWithParam<size_t> {};
+class SceneFile : public ::testing::TestWithParam<size_t> { };
 
 TEST_P(SceneFile, LoadsWithinLimitsWithItsObjectsAndTextures)
 {
@@ -136,7 +166,8 @@ TEST_P(SceneFile, LoadsWithinLimitsWithItsObjectsAndTextures)
     // Every texture a material names is an entry of the right kind (the logo's is the logo picture,
     // drawn by the content tool itself).
     for (const Material& material : scene.materials) {
-        if (material.type != uint32_t(MaterialType::Textured) && material.type != uint32_t(MaterialType::TexturedOutlined))
+        if (material.type != uint32_t(MaterialType::Textured) &&
+            material.type != uint32_t(MaterialType::TexturedOutlined))
             continue;
         if (std::string(c.entry).find("logo.dat") != std::string::npos) {
             EXPECT_STREQ(material.textureName, "data\\gfx\\logo_tavi\\logo_tavi.jpg");
@@ -158,8 +189,7 @@ TEST_P(SceneFile, ShapeKeysSpanTheTimesThePartUses)
     Scene scene;
     ASSERT_TRUE(LoadScene(c.entry, scene));
     for (const SceneObject& object : scene.objects) {
-        if (object.morphKeys.empty())
-            continue;
+        if (object.morphKeys.empty()) continue;
         EXPECT_EQ(object.morphKeys.front().time, 0u) << object.name;
         EXPECT_EQ(object.morphKeys.back().time, c.lastShapeKey) << object.name;
         if (c.shapeLoop) {
@@ -177,8 +207,7 @@ TEST_P(SceneFile, ShapeKeysSpanTheTimesThePartUses)
         scene.MorphObjects(0);
         std::vector<Vec3> atZero;
         for (const SceneObject& object : scene.objects)
-            for (const Vertex& v : object.vertices)
-                atZero.push_back(v.local);
+            for (const Vertex& v : object.vertices) atZero.push_back(v.local);
         scene.MorphObjects(11200 % c.shapeLoop);
         size_t k = 0;
         for (const SceneObject& object : scene.objects)
@@ -216,16 +245,14 @@ TEST_P(SceneFile, CameraStaysOnTheSplineAndMovesSmoothly)
             const float speed = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
             const float turn = std::max(std::fabs(camera.angles.x - previous.angles.x),
                                         std::fabs(camera.angles.y - previous.angles.y));
-            if (speed > fastest)
-                fastest = speed, fastestAt = t;
-            if (turn > fastestTurn)
-                fastestTurn = turn, turnAt = t;
+            if (speed > fastest) fastest = speed, fastestAt = t;
+            if (turn > fastestTurn) fastestTurn = turn, turnAt = t;
         }
         if (t >= 40) {
-            const Vec3 a = {eye.x - 2 * last.x + before.x, eye.y - 2 * last.y + before.y, eye.z - 2 * last.z + before.z};
+            const Vec3 a = {eye.x - 2 * last.x + before.x, eye.y - 2 * last.y + before.y,
+                            eye.z - 2 * last.z + before.z};
             const float kink = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-            if (kink > sharpest)
-                sharpest = kink, sharpestAt = t;
+            if (kink > sharpest) sharpest = kink, sharpestAt = t;
         }
         before = last;
         last = eye;
@@ -239,13 +266,11 @@ TEST_P(SceneFile, CameraStaysOnTheSplineAndMovesSmoothly)
 void SaveShot(const Image& image, const std::string& entry, uint32_t t)
 {
     const char* folder = std::getenv("VELUM_SCENE_SHOTS");
-    if (!folder)
-        return;
+    if (!folder) return;
     std::string base = entry.substr(entry.rfind('\\') + 1);
     const std::string path = std::string(folder) + "/" + base + "_" + std::to_string(t) + ".ppm";
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return;
+    if (!file) return;
     std::fprintf(file, "P6 %d %d 255\n", image.width, image.height);
     for (int i = 0; i < image.width * image.height; ++i) {
         const uint32_t p = image.pixels[size_t(i)];
@@ -266,7 +291,7 @@ TEST_P(SceneFile, RendersItsSubjectInView)
         scene.MorphObjects(c.shapeLoop ? t % c.shapeLoop : t);
         if (c.lastCameraTime) {
             scene.MoveCamera(camera, t);
-        } else {   // the logo part's fixed camera
+        } else {  // the logo part's fixed camera
             camera.position = {0, 0, -280};
             camera.angles = {1.570796f, 0, 0};
         }
@@ -276,13 +301,11 @@ TEST_P(SceneFile, RendersItsSubjectInView)
         SaveShot(frame, c.entry, t);
 
         size_t lit = 0;
-        for (int i = 0; i < frame.width * frame.height; ++i)
-            lit += (frame.pixels[size_t(i)] & 0xFFFFFF) != 0;
+        for (int i = 0; i < frame.width * frame.height; ++i) lit += (frame.pixels[size_t(i)] & 0xFFFFFF) != 0;
         EXPECT_GT(float(lit), c.frameShare * float(frame.width * frame.height)) << c.entry << " at " << t;
         size_t seen = 0, total = 0;
         for (const SceneObject& object : scene.objects) {
-            if (std::strncmp(object.name, c.subject, std::strlen(c.subject)) != 0)
-                continue;
+            if (std::strncmp(object.name, c.subject, std::strlen(c.subject)) != 0) continue;
             total += object.vertices.size();
             for (const Vertex& v : object.vertices)
                 seen += v.view.z > 1 && v.screen.x >= 0 && v.screen.x < 320 && v.screen.y >= 0 && v.screen.y < 200;
@@ -313,8 +336,7 @@ TEST(SceneFacing, ClosedMeshesFaceOutwardsAndStreetsFaceUp)
             RenderScene(camera, scene, frame, 512);
             const SceneObject* object = nullptr;
             for (const SceneObject& o : scene.objects)
-                if (std::strcmp(o.name, check.object) == 0)
-                    object = &o;
+                if (std::strcmp(o.name, check.object) == 0) object = &o;
             ASSERT_NE(object, nullptr);
             double depth[2] = {0, 0};
             size_t count[2] = {0, 0};
@@ -325,8 +347,7 @@ TEST(SceneFacing, ClosedMeshesFaceOutwardsAndStreetsFaceUp)
                     z += object->vertices[index].view.z;
                     front = front && object->vertices[index].view.z > 1;
                 }
-                if (!front)
-                    continue;
+                if (!front) continue;
                 depth[face.facing ? 1 : 0] += z / 3;
                 ++count[face.facing ? 1 : 0];
             }
@@ -403,7 +424,7 @@ TEST(SceneLogo, AssembledTilesReproduceThePicture)
     for (int i = 0; i < 320 * 200; ++i) {
         const uint32_t a = frame.pixels[size_t(i)], b = picture.pixels[size_t(i)];
         close += std::abs(int(a >> 16 & 0xFF) - int(b >> 16 & 0xFF)) <= 3 &&
-                 std::abs(int(a >> 8 & 0xFF) - int(b >> 8 & 0xFF)) <= 3 && (a & 0xFF) == 0x40;
+            std::abs(int(a >> 8 & 0xFF) - int(b >> 8 & 0xFF)) <= 3 && (a & 0xFF) == 0x40;
     }
     EXPECT_GT(close, size_t(320 * 200 * 97 / 100));
 }
@@ -435,12 +456,11 @@ TEST(SceneArchive, ScenesAndTexturesLoadFromTheShowArchive)
         ASSERT_TRUE(loader.Load(scene, path.c_str(), c.entry)) << c.entry << ": " << loader.errorText;
         EXPECT_EQ(scene.objects.size(), c.objects.size()) << c.entry;
         if (std::string(c.entry).find("logo.dat") != std::string::npos)
-            continue;   // its part installs the logo picture itself
+            continue;  // its part installs the logo picture itself
         LoadSceneTextures(scene, path.c_str());
         for (const Material& material : scene.materials) {
             const Asset* texture = FindAsset(material.textureName);
-            if (!texture)
-                continue;
+            if (!texture) continue;
             ASSERT_TRUE(material.texture && material.texture->IsUsable()) << material.textureName;
             EXPECT_EQ(material.texture->width, texture->width) << material.textureName;
             EXPECT_EQ(material.texture->height, texture->height) << material.textureName;

@@ -7,12 +7,14 @@
 
 namespace {
 
-bool Parse(std::vector<const char*> args, CommandLine& line, std::string& error) {
+bool Parse(std::vector<const char*> args, CommandLine& line, std::string& error)
+{
     args.insert(args.begin(), "velum");
     return ParseCommandLine(static_cast<int>(args.size()), args.data(), line, error);
 }
 
-TEST(CommandLine, AcceptedOptions) {
+TEST(CommandLine, AcceptedOptions)
+{
     CommandLine line;
     std::string error;
     ASSERT_TRUE(Parse({"--fullscreen", "--mute", "--start", "165.75"}, line, error)) << error;
@@ -37,10 +39,12 @@ TEST(CommandLine, AcceptedOptions) {
     EXPECT_EQ(line.sound, 1);
 }
 
-TEST(CommandLine, RejectedOptions) {
+TEST(CommandLine, RejectedOptions)
+{
     const std::vector<std::vector<const char*>> bad = {
-        {"--bogus"}, {"--start"}, {"--start", "abc"}, {"--start", "-1"}, {"--start", "400"},
-        {"--fps", "0", "--benchmark"}, {"--capture"}, {"--from", "5"}, {"--capture", "d", "--from", "9", "--to", "8"},
+        {"--bogus"},       {"--start"},        {"--start", "abc"},
+        {"--start", "-1"}, {"--start", "400"}, {"--fps", "0", "--benchmark"},
+        {"--capture"},     {"--from", "5"},    {"--capture", "d", "--from", "9", "--to", "8"},
         {"--fps", "25"},
     };
     for (const auto& args : bad) {

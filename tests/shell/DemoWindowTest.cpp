@@ -13,19 +13,22 @@ using platform::MessageKind;
 
 class DemoWindowTest : public ShowFixture {
 protected:
-    void Send(MessageKind kind, uintptr_t key = 0) {
+    void Send(MessageKind kind, uintptr_t key = 0)
+    {
         platform::PostAppMessage(show->screen->window, kind, key);
         Screen::PumpMessages();
-        ActOnEndRequest(*show);   // as the runner does after every pump
+        ActOnEndRequest(*show);  // as the runner does after every pump
     }
 };
 
-bool Exists(const char* path) {
+bool Exists(const char* path)
+{
     struct stat st;
     return stat(path, &st) == 0;
 }
 
-TEST_F(DemoWindowTest, EscapeAndReleasedEscapeWithAltCloseTheShow) {
+TEST_F(DemoWindowTest, EscapeAndReleasedEscapeWithAltCloseTheShow)
+{
     for (MessageKind kind : {MessageKind::KeyDown, MessageKind::SysKeyUp}) {
         OpenScreen();
         Send(kind, platform::KeyEscape);
@@ -35,7 +38,8 @@ TEST_F(DemoWindowTest, EscapeAndReleasedEscapeWithAltCloseTheShow) {
     EXPECT_EQ(show->record.shutDowns, 2u);
 }
 
-TEST_F(DemoWindowTest, OtherKeysDoNothing) {
+TEST_F(DemoWindowTest, OtherKeysDoNothing)
+{
     OpenScreen();
     Send(MessageKind::KeyUp, platform::KeyEscape);
     Send(MessageKind::KeyDown, platform::KeyOther);
@@ -44,7 +48,8 @@ TEST_F(DemoWindowTest, OtherKeysDoNothing) {
     EXPECT_EQ(show->screen->fullScreen, 0);
 }
 
-TEST_F(DemoWindowTest, AltEnterWithoutThirtyTwoBitsEndsFullScreenAtTwentyFourOrSixteen) {
+TEST_F(DemoWindowTest, AltEnterWithoutThirtyTwoBitsEndsFullScreenAtTwentyFourOrSixteen)
+{
     OpenScreen();
     headless->refusedDepths = {32};
     Send(MessageKind::SysKeyUp, platform::KeyReturn);
@@ -52,7 +57,7 @@ TEST_F(DemoWindowTest, AltEnterWithoutThirtyTwoBitsEndsFullScreenAtTwentyFourOrS
     EXPECT_EQ(show->screen->fullScreen, 1);
     EXPECT_EQ(show->screen->depth, 24);
 
-    Send(MessageKind::SysKeyUp, platform::KeyReturn);   // back to the window
+    Send(MessageKind::SysKeyUp, platform::KeyReturn);  // back to the window
     EXPECT_EQ(show->screen->fullScreen, 0);
     headless->refusedDepths = {32, 24};
     Send(MessageKind::SysKeyUp, platform::KeyReturn);
@@ -61,7 +66,8 @@ TEST_F(DemoWindowTest, AltEnterWithoutThirtyTwoBitsEndsFullScreenAtTwentyFourOrS
     EXPECT_TRUE(headless->boxes.empty());
 }
 
-TEST_F(DemoWindowTest, AltEnterFailingAtEveryDepthIsFatal) {
+TEST_F(DemoWindowTest, AltEnterFailingAtEveryDepthIsFatal)
+{
     OpenScreen();
     headless->refusedDepths = {32, 24, 16};
     Send(MessageKind::SysKeyUp, platform::KeyReturn);
@@ -71,7 +77,8 @@ TEST_F(DemoWindowTest, AltEnterFailingAtEveryDepthIsFatal) {
     EXPECT_EQ(show->record.fatalErrors, 1u);
 }
 
-TEST_F(DemoWindowTest, PointerHiddenOnlyInFullScreen) {
+TEST_F(DemoWindowTest, PointerHiddenOnlyInFullScreen)
+{
     OpenScreen();
     Send(MessageKind::SetCursor);
     EXPECT_TRUE(headless->pointerVisible);
@@ -80,17 +87,19 @@ TEST_F(DemoWindowTest, PointerHiddenOnlyInFullScreen) {
     EXPECT_FALSE(headless->pointerVisible);
 }
 
-TEST_F(DemoWindowTest, LosingActivationInFullScreenRebuildsOnTheNextSize) {
+TEST_F(DemoWindowTest, LosingActivationInFullScreenRebuildsOnTheNextSize)
+{
     OpenScreen(1);
     Send(MessageKind::ActivateApp, 0);
     EXPECT_EQ(show->screen->active, 0);
     const platform::Handle before = show->screen->backSurface;
     Send(MessageKind::Size);
     EXPECT_EQ(show->screen->active, 1);
-    EXPECT_NE(show->screen->backSurface, before);   // set up again
+    EXPECT_NE(show->screen->backSurface, before);  // set up again
 }
 
-TEST_F(DemoWindowTest, SpaceWritesNumberedScreenshots) {
+TEST_F(DemoWindowTest, SpaceWritesNumberedScreenshots)
+{
     OpenScreen();
     show->frameImage.Clear(0x00406080);
     for (int i = 0; i < 3; ++i) Send(MessageKind::KeyDown, platform::KeySpace);
@@ -101,11 +110,14 @@ TEST_F(DemoWindowTest, SpaceWritesNumberedScreenshots) {
 }
 
 // A new run's screenshots take the numbers no entry has yet; the pictures of an earlier run stay as they were.
-TEST_F(DemoWindowTest, ScreenshotsTakeTheNextFreeNumber) {
+TEST_F(DemoWindowTest, ScreenshotsTakeTheNextFreeNumber)
+{
     OpenScreen();
     show->frameImage.Clear(0x00406080);
-    { std::ofstream("shoot0.jpg") << "earlier run"; }
-    ASSERT_EQ(symlink("elsewhere.jpg", "shoot1.jpg"), 0);   // a dangling link is taken too
+    {
+        std::ofstream("shoot0.jpg") << "earlier run";
+    }
+    ASSERT_EQ(symlink("elsewhere.jpg", "shoot1.jpg"), 0);  // a dangling link is taken too
     ASSERT_EQ(mkdir("shoot3.jpg", 0755), 0);
     for (int i = 0; i < 2; ++i) Send(MessageKind::KeyDown, platform::KeySpace);
     std::ifstream earlier("shoot0.jpg");
@@ -119,17 +131,18 @@ TEST_F(DemoWindowTest, ScreenshotsTakeTheNextFreeNumber) {
     EXPECT_FALSE(Exists("shoot5.jpg"));
 }
 
-TEST_F(DemoWindowTest, ScreenshotThatCannotBeWrittenIsReported) {
+TEST_F(DemoWindowTest, ScreenshotThatCannotBeWrittenIsReported)
+{
     OpenScreen();
     ASSERT_EQ(mkdir("gone", 0755), 0);
     ASSERT_EQ(chdir("gone"), 0);
-    ASSERT_EQ(rmdir("../gone"), 0);   // the working folder is removed: nothing can be created in it
+    ASSERT_EQ(rmdir("../gone"), 0);  // the working folder is removed: nothing can be created in it
     testing::internal::CaptureStderr();
     Send(MessageKind::KeyDown, platform::KeySpace);
     const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_EQ(chdir(folder.c_str()), 0);
     EXPECT_NE(said.find("screenshot shoot0.jpg not saved"), std::string::npos) << said;
-    EXPECT_NE(show->screen, nullptr);   // the show goes on
+    EXPECT_NE(show->screen, nullptr);  // the show goes on
 }
 
 }  // namespace

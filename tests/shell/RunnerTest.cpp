@@ -16,7 +16,8 @@ size_t failingAllocation = 0;
 
 }  // namespace
 
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
     if (failingAllocation && size == failingAllocation) return nullptr;
     try {
         return ::operator new(size);
@@ -29,13 +30,14 @@ namespace {
 
 using platform::MessageKind;
 
-class RunnerTest : public ShowFixture {};
+class RunnerTest : public ShowFixture { };
 
-TEST_F(RunnerTest, EscapeDuringLoadingEndsStartUpWithoutAFrame) {
+TEST_F(RunnerTest, EscapeDuringLoadingEndsStartUpWithoutAFrame)
+{
     WriteArchive();
-    headless->Script({0, 2, MessageKind::KeyDown, platform::KeyEscape});   // after two checkpoints
+    headless->Script({0, 2, MessageKind::KeyDown, platform::KeyEscape});  // after two checkpoints
     EXPECT_EQ(RunDemo(*show, 0, 0), 0);
-    EXPECT_EQ(headless->presentCount, 2u);   // the checkpoint that saw the key showed no further picture
+    EXPECT_EQ(headless->presentCount, 2u);  // the checkpoint that saw the key showed no further picture
     EXPECT_EQ(show->record.frames, 0u);
     EXPECT_EQ(show->record.shutDowns, 1u);
     EXPECT_EQ(show->record.fatalErrors, 0u);
@@ -43,7 +45,8 @@ TEST_F(RunnerTest, EscapeDuringLoadingEndsStartUpWithoutAFrame) {
     EXPECT_TRUE(headless->boxes.empty());
 }
 
-TEST_F(RunnerTest, FullScreenRefusingThirtyTwoBitsEndsAtTwentyFour) {
+TEST_F(RunnerTest, FullScreenRefusingThirtyTwoBitsEndsAtTwentyFour)
+{
     WriteArchive();
     headless->refusedDepths = {32};
     int32_t depthSeen = 0;
@@ -58,11 +61,12 @@ TEST_F(RunnerTest, FullScreenRefusingThirtyTwoBitsEndsAtTwentyFour) {
     headless->Script({0, 1, MessageKind::KeyDown, platform::KeyEscape});
     RunDemo(*show, 1, 0);
     EXPECT_EQ(depthSeen, 24);
-    EXPECT_EQ(windowsSeen, 1u);   // the failed 32-bit attempt left nothing behind
+    EXPECT_EQ(windowsSeen, 1u);  // the failed 32-bit attempt left nothing behind
     EXPECT_EQ(devicesSeen, 1u);
 }
 
-TEST_F(RunnerTest, DisplayFailingAtEveryDepthIsFatal) {
+TEST_F(RunnerTest, DisplayFailingAtEveryDepthIsFatal)
+{
     headless->refusedDepths = {32, 24, 16};
     EXPECT_EQ(RunDemo(*show, 1, 0), 0);
     ASSERT_EQ(headless->boxes.size(), 1u);
@@ -72,7 +76,8 @@ TEST_F(RunnerTest, DisplayFailingAtEveryDepthIsFatal) {
     EXPECT_EQ(show->record.shutDowns, 1u);
 }
 
-TEST_F(RunnerTest, MissingPictureIsFatalBeforeAnyFrame) {
+TEST_F(RunnerTest, MissingPictureIsFatalBeforeAnyFrame)
+{
     WriteArchive({"data\\gfx\\calques\\calque_spirale.jpg"});
     EXPECT_EQ(RunDemo(*show, 0, 0), 0);
     ASSERT_EQ(headless->boxes.size(), 1u);
@@ -81,22 +86,24 @@ TEST_F(RunnerTest, MissingPictureIsFatalBeforeAnyFrame) {
     EXPECT_EQ(show->record.frames, 0u);
     EXPECT_EQ(show->record.shutDowns, 1u);
     EXPECT_EQ(show->screen, nullptr);
-    EXPECT_FALSE(headless->NewestWindowState()->visible);   // hidden before the message
+    EXPECT_FALSE(headless->NewestWindowState()->visible);  // hidden before the message
 }
 
-TEST_F(RunnerTest, DivisionTablesGiveOneCheckpointEach) {
+TEST_F(RunnerTest, DivisionTablesGiveOneCheckpointEach)
+{
     WriteArchive();
     // Phase 7 shows the loading picture once, then each of the 255 tables; Escape after the last one.
     headless->Script({0, 256, MessageKind::KeyDown, platform::KeyEscape});
     RunDemo(*show, 0, 0);
     EXPECT_EQ(headless->presentCount, 256u);
-    EXPECT_EQ(show->record.fatalErrors, 0u);   // stopped inside the tables' phase, before the masks
+    EXPECT_EQ(show->record.fatalErrors, 0u);  // stopped inside the tables' phase, before the masks
     EXPECT_EQ(show->maskSquare.width, 1);
 }
 
 // A host that can only make one short call per callback (a browser's animation frame) plays the whole show:
 // start-up one phase per call, the final pause polled without waiting, then one Step per frame.
-TEST_F(RunnerTest, WholeShowRunsToItsEndOneCallAtATime) {
+TEST_F(RunnerTest, WholeShowRunsToItsEndOneCallAtATime)
+{
     ASSERT_TRUE(WriteArchive());
     headless->presentStep = 250;
     uint32_t closingFrames = 0;
@@ -110,11 +117,11 @@ TEST_F(RunnerTest, WholeShowRunsToItsEndOneCallAtATime) {
         ASSERT_LT(phaseCalls, 1000u);
         if (state == StartUpState::Pausing) {
             ++pausePolls;
-            headless->clock += 16;   // the next animation frame
+            headless->clock += 16;  // the next animation frame
         }
     }
-    EXPECT_EQ(phaseCalls - pausePolls, 30u);   // 31 rows of phases, the last one answering Ready
-    EXPECT_EQ(pausePolls, 188u);               // 3000 ms at 16 ms a poll
+    EXPECT_EQ(phaseCalls - pausePolls, 30u);  // 31 rows of phases, the last one answering Ready
+    EXPECT_EQ(pausePolls, 188u);              // 3000 ms at 16 ms a poll
     EXPECT_TRUE(headless->showStarted);
     EXPECT_EQ(show->record.frames, 0u);
 
@@ -126,17 +133,19 @@ TEST_F(RunnerTest, WholeShowRunsToItsEndOneCallAtATime) {
     EXPECT_EQ(show->screen, nullptr);
     EXPECT_EQ(show->timeline.demoTime, 366500u);
     EXPECT_EQ(show->record.frames, 366500u / 250 + 1);
-    EXPECT_EQ(steps, 366500u / 250);   // the last Step ends the show instead of presenting
+    EXPECT_EQ(steps, 366500u / 250);  // the last Step ends the show instead of presenting
     EXPECT_EQ(closingFrames, 10000u / 250);
     EXPECT_EQ(show->frameImage.height, 240);
     EXPECT_TRUE(headless->boxes.empty());
 }
 
 // The desktop waits out the final pause in short slices, so an interrupt during it ends the run at once.
-TEST_F(RunnerTest, InterruptDuringTheFinalPauseEndsTheRunWithinASlice) {
+TEST_F(RunnerTest, InterruptDuringTheFinalPauseEndsTheRunWithinASlice)
+{
     class InterruptedWait : public platform::HeadlessBackend {
     public:
-        void Delay(uint32_t milliseconds) override {
+        void Delay(uint32_t milliseconds) override
+        {
             waits.push_back(milliseconds);
             HeadlessBackend::Delay(milliseconds);
             std::raise(SIGINT);
@@ -162,10 +171,11 @@ TEST_F(RunnerTest, InterruptDuringTheFinalPauseEndsTheRunWithinASlice) {
 }
 
 // A part that holds only references can fail only in its allocation; start-up names the part and stops.
-TEST_F(RunnerTest, PartThatCannotBeCreatedIsFatal) {
+TEST_F(RunnerTest, PartThatCannotBeCreatedIsFatal)
+{
     const struct {
         const char* part;
-        std::function<bool(const Show&)> armFrom;   // true from the checkpoint before the part's phase
+        std::function<bool(const Show&)> armFrom;  // true from the checkpoint before the part's phase
         size_t size;
         const char* text;
     } cases[] = {

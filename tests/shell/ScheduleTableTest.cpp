@@ -12,21 +12,24 @@ namespace {
 // Writes each step of a frame as "part localTime F|S" (the frame or the scratch image) or "step=level".
 class StepLog : public ScheduleRecorder {
 public:
-    StepLog(const Image& frame, const Image& scratch) : frame(frame), scratch(scratch) {}
+    StepLog(const Image& frame, const Image& scratch) : frame(frame), scratch(scratch) { }
 
-    void PartDrawn(const char* part, uint32_t localTime, const Image& target) override {
+    void PartDrawn(const char* part, uint32_t localTime, const Image& target) override
+    {
         Next() << part << ' ' << localTime << ' ' << (&target == &frame ? "F" : &target == &scratch ? "S" : "?");
     }
     void LevelUsed(const char* step, int32_t level) override { Next() << step << '=' << level; }
 
-    std::string Take() {
+    std::string Take()
+    {
         const std::string steps = text.str();
         text.str("");
         return steps;
     }
 
 private:
-    std::ostringstream& Next() {
+    std::ostringstream& Next()
+    {
         if (text.tellp() > 0) text << ", ";
         return text;
     }
@@ -39,7 +42,8 @@ private:
 class ScheduleTableTest : public ShowFixture {
 protected:
     // Starts the show from the fixture archive, as a host would, up to its first frame at demo time 0.
-    void StartShow() {
+    void StartShow()
+    {
         ASSERT_TRUE(WriteArchive());
         ASSERT_EQ(StartUpAll(*show, *headless), StartUpState::Ready)
             << (headless->boxes.empty() ? "" : headless->boxes[0].text);
@@ -49,7 +53,8 @@ protected:
         show->recorder = log.get();
     }
 
-    std::string At(uint32_t v) {
+    std::string At(uint32_t v)
+    {
         headless->clock = base + v;
         Timeline(*show);
         return log->Take();
@@ -59,9 +64,10 @@ protected:
     std::unique_ptr<StepLog> log;
 };
 
-const uint32_t kHeldLogo = 0u - 98000u;   // the logo's local time under the falcon: its held last frame
+const uint32_t kHeldLogo = 0u - 98000u;  // the logo's local time under the falcon: its held last frame
 
-TEST_F(ScheduleTableTest, EachSegmentDrawsItsPartsAtTheirLocalTimesAndLevels) {
+TEST_F(ScheduleTableTest, EachSegmentDrawsItsPartsAtTheirLocalTimesAndLevels)
+{
     StartShow();
     ASSERT_TRUE(show->parts.flower && show->parts.title && show->parts.logo && show->parts.falcon &&
                 show->parts.credits && show->parts.greetz && show->parts.tutti && show->parts.city &&
@@ -75,11 +81,11 @@ TEST_F(ScheduleTableTest, EachSegmentDrawsItsPartsAtTheirLocalTimesAndLevels) {
     } rows[] = {
         {10000, "flower 0 F", true, true},
         {61999, "flower 51999 F", true, true},
-        {62000, "flower 52000 F, title 0 F", true, true},   // the flower under the title's opening
+        {62000, "flower 52000 F, title 0 F", true, true},  // the flower under the title's opening
         {63499, "flower 53499 F, title 1499 F", true, true},
         {63500, "title 1500 F", true, true},
         {90999, "title 28999 F", true, true},
-        {91000, "title 29000 F, credits1 0 F", false, true},   // the flower is released before anything draws
+        {91000, "title 29000 F, credits1 0 F", false, true},  // the flower is released before anything draws
         {92000, "title 30000 F, credits1 1000 F", false, true},
         {92001, "credits1 1001 F", false, true},
         {97999, "credits1 6999 F", false, true},
@@ -93,9 +99,9 @@ TEST_F(ScheduleTableTest, EachSegmentDrawsItsPartsAtTheirLocalTimesAndLevels) {
         {139999, "falcon 25999 F", false, false},
         {140000, "falcon 26000 F, credits2 0 F", false, false},
         {140999, "falcon 26999 F, credits2 999 F", false, false},
-        {141000, "credits2 1000 F", false, false},   // the falcon hidden under the second page
+        {141000, "credits2 1000 F", false, false},  // the falcon hidden under the second page
         {146999, "credits2 6999 F", false, false},
-        {147000, "falcon 27000 F, credits2 7000 F", false, false},   // and back where it was hidden
+        {147000, "falcon 27000 F, credits2 7000 F", false, false},  // and back where it was hidden
         {147999, "falcon 27999 F, credits2 7999 F", false, false},
         {148000, "falcon 28000 F", false, false},
         {164999, "falcon 44999 F", false, false},
@@ -123,18 +129,18 @@ TEST_F(ScheduleTableTest, EachSegmentDrawsItsPartsAtTheirLocalTimesAndLevels) {
         {291999, "flowerEnd 1999 F, bloodyMary 24999 S, fade=1", false, false},
         {292000, "flowerEnd 2000 F", false, false},
         {304499, "flowerEnd 14499 F", false, false},
-        {304500, "flowerEnd 14500 F, flowerEnd 14500 F, range=0", false, false},   // both overlapping rows, in order
+        {304500, "flowerEnd 14500 F, flowerEnd 14500 F, range=0", false, false},  // both overlapping rows, in order
         {304999, "flowerEnd 14999 F, flowerEnd 14999 F, range=31", false, false},
         {305000, "flowerEnd 15000 F, range=31", false, false},
         {308499, "flowerEnd 18499 F, range=254", false, false},
         {308500, "wars 0 F", false, false},
         {356499, "wars 47999 F", false, false},
-        {356500, "", false, false},   // the closing text: black for a second,
+        {356500, "", false, false},  // the closing text: black for a second,
         {357499, "", false, false},
-        {357500, "closing=0", false, false},   // fading in over two,
+        {357500, "closing=0", false, false},  // fading in over two,
         {358500, "closing=127", false, false},
         {359499, "closing=254", false, false},
-        {359500, "", false, false},   // then copied whole
+        {359500, "", false, false},  // then copied whole
         {366499, "", false, false},
     };
     for (const auto& row : rows) {

@@ -4,10 +4,10 @@
 #include "display/Screen.h"
 #include "engine3d/SceneWriter.h"
 #include "imaging/Image.h"
+#include "imaging/ImagingMessages.h"
 #include "platform/Backend.h"
 #include "platform/HeadlessBackend.h"
 #include "shell/DemoWindow.h"
-#include "imaging/ImagingMessages.h"
 #include "shell/Runner.h"
 #include "shell/Show.h"
 #include "storage/PackWriter.h"
@@ -24,7 +24,9 @@
 #include <vector>
 
 // A 24-bit Windows BMP of width x height, pixel colours 0x00RRGGBB from `colour`.
-inline std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, const std::function<uint32_t(int32_t, int32_t)>& colour) {
+inline std::vector<uint8_t> MakeBmp(int32_t width, int32_t height,
+                                    const std::function<uint32_t(int32_t, int32_t)>& colour)
+{
     const int32_t rowBytes = (width * 3 + 3) & ~3;
     const uint32_t dataSize = static_cast<uint32_t>(rowBytes * height), fileSize = 54 + dataSize;
     std::vector<uint8_t> b(fileSize, 0);
@@ -42,7 +44,7 @@ inline std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, const std::fu
     b[28] = 24;
     put32(34, dataSize);
     for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = b.data() + 54 + static_cast<size_t>(height - 1 - y) * rowBytes;   // bottom row first
+        uint8_t* row = b.data() + 54 + static_cast<size_t>(height - 1 - y) * rowBytes;  // bottom row first
         for (int32_t x = 0; x < width; ++x) {
             const uint32_t c = colour(x, y);
             row[3 * x] = static_cast<uint8_t>(c);
@@ -55,7 +57,8 @@ inline std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, const std::fu
 
 // A small scene file: one textured square seen from a camera that drifts, as every scene entry of the show.
 // Its texture is not in the archive, so the square is drawn with the plain white texture.
-inline std::vector<uint8_t> MakeSceneFile() {
+inline std::vector<uint8_t> MakeSceneFile()
+{
     SceneWriter w("fixture");
     const uint32_t m = w.AddMaterial(MaterialType::Textured, 0xFFFFFF, "data\\3d\\fixture.jpg");
     const uint32_t o = w.AddObject("square", m);
@@ -74,13 +77,15 @@ inline std::vector<uint8_t> MakeSceneFile() {
 }
 
 // Every picture start-up reads, as small made-up BMP files under their archive names.
-inline std::vector<std::pair<std::string, std::vector<uint8_t>>> ShowPictures() {
+inline std::vector<std::pair<std::string, std::vector<uint8_t>>> ShowPictures()
+{
     auto grey = [](int32_t x, int32_t) { return static_cast<uint32_t>(x & 0xFF) * 0x010101; };
     std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures = {
         {"data\\gfx\\loading.jpg", MakeBmp(320, 240, [](int32_t, int32_t) { return 0x203040u; })},
         {"data\\gfx\\texte\\firstdemo.jpg",
          MakeBmp(320, 50, [](int32_t x, int32_t y) { return (x / 8 + y / 8) % 2 ? 0xF0E0D0u : 0u; })},
-        {"data\\gfx\\fin\\texte_end.jpg", MakeBmp(320, 240, [](int32_t x, int32_t) { return x < 160 ? 0xC08040u : 0x4080C0u; })},
+        {"data\\gfx\\fin\\texte_end.jpg",
+         MakeBmp(320, 240, [](int32_t x, int32_t) { return x < 160 ? 0xC08040u : 0x4080C0u; })},
     };
     for (const char* mask : {"carre", "cercle", "circulaire", "soleil", "spirale", "spirale_2", "vertical"})
         pictures.push_back({std::string("data\\gfx\\calques\\calque_") + mask + ".jpg", MakeBmp(320, 200, grey)});
@@ -112,16 +117,17 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> ShowPictures() 
     add("data\\gfx\\fleur_debut\\flowa2.jpg", 320, 200, backdrop);
     add("data\\gfx\\zen\\zen.jpg", 320, 200, backdrop);
     add("data\\gfx\\logo_tavi\\logo_tavi.jpg", 320, 200, text);
-    for (const char* scene : {"data\\3d\\fleur_debut\\fleur.o3d", "data\\3d\\faucon\\faucon.o3d",
-                              "data\\3d\\cite\\cite.o3d", "data\\3d\\fleur_fin\\fleur_fin.o3d",
-                              "data\\gfx\\logo_tavi\\logo.dat"})
+    for (const char* scene :
+         {"data\\3d\\fleur_debut\\fleur.o3d", "data\\3d\\faucon\\faucon.o3d", "data\\3d\\cite\\cite.o3d",
+          "data\\3d\\fleur_fin\\fleur_fin.o3d", "data\\gfx\\logo_tavi\\logo.dat"})
         pictures.push_back({scene, MakeSceneFile()});
     return pictures;
 }
 
 class ShowFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         char pattern[] = "/tmp/velum-shell-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
@@ -134,20 +140,23 @@ protected:
     }
 
     // A fresh headless platform in place of the current one, which closes what it opened.
-    void NewBackend() {
+    void NewBackend()
+    {
         auto backend = std::make_unique<platform::HeadlessBackend>();
         headless = backend.get();
         platform::UseBackend(std::move(backend));
     }
 
     // A fresh Show without sound, as at program start.
-    void NewShow() {
+    void NewShow()
+    {
         SetImagingMessageHandler(nullptr);
         show = std::make_unique<Show>();
         show->options.audioEnabled = false;
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         SetImagingMessageHandler(nullptr);
         show.reset();
         platform::ReleaseBackend();
@@ -157,18 +166,20 @@ protected:
 
     // Writes datas.pak with every show picture except those named in `omit`, plus `extra` entries.
     bool WriteArchive(const std::set<std::string>& omit = {},
-                      const std::vector<std::pair<std::string, std::vector<uint8_t>>>& extra = {}) {
+                      const std::vector<std::pair<std::string, std::vector<uint8_t>>>& extra = {})
+    {
         std::vector<PackEntry> entries;
         for (auto& [name, data] : ShowPictures())
             if (!omit.count(name)) entries.push_back({name, data});
-        if (!omit.count("velum.mp3")) entries.push_back({"velum.mp3", {0xFF, 0xFB, 0x90, 0x00}});   // plays as silence
+        if (!omit.count("velum.mp3")) entries.push_back({"velum.mp3", {0xFF, 0xFB, 0x90, 0x00}});  // plays as silence
         for (auto& [name, data] : extra) entries.push_back({name, data});
         std::string error;
         return WritePackArchive("datas.pak", entries, error);
     }
 
     // A Screen in a window, published as the show's, for calling the Timeline and the window procedure directly.
-    void OpenScreen(int32_t fullScreen = 0) {
+    void OpenScreen(int32_t fullScreen = 0)
+    {
         show->screen = std::make_unique<Screen>();
         show->screen->Create("Velum", 320, 240, 32, fullScreen, nullptr, DemoWindowProc, show.get());
         ASSERT_STREQ(show->screen->errorText, "");
@@ -177,6 +188,6 @@ protected:
     uint32_t Shown(int32_t x, int32_t y) const { return headless->lastFrame[y * headless->lastWidth + x]; }
 
     std::string folder, previous;
-    std::unique_ptr<Show> show;   // a fresh one for every test
+    std::unique_ptr<Show> show;  // a fresh one for every test
     platform::HeadlessBackend* headless = nullptr;
 };

@@ -6,7 +6,8 @@
 #include "shell/Show.h"
 
 // Ready, or Failed once a phase stopped start-up.
-inline StartUpState StartUpAll(Show& show, platform::HeadlessBackend& headless) {
+inline StartUpState StartUpAll(Show& show, platform::HeadlessBackend& headless)
+{
     BeginRun(show, 0, 0);
     for (;;) {
         const StartUpState state = StartUpStep(show);

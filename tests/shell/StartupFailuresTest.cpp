@@ -9,12 +9,13 @@
 
 namespace {
 
-class StartupFailuresTest : public ShowFixture {};
+class StartupFailuresTest : public ShowFixture { };
 
 const std::vector<uint8_t> kDamaged = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
 
 // The fixture's entry cut to its first `keep` bytes.
-std::vector<uint8_t> Cut(const std::string& entry, size_t keep) {
+std::vector<uint8_t> Cut(const std::string& entry, size_t keep)
+{
     for (auto& [name, data] : ShowPictures())
         if (name == entry)
             return {data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(keep, data.size()))};
@@ -22,18 +23,19 @@ std::vector<uint8_t> Cut(const std::string& entry, size_t keep) {
     return {};
 }
 
-TEST_F(StartupFailuresTest, OneEntryMissingOrDamaged) {
-    ASSERT_EQ(mkdir("tmp", 0700), 0);   // the temporary files go here, where only this test makes them
+TEST_F(StartupFailuresTest, OneEntryMissingOrDamaged)
+{
+    ASSERT_EQ(mkdir("tmp", 0700), 0);  // the temporary files go here, where only this test makes them
     const char* const previousTemp = std::getenv("TMPDIR");
     const std::string previousTempValue = previousTemp ? previousTemp : "";
     setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
     const struct {
         const char* entry;
-        bool missing;                    // else replaced by `damaged`
+        bool missing;  // else replaced by `damaged`
         std::vector<uint8_t> damaged;
         bool withSound;
-        const char* message;             // "" when the show goes on
-        const char* decoderBox = "";     // the decoder's own box before it, if any
+        const char* message;          // "" when the show goes on
+        const char* decoderBox = "";  // the decoder's own box before it, if any
     } rows[] = {
         {"data\\3d\\fleur_debut\\fleur.o3d", true, {}, false, "Can't Init 3D engine with fleur.o3d"},
         {"data\\3d\\cite\\cite.o3d", false, Cut("data\\3d\\cite\\cite.o3d", 40), false,
@@ -46,10 +48,9 @@ TEST_F(StartupFailuresTest, OneEntryMissingOrDamaged) {
         // A picture cut short reads its missing bytes as black: the show plays on with it.
         {"data\\gfx\\greetz\\fond.jpg", false, Cut("data\\gfx\\greetz\\fond.jpg", 30), false, ""},
         {"data\\gfx\\loading.jpg", true, {}, false, ""},
-        {"data\\gfx\\loading.jpg", false, kDamaged, false, "Not a JPEG file",
-         "Not a JPEG file: starts with 0x6e 0x6f"},
+        {"data\\gfx\\loading.jpg", false, kDamaged, false, "Not a JPEG file", "Not a JPEG file: starts with 0x6e 0x6f"},
         {"velum.mp3", true, {}, true, "Tpack2: File reading error"},
-        {"velum.mp3", false, kDamaged, true, ""},   // plays on without music
+        {"velum.mp3", false, kDamaged, true, ""},  // plays on without music
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.entry) + (row.missing ? " missing" : " damaged"));
@@ -77,20 +78,22 @@ TEST_F(StartupFailuresTest, OneEntryMissingOrDamaged) {
             EXPECT_EQ(show->record.shutDowns, 1u);
             EXPECT_EQ(show->screen, nullptr);
             EXPECT_EQ(show->record.frames, 0u);
-            EXPECT_FALSE(headless->NewestWindowState()->visible);   // hidden before the message
+            EXPECT_FALSE(headless->NewestWindowState()->visible);  // hidden before the message
         } else {
             ASSERT_EQ(state, StartUpState::Ready);
             EXPECT_TRUE(headless->boxes.empty());
-            if (row.withSound) EXPECT_EQ(std::system("ls tmp/tavi* >/dev/null 2>&1"), 0);   // the music's file
-            EXPECT_TRUE(Step(*show));                 // the show plays
+            if (row.withSound) EXPECT_EQ(std::system("ls tmp/tavi* >/dev/null 2>&1"), 0);  // the music's file
+            EXPECT_TRUE(Step(*show));                                                      // the show plays
             EXPECT_EQ(show->record.frames, 1u);
             EXPECT_TRUE(show->parts.flower && show->parts.credits && show->parts.greetz && show->parts.wars);
             ShutDown(*show);
         }
         EXPECT_NE(std::system("ls tmp/tavi* >/dev/null 2>&1"), 0) << "a temporary file is left";
     }
-    if (previousTemp) setenv("TMPDIR", previousTempValue.c_str(), 1);
-    else unsetenv("TMPDIR");
+    if (previousTemp)
+        setenv("TMPDIR", previousTempValue.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -13,18 +13,22 @@ namespace {
 
 using platform::MessageKind;
 
-class StartupFilesTest : public ShowFixture {};
+class StartupFilesTest : public ShowFixture { };
 
-std::string ReadAll(const char* path) {
+std::string ReadAll(const char* path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST_F(StartupFilesTest, InformationFilesAreCopiedWhenAbsentAndNeverOverwritten) {
+TEST_F(StartupFilesTest, InformationFilesAreCopiedWhenAbsentAndNeverOverwritten)
+{
     const std::string diz = "VELUM 1.2\r\nour own demo\r\n";
-    ASSERT_TRUE(WriteArchive({}, {{"data\\file_id.diz", {diz.begin(), diz.end()}},
-                                  {"data\\velum.nfo", {'n', 'e', 'w'}}}));
-    { std::ofstream("velum.nfo") << "kept"; }
+    ASSERT_TRUE(
+        WriteArchive({}, {{"data\\file_id.diz", {diz.begin(), diz.end()}}, {"data\\velum.nfo", {'n', 'e', 'w'}}}));
+    {
+        std::ofstream("velum.nfo") << "kept";
+    }
     headless->Script({0, 1, MessageKind::KeyDown, platform::KeyEscape});
     RunDemo(*show, 0, 0);
     EXPECT_EQ(ReadAll("file_id.diz"), diz);
@@ -32,19 +36,26 @@ TEST_F(StartupFilesTest, InformationFilesAreCopiedWhenAbsentAndNeverOverwritten)
 }
 
 // Whatever already carries an information file's name stays as it is, and nothing is written through a link.
-TEST_F(StartupFilesTest, InformationFileNameTakenByAnyEntryIsLeftAlone) {
-    const std::string outside = folder + "-outside";   // beside the working folder, not in it
+TEST_F(StartupFilesTest, InformationFileNameTakenByAnyEntryIsLeftAlone)
+{
+    const std::string outside = folder + "-outside";  // beside the working folder, not in it
     const struct {
         const char* kind;
         std::function<void()> make;
     } cases[] = {
         {"dangling link", [&] { ASSERT_EQ(symlink(outside.c_str(), "file_id.diz"), 0); }},
-        {"link to a file", [&] {
-             { std::ofstream(outside) << "theirs"; }
+        {"link to a file",
+         [&] {
+             {
+                 std::ofstream(outside) << "theirs";
+             }
              ASSERT_EQ(symlink(outside.c_str(), "file_id.diz"), 0);
          }},
-        {"unreadable file", [] {
-             { std::ofstream("file_id.diz") << "kept"; }
+        {"unreadable file",
+         [] {
+             {
+                 std::ofstream("file_id.diz") << "kept";
+             }
              ASSERT_EQ(chmod("file_id.diz", 0), 0);
          }},
         {"folder", [] { ASSERT_EQ(mkdir("file_id.diz", 0755), 0); }},
@@ -74,11 +85,12 @@ TEST_F(StartupFilesTest, InformationFileNameTakenByAnyEntryIsLeftAlone) {
     chmod("file_id.diz", 0600);
 }
 
-TEST_F(StartupFilesTest, MissingInformationEntryCreatesNoFileSoALaterRunStillCopiesIt) {
+TEST_F(StartupFilesTest, MissingInformationEntryCreatesNoFileSoALaterRunStillCopiesIt)
+{
     ASSERT_TRUE(WriteArchive());
     headless->Script({0, 1, MessageKind::KeyDown, platform::KeyEscape});
     RunDemo(*show, 0, 0);
-    EXPECT_FALSE(std::ifstream("velum.nfo").good());   // an empty file would block every later copy
+    EXPECT_FALSE(std::ifstream("velum.nfo").good());  // an empty file would block every later copy
     NewShow();
     ASSERT_TRUE(WriteArchive({}, {{"data\\velum.nfo", {'n', 'f', 'o'}}}));
     headless->Script({0, headless->presentCount + 1, MessageKind::KeyDown, platform::KeyEscape});
@@ -86,7 +98,8 @@ TEST_F(StartupFilesTest, MissingInformationEntryCreatesNoFileSoALaterRunStillCop
     EXPECT_EQ(ReadAll("velum.nfo"), "nfo");
 }
 
-TEST_F(StartupFilesTest, LooseFileReplacesTheArchivedMaskAndCaptionGetsAlpha) {
+TEST_F(StartupFilesTest, LooseFileReplacesTheArchivedMaskAndCaptionGetsAlpha)
+{
     ASSERT_TRUE(WriteArchive());
     ASSERT_EQ(system("mkdir -p data/gfx/calques"), 0);
     const std::vector<uint8_t> loose = MakeBmp(16, 8, [](int32_t, int32_t) { return 0x00ABCDEFu; });
@@ -102,16 +115,18 @@ TEST_F(StartupFilesTest, LooseFileReplacesTheArchivedMaskAndCaptionGetsAlpha) {
     CloseStartupArchive(*show);
 }
 
-TEST_F(StartupFilesTest, MissingClosingTextIsFatalAfterEverythingElse) {
+TEST_F(StartupFilesTest, MissingClosingTextIsFatalAfterEverythingElse)
+{
     ASSERT_TRUE(WriteArchive({"data\\gfx\\fin\\texte_end.jpg"}));
     EXPECT_EQ(RunDemo(*show, 0, 0), 0);
     ASSERT_EQ(headless->boxes.size(), 1u);
     EXPECT_EQ(headless->boxes[0].text, "Tpack2: File reading error");
-    EXPECT_EQ(show->firstDemoImage.width, 320);   // the caption before it was loaded
+    EXPECT_EQ(show->firstDemoImage.width, 320);  // the caption before it was loaded
     EXPECT_EQ(show->record.frames, 0u);
 }
 
-TEST_F(StartupFilesTest, MissingLoadingPictureIsNoError) {
+TEST_F(StartupFilesTest, MissingLoadingPictureIsNoError)
+{
     ASSERT_TRUE(WriteArchive({"data\\gfx\\loading.jpg"}));
     headless->Script({0, 1, MessageKind::KeyDown, platform::KeyEscape});
     RunDemo(*show, 0, 0);

@@ -8,7 +8,8 @@ namespace {
 
 class TimelineTest : public ShowFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ShowFixture::SetUp();
         OpenScreen();
         show->firstDemoImage.Resize(320, 50);
@@ -16,34 +17,40 @@ protected:
         show->firstDemoImage.hasAlpha = 1;
         show->endTextImage.Resize(320, 240);
         show->endTextImage.Clear(0x00C08040);
-        headless->clock = 5000;   // the first frame comes late: it is still demo time 0
+        headless->clock = 5000;  // the first frame comes late: it is still demo time 0
         Timeline(*show);
     }
 
     // Presents demo time v; returns the frame the display showed.
-    void At(uint32_t v) {
+    void At(uint32_t v)
+    {
         headless->clock = 5000 + v;
         Timeline(*show);
     }
 
     // The frame rows (0, 20) .. (319, 219) as shown.
-    std::vector<uint32_t> ShownFrame() const {
+    std::vector<uint32_t> ShownFrame() const
+    {
         return {headless->lastFrame.begin() + 20 * 320, headless->lastFrame.begin() + 220 * 320};
     }
 };
 
 // What the frame holds after clearing and blending `caption` at `level` (-1: by its alpha).
-std::vector<uint32_t> CaptionAt(const Image& caption, int32_t level) {
+std::vector<uint32_t> CaptionAt(const Image& caption, int32_t level)
+{
     Image expected(320, 200);
     expected.Clear(0);
-    if (level < 0) expected.BlendAlpha(caption, 0, 150);
-    else expected.Blend(caption, 0, 150, level);
+    if (level < 0)
+        expected.BlendAlpha(caption, 0, 150);
+    else
+        expected.Blend(caption, 0, 150, level);
     std::vector<uint32_t> rgb(expected.pixels.get(), expected.pixels.get() + 320 * 200);
     for (uint32_t& p : rgb) p &= 0xFFFFFF;
     return rgb;
 }
 
-TEST_F(TimelineTest, CaptionLevels) {
+TEST_F(TimelineTest, CaptionLevels)
+{
     EXPECT_EQ(show->timeline.demoTime, 0u);
     const struct {
         uint32_t v;
@@ -53,19 +60,21 @@ TEST_F(TimelineTest, CaptionLevels) {
         At(c.v);
         EXPECT_EQ(show->timeline.demoTime, c.v);
         if (c.level == -2) {
-            for (uint32_t p : ShownFrame()) ASSERT_EQ(p, 0u) << c.v;   // black, caption not yet there
+            for (uint32_t p : ShownFrame()) ASSERT_EQ(p, 0u) << c.v;  // black, caption not yet there
         } else {
             EXPECT_EQ(ShownFrame(), CaptionAt(show->firstDemoImage, c.level)) << c.v;
         }
     }
 }
 
-TEST_F(TimelineTest, StallJumpsToTheCurrentSegment) {
-    At(5500);   // straight from 0 into the held caption
+TEST_F(TimelineTest, StallJumpsToTheCurrentSegment)
+{
+    At(5500);  // straight from 0 into the held caption
     EXPECT_EQ(ShownFrame(), CaptionAt(show->firstDemoImage, -1));
 }
 
-TEST_F(TimelineTest, BandsThenTheFullDisplayForTheClosingText) {
+TEST_F(TimelineTest, BandsThenTheFullDisplayForTheClosingText)
+{
     show->frameImage.Clear(0x00AABBCC);
     At(356499);
     EXPECT_EQ(Shown(0, 19), 0u);
@@ -76,12 +85,13 @@ TEST_F(TimelineTest, BandsThenTheFullDisplayForTheClosingText) {
     At(356500);
     EXPECT_EQ(show->frameImage.height, 240);
     for (uint32_t p : headless->lastFrame) ASSERT_EQ(p, 0u);
-    At(359500);   // the closing text is copied in full from 3 s on
+    At(359500);  // the closing text is copied in full from 3 s on
     EXPECT_EQ(Shown(0, 0), 0xC08040u);
     EXPECT_EQ(Shown(319, 239), 0xC08040u);
 }
 
-TEST_F(TimelineTest, EndShutsDownOnceWithoutAFrame) {
+TEST_F(TimelineTest, EndShutsDownOnceWithoutAFrame)
+{
     At(366499);
     const uint32_t shown = headless->presentCount;
     At(366500);

@@ -18,19 +18,20 @@ struct Event {
     uintptr_t wParam;
 };
 
-class WindowEventsTest : public ShowFixture {};
+class WindowEventsTest : public ShowFixture { };
 
-TEST_F(WindowEventsTest, EventsInWindowAndFullScreen) {
+TEST_F(WindowEventsTest, EventsInWindowAndFullScreen)
+{
     const Event lose{MessageKind::ActivateApp, 0}, regain{MessageKind::ActivateApp, 1}, size{MessageKind::Size, 0},
         enter{MessageKind::KeyDown, platform::KeyReturn}, altEnter{MessageKind::SysKeyUp, platform::KeyReturn},
         space{MessageKind::KeyDown, platform::KeySpace}, escape{MessageKind::KeyDown, platform::KeyEscape};
     const struct {
         const char* what;
-        int32_t mode;                 // 0 window, 1 full screen
+        int32_t mode;  // 0 window, 1 full screen
         std::vector<Event> events;
-        bool open;                    // the show goes on
+        bool open;  // the show goes on
         int32_t modeAfter, activeAfter;
-        bool rebuilt;                 // the surfaces were made again
+        bool rebuilt;  // the surfaces were made again
         bool screenshot;
     } rows[] = {
         {"window loses activation", 0, {lose}, true, 0, 1, false, false},
@@ -60,7 +61,7 @@ TEST_F(WindowEventsTest, EventsInWindowAndFullScreen) {
         for (const Event& event : row.events) {
             platform::PostAppMessage(show->screen->window, event.kind, event.wParam);
             Screen::PumpMessages();
-            ActOnEndRequest(*show);   // as the runner does after every pump
+            ActOnEndRequest(*show);  // as the runner does after every pump
             if (!show->screen) break;
         }
         struct stat st;
@@ -83,7 +84,8 @@ TEST_F(WindowEventsTest, EventsInWindowAndFullScreen) {
 }
 
 // The mean difference per channel between two pictures of one size.
-double MeanDifference(const Image& a, const Image& b) {
+double MeanDifference(const Image& a, const Image& b)
+{
     double sum = 0;
     for (int32_t i = 0; i < a.width * a.height; ++i)
         for (int shift : {0, 8, 16})
@@ -93,7 +95,8 @@ double MeanDifference(const Image& a, const Image& b) {
 
 // A screenshot is the frame just shown as a JPEG picture: 320 x 200 during the schedule, 320 x 240 during the
 // closing text, close to the frame and far from another one.
-TEST_F(WindowEventsTest, ScreenshotShowsTheFrame) {
+TEST_F(WindowEventsTest, ScreenshotShowsTheFrame)
+{
     OpenScreen();
     for (int32_t height : {200, 240}) {
         SCOPED_TRACE(height);

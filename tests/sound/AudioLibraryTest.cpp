@@ -26,8 +26,7 @@ bool IsMapped(const std::string& path)
 {
     std::ifstream maps("/proc/self/maps");
     for (std::string line; std::getline(maps, line);) {
-        if (line.find(path) != std::string::npos)
-            return true;
+        if (line.find(path) != std::string::npos) return true;
     }
     return false;
 }
@@ -53,15 +52,13 @@ protected:
     {
         const size_t bytes = static_cast<size_t>(seconds * kRate) * 4;
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        struct stat info {};
+        struct stat info { };
         while ((stat(recording.c_str(), &info) != 0 || size_t(info.st_size) < bytes) &&
-               std::chrono::steady_clock::now() < giveUp) {
-        }
+               std::chrono::steady_clock::now() < giveUp) { }
         audio::ShutDownAudio();
         std::vector<uint8_t> raw = ReadWholeFile(recording);
         std::vector<int16_t> samples(raw.size() / 2);
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = static_cast<int16_t>(raw[i * 2] | raw[i * 2 + 1] << 8);
+        for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(raw[i * 2] | raw[i * 2 + 1] << 8);
         return samples;
     }
 
@@ -75,7 +72,7 @@ TEST_F(AudioLibraryTest, ToneComesOutAtItsPitchAndLengthWithoutGaps)
 {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", recording.c_str());
-    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "10");   // about twice as fast as real time
+    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "10");  // about twice as fast as real time
     Play(1, EncodeToneMp3(kRate, 2, {{440, 1.0}}));
     EXPECT_TRUE(boxes.empty());
     std::vector<int16_t> samples = Recording(1.6);
@@ -84,7 +81,7 @@ TEST_F(AudioLibraryTest, ToneComesOutAtItsPitchAndLengthWithoutGaps)
     EXPECT_NEAR(tone.Seconds(kRate), 1.0, 0.01);
     EXPECT_LT(tone.longestQuietRun, 4u);
     for (size_t i = 0; i < samples.size(); i += 2)
-        ASSERT_EQ(samples[i], samples[i + 1]) << "frame " << i / 2;   // the same tone on both sides
+        ASSERT_EQ(samples[i], samples[i + 1]) << "frame " << i / 2;  // the same tone on both sides
     EXPECT_TRUE(temp.FilesStartingWith("tavi").empty());
 }
 
@@ -106,12 +103,12 @@ TEST_F(AudioLibraryTest, MissingOutputDeviceWarnsOnceAndPlaysSilently)
     Play(1, EncodeToneMp3(kRate, 2, {{440, 0.2}}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Can't initialize sound device !!\nSorry no sound for you.");
-    EXPECT_EQ(temp.FilesStartingWith("tavi").size(), 1u);   // the soundtrack; the library came from memory
+    EXPECT_EQ(temp.FilesStartingWith("tavi").size(), 1u);  // the soundtrack; the library came from memory
     const std::string library = "/memfd:tavi";
     EXPECT_TRUE(IsMapped(library));
     audio::ShutDownAudio();
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
-    EXPECT_FALSE(IsMapped(library));   // unloaded
+    EXPECT_FALSE(IsMapped(library));  // unloaded
 }
 
 TEST_F(AudioLibraryTest, RealDeviceRunsThroughAWholeShortShow)
@@ -119,13 +116,13 @@ TEST_F(AudioLibraryTest, RealDeviceRunsThroughAWholeShortShow)
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     Play(1, EncodeToneMp3(kRate, 2, {{440, 0.3}}));
     EXPECT_TRUE(boxes.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));   // plays to its end and past it
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // plays to its end and past it
     audio::ShutDownAudio();
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
-    Play(0, EncodeToneMp3(kRate, 2, {{440, 0.3}}));   // a second run in the same process, silent device
+    Play(0, EncodeToneMp3(kRate, 2, {{440, 0.3}}));  // a second run in the same process, silent device
     EXPECT_TRUE(boxes.empty());
     audio::ShutDownAudio();
-    Play(1, std::vector<uint8_t>(3000, 'x'));   // a soundtrack that is no MP3: the show goes on without it
+    Play(1, std::vector<uint8_t>(3000, 'x'));  // a soundtrack that is no MP3: the show goes on without it
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -1,7 +1,7 @@
 // The audio phases over a stand-in library that records every call: devices, order, arguments, files.
+#include "sound/AudioPhases.h"
 #include "SoundTestSupport.h"
 #include "platform/Resources.h"
-#include "sound/AudioPhases.h"
 #include "storage/PackArchive.h"
 #include "storage/PackWriter.h"
 
@@ -42,16 +42,14 @@ protected:
     {
         std::ifstream file(logDirectory.Path() + "/calls.log");
         std::vector<std::string> lines;
-        for (std::string line; std::getline(file, line);)
-            lines.push_back(line);
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
         return lines;
     }
 
     static audio::ReadEntryFn Entries(std::vector<uint8_t> soundtrack)
     {
         return [soundtrack](const char* name, uint32_t& size) -> std::unique_ptr<uint8_t[]> {
-            if (std::string(name) != "velum.mp3")
-                return nullptr;
+            if (std::string(name) != "velum.mp3") return nullptr;
             std::unique_ptr<uint8_t[]> bytes(new uint8_t[soundtrack.size()]);
             std::copy(soundtrack.begin(), soundtrack.end(), bytes.get());
             size = static_cast<uint32_t>(soundtrack.size());
@@ -71,7 +69,7 @@ TEST_F(AudioPhasesTest, RunCallsTheLibraryInOrderAndLeavesNoFile)
 {
     const std::vector<uint8_t> soundtrack = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0, 0xFF, 0xFB, 0x90, 0x64};
     ASSERT_TRUE(audio::BindLibrary(Recorder()));
-    EXPECT_TRUE(audio::LibraryTempPath().empty());   // loaded from memory: no file written
+    EXPECT_TRUE(audio::LibraryTempPath().empty());  // loaded from memory: no file written
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
 
     std::string fatal;
@@ -83,7 +81,7 @@ TEST_F(AudioPhasesTest, RunCallsTheLibraryInOrderAndLeavesNoFile)
     EXPECT_EQ(temp.FilesStartingWith("tavi").size(), 1u);
     audio::StartSoundtrack();
     audio::ShutDownAudio();
-    audio::ShutDownAudio();   // a second shutdown does nothing
+    audio::ShutDownAudio();  // a second shutdown does nothing
 
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
     EXPECT_TRUE(boxes.empty());
@@ -107,11 +105,8 @@ TEST_F(AudioPhasesTest, SoundOptionChoosesTheDevices)
         bool opened;
     };
     const Case cases[] = {
-        {0, "", {"-2"}, 0, true},
-        {0, "-1", {"-2"}, 0, true},   // device -1 is never touched
-        {1, "", {"-1"}, 0, true},
-        {5, "-1", {"-1", "-2"}, 1, true},
-        {1, "-1,-2", {"-1", "-2"}, 1, false},
+        {0, "", {"-2"}, 0, true},    {0, "-1", {"-2"}, 0, true},  // device -1 is never touched
+        {1, "", {"-1"}, 0, true},    {5, "-1", {"-1", "-2"}, 1, true}, {1, "-1,-2", {"-1", "-2"}, 1, false},
         {0, "-2", {"-2"}, 0, false},
     };
     for (const Case& c : cases) {
@@ -130,8 +125,7 @@ TEST_F(AudioPhasesTest, SoundOptionChoosesTheDevices)
             std::istringstream words(call);
             std::string name, device;
             words >> name >> device;
-            if (name == "BASS_Init")
-                inits.push_back(device);
+            if (name == "BASS_Init") inits.push_back(device);
         }
         EXPECT_EQ(inits, c.inits);
         ASSERT_EQ(boxes.size(), c.warnings);
@@ -151,13 +145,14 @@ TEST_F(AudioPhasesTest, SoundtrackFailuresEndStartUpWithTheirTextAndNoFile)
     ASSERT_TRUE(audio::OpenSoundDevice(0, Recorder(), fatal));
 
     std::string missing;
-    EXPECT_FALSE(audio::PrepareSoundtrack([](const char*, uint32_t&) { return std::unique_ptr<uint8_t[]>(); }, missing));
+    EXPECT_FALSE(
+        audio::PrepareSoundtrack([](const char*, uint32_t&) { return std::unique_ptr<uint8_t[]>(); }, missing));
     EXPECT_EQ(missing, "Tpack2: File reading error");
     EXPECT_TRUE(audio::SoundtrackTempPath().empty());
 
     std::string unwritable;
     {
-        ScopedEnvironment noTemp("TMPDIR", "/proc");   // a directory nobody can create files in
+        ScopedEnvironment noTemp("TMPDIR", "/proc");  // a directory nobody can create files in
         EXPECT_FALSE(audio::PrepareSoundtrack(Entries({1, 2, 3}), unwritable));
     }
     EXPECT_EQ(unwritable, "Error: Can't write the musik");
@@ -245,14 +240,22 @@ TEST_F(AudioPhasesTest, LibraryLoadsFromMemoryElseFromTheTemporaryFolder)
         Folder folder;
         Outcome outcome;
         const char* box;
-        std::vector<std::string> says;   // on stderr
+        std::vector<std::string> says;  // on stderr
     };
     const Case cases[] = {
         {"noexec temporary folder", true, NoExec, BoundFromMemory, "", {}},
         {"no memory files", false, Usable, BoundFromFile, "", {}},
-        {"no memory files, noexec temporary folder", false, NoExec, NotBound, "Can't load BASS.DLL\n",
+        {"no memory files, noexec temporary folder",
+         false,
+         NoExec,
+         NotBound,
+         "Can't load BASS.DLL\n",
          {"Function not implemented", "failed to map segment", "mounted noexec", "set TMPDIR"}},
-        {"no memory files, unwritable temporary folder", false, Unwritable, NotBound, "Can't write BASS.DLL\n",
+        {"no memory files, unwritable temporary folder",
+         false,
+         Unwritable,
+         NotBound,
+         "Can't write BASS.DLL\n",
          {"Function not implemented", "/proc", "set TMPDIR"}},
     };
     ScratchDirectory noexec;
@@ -263,22 +266,19 @@ TEST_F(AudioPhasesTest, LibraryLoadsFromMemoryElseFromTheTemporaryFolder)
         std::string errors;
         const int result = InChild(
             [&] {
-                if (!c.memoryFiles && !RefuseMemoryFiles())
-                    return 70;
-                if (c.folder == NoExec && !MountNoExec(folder))
-                    return 77;
+                if (!c.memoryFiles && !RefuseMemoryFiles()) return 70;
+                if (c.folder == NoExec && !MountNoExec(folder)) return 77;
                 setenv("TMPDIR", folder.c_str(), 1);
                 std::string box;
                 const bool bound = audio::BindLibrary([&](const char* text, const char*) { box = text; });
                 const std::string file = audio::LibraryTempPath();
-                struct stat info {};
+                struct stat info { };
                 const bool fileOk = !file.empty() && file.rfind(folder + "/tavi", 0) == 0 &&
-                                    stat(file.c_str(), &info) == 0 && (info.st_mode & 0777) == 0600 &&
-                                    ReadWholeFile(file) == library;
+                    stat(file.c_str(), &info) == 0 && (info.st_mode & 0777) == 0600 && ReadWholeFile(file) == library;
                 audio::ShutDownAudio();
                 std::fprintf(stderr, "box=[%s]\n", box.c_str());
                 if (c.folder != Unwritable && !ScratchDirectory::FilesIn(folder).empty())
-                    return 3;   // a file left behind
+                    return 3;  // a file left behind
                 return !bound ? 2 : file.empty() ? 0 : fileOk ? 1 : 4;
             },
             errors);
@@ -294,8 +294,7 @@ TEST_F(AudioPhasesTest, LibraryLoadsFromMemoryElseFromTheTemporaryFolder)
             EXPECT_EQ(errors, "box=[]\n");
         }
     }
-    if (mountRefused)
-        GTEST_SKIP() << "no right to mount a noexec folder here: those cases were not run";
+    if (mountRefused) GTEST_SKIP() << "no right to mount a noexec folder here: those cases were not run";
 }
 
 }  // namespace

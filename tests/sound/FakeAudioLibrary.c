@@ -33,13 +33,13 @@ EXPORT int32_t BASS_Init(int32_t device, uint32_t frequency, uint32_t flags, voi
         snprintf(list, sizeof list, ",%s,", failing);
         char item[20];
         snprintf(item, sizeof item, ",%s,", name);
-        if (strstr(list, item) != NULL)
-            return 0;
+        if (strstr(list, item) != NULL) return 0;
     }
     return 1;
 }
 
-EXPORT uint32_t BASS_StreamCreateFile(int32_t memory, const void* file, uint32_t offset, uint32_t length, uint32_t flags)
+EXPORT uint32_t BASS_StreamCreateFile(int32_t memory, const void* file, uint32_t offset, uint32_t length,
+                                      uint32_t flags)
 {
     struct stat info;
     long size = memory == 0 && stat((const char*)file, &info) == 0 ? (long)info.st_size : -1;

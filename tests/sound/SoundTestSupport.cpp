@@ -22,8 +22,7 @@ int InChild(const std::function<int()>& body, std::string& errorOutput)
 {
     errorOutput.clear();
     int ends[2];
-    if (pipe(ends) != 0)
-        return -1;
+    if (pipe(ends) != 0) return -1;
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0) {
@@ -45,8 +44,7 @@ int InChild(const std::function<int()>& body, std::string& errorOutput)
         errorOutput.append(chunk, got > 0 ? static_cast<size_t>(got) : 0);
     close(ends[0]);
     int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 
@@ -75,9 +73,8 @@ bool RefuseMemoryFiles()
 bool MountNoExec(const std::string& folder)
 {
     return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           mount("tmpfs", folder.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "mode=0700") == 0;
+        mount("tmpfs", folder.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "mode=0700") == 0;
 }
-
 
 std::vector<uint8_t> EncodeToneMp3(int32_t rate, int32_t channels, const std::vector<ToneSegment>& segments)
 {
@@ -98,15 +95,14 @@ std::vector<uint8_t> EncodeToneMp3(int32_t rate, int32_t channels, const std::ve
     lame_set_brate(lame, 128);
     lame_set_quality(lame, 5);
     lame_set_bWriteVbrTag(lame, 1);
-    if (lame_init_params(lame) < 0)
-        throw std::runtime_error("LAME refuses the parameters");
+    if (lame_init_params(lame) < 0) throw std::runtime_error("LAME refuses the parameters");
     std::vector<uint8_t> mp3(left.size() * 5 / 4 + 7200 * 2);
     int size = lame_encode_buffer(lame, left.data(), left.data(), static_cast<int>(left.size()), mp3.data(),
                                   static_cast<int>(mp3.size()));
     size += lame_encode_flush(lame, mp3.data() + size, static_cast<int>(mp3.size()) - size);
     mp3.resize(static_cast<size_t>(size));
     uint8_t tag[2880];
-    size_t tagSize = lame_get_lametag_frame(lame, tag, sizeof tag);   // replaces the placeholder first frame
+    size_t tagSize = lame_get_lametag_frame(lame, tag, sizeof tag);  // replaces the placeholder first frame
     std::copy(tag, tag + tagSize, mp3.begin());
     lame_close(lame);
     return mp3;
@@ -119,29 +115,26 @@ ToneMeasure MeasureTone(const int16_t* samples, size_t frameCount, int32_t rate)
     bool found = false;
     for (size_t i = 0; i < frameCount; ++i) {
         if (std::abs(samples[i * 2]) > kLoud) {
-            if (!found)
-                measure.firstLoudFrame = i;
+            if (!found) measure.firstLoudFrame = i;
             measure.lastLoudFrame = i;
             found = true;
         }
     }
-    if (!found)
-        return measure;
+    if (!found) return measure;
     size_t crossings = 0;
     size_t firstCrossing = 0, lastCrossing = 0;
     size_t quietRun = 0;
     for (size_t i = measure.firstLoudFrame + 1; i <= measure.lastLoudFrame; ++i) {
         int16_t before = samples[(i - 1) * 2], now = samples[i * 2];
         if ((before < 0) != (now < 0)) {
-            if (crossings == 0)
-                firstCrossing = i;
+            if (crossings == 0) firstCrossing = i;
             lastCrossing = i;
             ++crossings;
         }
         quietRun = std::abs(now) < 8 ? quietRun + 1 : 0;
         measure.longestQuietRun = std::max(measure.longestQuietRun, quietRun);
     }
-    if (crossings > 1)   // two crossings a period
+    if (crossings > 1)  // two crossings a period
         measure.frequency = (crossings - 1) / 2.0 * rate / double(lastCrossing - firstCrossing);
     return measure;
 }

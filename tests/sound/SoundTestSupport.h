@@ -23,7 +23,7 @@ bool MountNoExec(const std::string& folder);
 
 // A sine tone as LAME encodes it (with the LAME tag, so the decoder drops the encoder's padding).
 struct ToneSegment {
-    double frequency;   // Hz
+    double frequency;  // Hz
     double seconds;
 };
 std::vector<uint8_t> EncodeToneMp3(int32_t rate, int32_t channels, const std::vector<ToneSegment>& segments);
@@ -31,9 +31,9 @@ std::vector<uint8_t> EncodeToneMp3(int32_t rate, int32_t channels, const std::ve
 // Where the sound is in a stereo 16-bit recording and what pitch its left channel has.
 struct ToneMeasure {
     size_t firstLoudFrame = 0;
-    size_t lastLoudFrame = 0;   // 0 when nothing is loud
-    double frequency = 0;       // from the zero crossings between the two
-    size_t longestQuietRun = 0; // frames in a row near zero between the two: a glitch when long
+    size_t lastLoudFrame = 0;    // 0 when nothing is loud
+    double frequency = 0;        // from the zero crossings between the two
+    size_t longestQuietRun = 0;  // frames in a row near zero between the two: a glitch when long
     double Seconds(int32_t rate) const { return double(lastLoudFrame + 1 - firstLoudFrame) / rate; }
 };
 ToneMeasure MeasureTone(const int16_t* samples, size_t frameCount, int32_t rate);

@@ -1,6 +1,6 @@
 // The soundtrack written as a WAV file: header, length and pitch; failures leave nothing behind.
-#include "SoundTestSupport.h"
 #include "sound/SoundtrackWav.h"
+#include "SoundTestSupport.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -38,8 +38,8 @@ TEST(SoundtrackWavTest, AnyMp3BecomesA44100HzStereoWavAtItsPitch)
         EXPECT_EQ(Get32(h + 4), wav.size() - 8);
         EXPECT_EQ(std::memcmp(h + 8, "WAVEfmt ", 8), 0);
         EXPECT_EQ(Get32(h + 16), 16u);
-        EXPECT_EQ(Get16(h + 20), 1);         // PCM
-        EXPECT_EQ(Get16(h + 22), 2);         // stereo
+        EXPECT_EQ(Get16(h + 20), 1);  // PCM
+        EXPECT_EQ(Get16(h + 22), 2);  // stereo
         EXPECT_EQ(Get32(h + 24), 44100u);
         EXPECT_EQ(Get32(h + 28), 44100u * 4);
         EXPECT_EQ(Get16(h + 32), 4);
@@ -50,8 +50,7 @@ TEST(SoundtrackWavTest, AnyMp3BecomesA44100HzStereoWavAtItsPitch)
         const size_t frames = (wav.size() - 44) / 4;
         EXPECT_NEAR(frames / 44100.0, 1.5, 0.03);
         std::vector<int16_t> samples(frames * 2);
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = static_cast<int16_t>(Get16(h + 44 + i * 2));
+        for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(Get16(h + 44 + i * 2));
         ToneMeasure tone = MeasureTone(samples.data(), frames, 44100);
         EXPECT_NEAR(tone.frequency, 440, 2);
         EXPECT_NEAR(tone.Seconds(44100), 1.5, 0.03);

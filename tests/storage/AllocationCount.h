@@ -20,8 +20,7 @@ inline void* Take(size_t size)
     if (block) {
         const size_t now = live += malloc_usable_size(block);
         size_t seen = peak.load();
-        while (now > seen && !peak.compare_exchange_weak(seen, now)) {
-        }
+        while (now > seen && !peak.compare_exchange_weak(seen, now)) { }
     }
     return block;
 }
@@ -49,16 +48,42 @@ private:
 
 void* operator new(size_t size)
 {
-    if (void* block = allocations::Take(size))
-        return block;
+    if (void* block = allocations::Take(size)) return block;
     throw std::bad_alloc();
 }
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return allocations::Take(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return allocations::Take(size); }
-void operator delete(void* block) noexcept { allocations::Give(block); }
-void operator delete[](void* block) noexcept { allocations::Give(block); }
-void operator delete(void* block, size_t) noexcept { allocations::Give(block); }
-void operator delete[](void* block, size_t) noexcept { allocations::Give(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { allocations::Give(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { allocations::Give(block); }
+void* operator new[](size_t size)
+{
+    return operator new(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return allocations::Take(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return allocations::Take(size);
+}
+void operator delete(void* block) noexcept
+{
+    allocations::Give(block);
+}
+void operator delete[](void* block) noexcept
+{
+    allocations::Give(block);
+}
+void operator delete(void* block, size_t) noexcept
+{
+    allocations::Give(block);
+}
+void operator delete[](void* block, size_t) noexcept
+{
+    allocations::Give(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    allocations::Give(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    allocations::Give(block);
+}

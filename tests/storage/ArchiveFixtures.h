@@ -23,8 +23,8 @@ struct RawEntry {
     std::vector<uint8_t> packed;
     uint32_t unpackedSize = 0;
     std::string extraText;
-    std::optional<uint32_t> offset;       // the stored offset when it must be wrong
-    std::optional<uint32_t> packedSize;   // the stored packed size when it must be wrong
+    std::optional<uint32_t> offset;      // the stored offset when it must be wrong
+    std::optional<uint32_t> packedSize;  // the stored packed size when it must be wrong
 };
 
 inline RawEntry Entry(const std::string& name, const std::vector<uint8_t>& data)
@@ -34,14 +34,12 @@ inline RawEntry Entry(const std::string& name, const std::vector<uint8_t>& data)
 
 inline void PutUInt32(std::vector<uint8_t>& out, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 inline void PatchUInt32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 inline uint32_t GetUInt32(const std::vector<uint8_t>& bytes, size_t at)

@@ -33,7 +33,7 @@ TEST_F(CheckedFileTest, SecondOpenFailsAndKeepsTheFirstStream)
     uint8_t byte = 0;
     EXPECT_TRUE(file.ReadByte(byte));
     EXPECT_EQ(byte, 7);
-    EXPECT_STREQ(file.GetErrorText(), "");   // a success empties the message
+    EXPECT_STREQ(file.GetErrorText(), "");  // a success empties the message
 }
 
 TEST_F(CheckedFileTest, OpenFailures)
@@ -65,12 +65,12 @@ TEST_F(CheckedFileTest, EveryOperationOnAClosedObjectSaysNotOpened)
     char text[256];
     char block[4];
     const std::vector<std::function<bool()>> operations = {
-        [&] { return file.ReadByte(b); },        [&] { return file.ReadUInt16(w); },
-        [&] { return file.ReadUInt32(d); },      [&] { return file.ReadRaw16(&w); },
-        [&] { return file.ReadRaw32(&d); },      [&] { return file.Read(block, 4) != 0; },
-        [&] { return file.ReadString(text); },   [&] { return file.WriteString("x"); },
-        [&] { return file.WriteUInt32(1); },     [&] { return file.Seek(0); },
-        [&] { return file.SeekFromEnd(0); },     [&] { return file.Flush(); },
+        [&] { return file.ReadByte(b); },      [&] { return file.ReadUInt16(w); },
+        [&] { return file.ReadUInt32(d); },    [&] { return file.ReadRaw16(&w); },
+        [&] { return file.ReadRaw32(&d); },    [&] { return file.Read(block, 4) != 0; },
+        [&] { return file.ReadString(text); }, [&] { return file.WriteString("x"); },
+        [&] { return file.WriteUInt32(1); },   [&] { return file.Seek(0); },
+        [&] { return file.SeekFromEnd(0); },   [&] { return file.Flush(); },
         [&] { return file.Size() != 0; },
     };
     for (size_t i = 0; i < operations.size(); ++i) {
@@ -91,11 +91,11 @@ TEST_F(CheckedFileTest, LittleEndianReadsAndEndOfFile)
     EXPECT_TRUE(file.ReadUInt32(dword));
     EXPECT_EQ(dword, 1u + 2u * 256u + 3u * 65536u + 4u * 16777216u);
     uint32_t untouched = 0xDEADBEEF;
-    EXPECT_FALSE(file.ReadUInt32(untouched));   // three bytes left
+    EXPECT_FALSE(file.ReadUInt32(untouched));  // three bytes left
     EXPECT_STREQ(file.GetErrorText(), "End of file found");
     EXPECT_EQ(untouched, 0xDEADBEEFu);
     uint8_t byte = 0;
-    EXPECT_FALSE(file.ReadByte(byte));   // the three bytes were consumed
+    EXPECT_FALSE(file.ReadByte(byte));  // the three bytes were consumed
     EXPECT_STREQ(file.GetErrorText(), "End of file found");
 }
 
@@ -107,11 +107,11 @@ TEST_F(CheckedFileTest, SeekSizeAndPosition)
     ASSERT_TRUE(file.Seek(2));
     EXPECT_EQ(file.Size(), 6);
     EXPECT_TRUE(file.ReadByte(byte));
-    EXPECT_EQ(byte, 12);   // Size kept the position
+    EXPECT_EQ(byte, 12);  // Size kept the position
     EXPECT_FALSE(file.Seek(-1));
     EXPECT_STREQ(file.GetErrorText(), "Can't reach that position");
     EXPECT_TRUE(file.ReadByte(byte));
-    EXPECT_EQ(byte, 13);   // the refused seek did not move
+    EXPECT_EQ(byte, 13);  // the refused seek did not move
     EXPECT_FALSE(file.SeekFromEnd(1));
     EXPECT_STREQ(file.GetErrorText(), "Can't reach that position");
     EXPECT_TRUE(file.SeekFromEnd(-1));
@@ -124,7 +124,7 @@ TEST_F(CheckedFileTest, SeekSizeAndPosition)
 TEST_F(CheckedFileTest, TextsStopAtTheirZeroByteAndStayTerminated)
 {
     std::vector<uint8_t> bytes = {'a', 'b', 'c', 0, 'd'};
-    bytes.insert(bytes.end(), 300, 'x');   // then a text with no zero byte in 256
+    bytes.insert(bytes.end(), 300, 'x');  // then a text with no zero byte in 256
     CheckedFile file(Make(bytes).c_str(), FileMode::Read);
     ASSERT_TRUE(file.Open());
     char text[256];
@@ -135,7 +135,7 @@ TEST_F(CheckedFileTest, TextsStopAtTheirZeroByteAndStayTerminated)
     EXPECT_EQ(byte, 'd');
     EXPECT_FALSE(file.ReadString(text));
     EXPECT_EQ(std::strlen(text), 255u);
-    EXPECT_FALSE(file.ReadString(text));   // 44 bytes left, no zero byte: the file ends inside
+    EXPECT_FALSE(file.ReadString(text));  // 44 bytes left, no zero byte: the file ends inside
     EXPECT_STREQ(file.GetErrorText(), "End of file found");
     EXPECT_EQ(std::strlen(text), 44u);
 }

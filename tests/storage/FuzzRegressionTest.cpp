@@ -20,7 +20,7 @@ TEST(FuzzRegressionTest, KeptArchivesFailCleanly)
         if (name.rfind("fuzz_archive-", 0) == 0 || name.rfind("fuzz_archive_directory-", 0) == 0) {
             std::string path = item.path().string();
             testfiles::TempDir dir;
-            if (name.rfind("fuzz_archive_directory-", 0) == 0) {   // the directory alone: made into an archive
+            if (name.rfind("fuzz_archive_directory-", 0) == 0) {  // the directory alone: made into an archive
                 const std::vector<uint8_t> bytes = testfiles::ReadBytes(path);
                 std::vector<uint8_t> archive = {'T', 'P', 'K', '2', 0};
                 archive.insert(archive.end(), bytes.begin(), bytes.end());

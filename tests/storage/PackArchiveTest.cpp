@@ -18,7 +18,10 @@ using testfiles::TempDir;
 
 namespace {
 
-std::vector<uint8_t> Text(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> Text(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
 std::vector<uint8_t> Bytes(const std::unique_ptr<uint8_t[]>& data, uint32_t size)
 {
@@ -38,7 +41,7 @@ protected:
 TEST_F(PackArchiveTest, WriterOutputReadsBackAndIsTheDocumentedLayout)
 {
     const std::vector<PackEntry> entries = {
-        {"data\\gfx\\calques\\calque_carre.jpg", fixtures::Noise(10000, 1)},   // several 2048-byte slices
+        {"data\\gfx\\calques\\calque_carre.jpg", fixtures::Noise(10000, 1)},  // several 2048-byte slices
         {"data\\empty.txt", {}},
         {"velum.nfo", std::vector<uint8_t>(70000, 'v')},
     };
@@ -46,10 +49,9 @@ TEST_F(PackArchiveTest, WriterOutputReadsBackAndIsTheDocumentedLayout)
     ASSERT_TRUE(WritePackArchive(dir / "a.pak", entries, error)) << error;
     ASSERT_TRUE(WritePackArchive(dir / "b.pak", entries, error)) << error;
     const std::vector<uint8_t> bytes = testfiles::ReadBytes(dir / "a.pak");
-    EXPECT_EQ(bytes, testfiles::ReadBytes(dir / "b.pak"));   // deterministic
+    EXPECT_EQ(bytes, testfiles::ReadBytes(dir / "b.pak"));  // deterministic
     std::vector<RawEntry> raw;
-    for (const PackEntry& entry : entries)
-        raw.push_back(Entry(entry.name, entry.data));
+    for (const PackEntry& entry : entries) raw.push_back(Entry(entry.name, entry.data));
     EXPECT_EQ(bytes, RawArchive(raw));
 
     PackArchive archive;
@@ -76,7 +78,7 @@ TEST_F(PackArchiveTest, WriterOutputReadsBackAndIsTheDocumentedLayout)
 TEST_F(PackArchiveTest, WriterRefusesNamesTheReaderCouldNotFind)
 {
     const std::vector<std::vector<PackEntry>> cases = {
-        {{"a\\B.jpg", {1}}, {"A\\b.JPG", {2}}},   // only letter case differs
+        {{"a\\B.jpg", {1}}, {"A\\b.JPG", {2}}},  // only letter case differs
         {{"", {1}}},
         {{std::string(256, 'n'), {1}}},
     };
@@ -86,35 +88,36 @@ TEST_F(PackArchiveTest, WriterRefusesNamesTheReaderCouldNotFind)
         EXPECT_FALSE(error.empty());
         EXPECT_FALSE(std::filesystem::exists(dir / "bad.pak"));
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 0);   // no temporary left
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 0);  // no temporary left
 }
 
 TEST_F(PackArchiveTest, LookupFoldsAsciiCaseOnlyAndTakesTheFirstMatch)
 {
     PackArchive archive;
-    ASSERT_EQ(archive.Open(Write(RawArchive({Entry("data\\gfx\\calques\\calque_carre.jpg", Text("square")),
-                                             Entry("Dup\\\xC9t\xE9", Text("first")),
-                                             Entry("dup\\\xC9t\xE9", Text("second")),
-                                             Entry("dup\\\xE9t\xE9", Text("third"))})).c_str()),
-              PackResult::Ok);
+    ASSERT_EQ(
+        archive.Open(Write(RawArchive({Entry("data\\gfx\\calques\\calque_carre.jpg", Text("square")),
+                                       Entry("Dup\\\xC9t\xE9", Text("first")), Entry("dup\\\xC9t\xE9", Text("second")),
+                                       Entry("dup\\\xE9t\xE9", Text("third"))}))
+                         .c_str()),
+        PackResult::Ok);
     EXPECT_EQ(archive.FindEntry("DATA\\GFX\\CALQUES\\CALQUE_CARRE.JPG"), 0);
     EXPECT_EQ(archive.FindEntry("data/gfx/calques/calque_carre.jpg"), -1);
     EXPECT_EQ(archive.FindEntry("data\\gfx\\calques\\calque_carre.jp"), -1);
-    EXPECT_EQ(archive.FindEntry("DUP\\\xC9t\xE9"), 1);   // the earlier of two case variants
-    EXPECT_EQ(archive.FindEntry("dup\\\xE9t\xE9"), 3);   // bytes above 127 do not fold
+    EXPECT_EQ(archive.FindEntry("DUP\\\xC9t\xE9"), 1);  // the earlier of two case variants
+    EXPECT_EQ(archive.FindEntry("dup\\\xE9t\xE9"), 3);  // bytes above 127 do not fold
     uint32_t size = 99;
     EXPECT_FALSE(archive.ReadFile("not\\there", size));
     EXPECT_EQ(size, 0u);
     size = 99;
     EXPECT_FALSE(archive.ReadEntry("not\\there", size));
-    EXPECT_EQ(size, 99u);   // a missing entry leaves the size alone
+    EXPECT_EQ(size, 99u);  // a missing entry leaves the size alone
 }
 
 TEST_F(PackArchiveTest, OpenFailuresAndReopening)
 {
     PackArchive archive;
     EXPECT_EQ(archive.Open((dir / "missing.pak").c_str()), PackResult::OpenFailed);
-    EXPECT_EQ(archive.Close(), PackResult::Ok);   // the failed open left a state to tidy up
+    EXPECT_EQ(archive.Close(), PackResult::Ok);  // the failed open left a state to tidy up
 
     EXPECT_EQ(archive.Open(Write(Text("TPK3\0garbage")).c_str()), PackResult::BadSignature);
     uint32_t size = 5;
@@ -233,8 +236,9 @@ TEST_F(PackArchiveTest, AssetsBeyondTheSizeLimitAreRefusedBeforeAllocating)
         const char* name;
         const char* says;
     };
-    for (const Case& c : {Case{"data\\huge.jpg", "data\\huge.jpg claims 314572800 bytes unpacked, more than the 256 MiB"},
-                          Case{"loose.bin", "loose.bin holds 268435457 bytes, more than the 256 MiB"}}) {
+    for (const Case& c :
+         {Case{"data\\huge.jpg", "data\\huge.jpg claims 314572800 bytes unpacked, more than the 256 MiB"},
+          Case{"loose.bin", "loose.bin holds 268435457 bytes, more than the 256 MiB"}}) {
         allocations::PeakSince peak;
         uint32_t size = 99;
         EXPECT_FALSE(archive.ReadFile(c.name, size)) << c.name;
@@ -262,7 +266,8 @@ TEST_F(PackArchiveTest, DamagedStreamsFailWithSizeZero)
     };
     const std::vector<Case> cases = {
         {"intact", variant([](RawEntry&) {}), true},
-        {"trailing bytes after the stream", variant([](RawEntry& e) { e.packed.insert(e.packed.end(), 9, 0xAA); }), true},
+        {"trailing bytes after the stream", variant([](RawEntry& e) { e.packed.insert(e.packed.end(), 9, 0xAA); }),
+         true},
         {"bad header", variant([](RawEntry& e) { e.packed[0] ^= 0x0F; }), false},
         {"bad checksum", variant([](RawEntry& e) { e.packed.back() ^= 1; }), false},
         {"stream cut short", variant([](RawEntry& e) { e.packed.resize(e.packed.size() / 2); }), false},
@@ -302,10 +307,9 @@ TEST_F(PackArchiveTest, ProgressIsReportedAndCanCancel)
     ProgressLog log;
     uint32_t size = 0;
     EXPECT_TRUE(archive.ReadEntry("e", size, RecordProgress, &log));
-    ASSERT_GE(log.calls.size(), 5u);   // 9 KB of noise: five slices, then the final totals
+    ASSERT_GE(log.calls.size(), 5u);  // 9 KB of noise: five slices, then the final totals
     EXPECT_EQ(log.calls.back(), std::make_pair(9000u, 9000u));
-    for (size_t i = 1; i < log.calls.size(); ++i)
-        EXPECT_GE(log.calls[i].first, log.calls[i - 1].first);
+    for (size_t i = 1; i < log.calls.size(); ++i) EXPECT_GE(log.calls[i].first, log.calls[i - 1].first);
 
     ProgressLog stop;
     stop.goOn = false;
@@ -329,11 +333,11 @@ TEST_F(PackArchiveTest, LooseFilesWinAndStayInsideTheWorkingDirectory)
     ASSERT_EQ(archive.Open("datas.pak"), PackResult::Ok);
     struct Case {
         const char* name;
-        const char* expected;   // null: nothing
+        const char* expected;  // null: nothing
     };
     const std::vector<Case> cases = {
         {"data\\gfx\\texte\\firstdemo.jpg", "loose!"},
-        {"DATA\\GFX\\TEXTE\\FIRSTDEMO.JPG", "packed"},   // the disk's letter case decides for loose files
+        {"DATA\\GFX\\TEXTE\\FIRSTDEMO.JPG", "packed"},  // the disk's letter case decides for loose files
         {"..\\outside.txt", "entry"},                   // never read from above the working directory
         {"data", "not a folder"},                       // a folder is no loose file
         {"only\\loose.bin", "no archive needed"},
@@ -347,16 +351,22 @@ TEST_F(PackArchiveTest, LooseFilesWinAndStayInsideTheWorkingDirectory)
     uint32_t size = 1;
     const auto loose = archive.ReadFile("only\\loose.bin", size);
     EXPECT_EQ(Bytes(loose, size), Text("no archive needed"));
-    EXPECT_FALSE(archive.ReadFile((dir / "outside.txt").c_str(), size));   // absolute names are refused
+    EXPECT_FALSE(archive.ReadFile((dir / "outside.txt").c_str(), size));  // absolute names are refused
     EXPECT_EQ(size, 0u);
 }
 
 TEST_F(PackArchiveTest, LooseFilePathRules)
 {
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"data\\gfx\\a.jpg", "data/gfx/a.jpg"}, {"a/b", "a/b"},      {"..x\\y", "..x/y"},
-        {"a\\..\\b", nullptr},                  {"..", nullptr},     {"/etc/passwd", nullptr},
-        {"\\root", nullptr},                    {"C:\\x", nullptr},  {"", nullptr},
+        {"data\\gfx\\a.jpg", "data/gfx/a.jpg"},
+        {"a/b", "a/b"},
+        {"..x\\y", "..x/y"},
+        {"a\\..\\b", nullptr},
+        {"..", nullptr},
+        {"/etc/passwd", nullptr},
+        {"\\root", nullptr},
+        {"C:\\x", nullptr},
+        {"", nullptr},
     };
     for (const auto& c : cases) {
         char path[256];

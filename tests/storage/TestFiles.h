@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <iterator>
 #include <string>
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -22,8 +22,7 @@ public:
     TempDir()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "velum-test-XXXXXX").string();
-        if (mkdtemp(&pattern[0]))
-            path = pattern;
+        if (mkdtemp(&pattern[0])) path = pattern;
     }
     ~TempDir()
     {
@@ -67,26 +66,23 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path)
 inline std::string Quote(const std::string& text)
 {
     std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
 struct CommandResult {
-    int status = -1;      // the exit status
-    std::string output;   // stdout and stderr together
+    int status = -1;     // the exit status
+    std::string output;  // stdout and stderr together
 };
 
 inline CommandResult Run(const std::string& command)
 {
     CommandResult result;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
+    if (!pipe) return result;
     char chunk[4096];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0)
-        result.output.append(chunk, got);
+    while ((got = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0) result.output.append(chunk, got);
     const int raw = pclose(pipe);
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return result;
@@ -97,19 +93,15 @@ inline CommandResult Run(const std::string& command)
 // could not drop its rights or did not end normally.
 inline int AsNormalUser(const std::function<int()>& body)
 {
-    if (geteuid() != 0)
-        return body();
+    if (geteuid() != 0) return body();
     const pid_t child = fork();
-    if (child < 0)
-        return -1;
+    if (child < 0) return -1;
     if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(255);
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(255);
         _exit(body() & 0xFF);
     }
     int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
-        return -1;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
     return WEXITSTATUS(status);
 }
 
@@ -119,12 +111,11 @@ inline bool WriteSparse(const std::string& path, uint64_t size, const std::vecto
                         const std::vector<uint8_t>& tail)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
+    if (!file) return false;
     bool ok = std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
-              ftruncate(fileno(file), static_cast<off_t>(size)) == 0 &&
-              fseeko(file, static_cast<off_t>(size - tail.size()), SEEK_SET) == 0 &&
-              std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
+        ftruncate(fileno(file), static_cast<off_t>(size)) == 0 &&
+        fseeko(file, static_cast<off_t>(size - tail.size()), SEEK_SET) == 0 &&
+        std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
     return std::fclose(file) == 0 && ok;
 }
 

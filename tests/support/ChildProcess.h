@@ -23,14 +23,17 @@ public:
     // Runs args in `folder` with the environment changes ("NAME=value" sets, "NAME" unsets); standard
     // output and error go to the descriptors given, or nowhere.
     bool Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder,
-               int outFd = -1, int errFd = -1) {
+               int outFd = -1, int errFd = -1)
+    {
         pid = fork();
         if (pid < 0) return false;
         if (pid == 0) {
             if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
             for (const std::string& e : env) {
-                if (e.find('=') == std::string::npos) unsetenv(e.c_str());
-                else putenv(const_cast<char*>(e.c_str()));
+                if (e.find('=') == std::string::npos)
+                    unsetenv(e.c_str());
+                else
+                    putenv(const_cast<char*>(e.c_str()));
             }
             const int devnull = open("/dev/null", O_WRONLY);
             dup2(outFd >= 0 ? outFd : devnull, 1);
@@ -45,7 +48,8 @@ public:
     }
 
     // The exit status (128 + signal when killed) once the process ended within `limit`; -1 while it still runs.
-    int Wait(std::chrono::milliseconds limit) {
+    int Wait(std::chrono::milliseconds limit)
+    {
         const auto until = std::chrono::steady_clock::now() + limit;
         while (pid > 0) {
             int status = 0;
@@ -59,11 +63,13 @@ public:
         return -1;
     }
 
-    void Signal(int number) {
+    void Signal(int number)
+    {
         if (pid > 0) kill(pid, number);
     }
 
-    void Kill() {
+    void Kill()
+    {
         if (pid <= 0) return;
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -76,7 +82,8 @@ private:
 
 // Runs a command to its end on `display`; what it printed on standard output.
 inline std::string RunOutput(const std::vector<std::string>& args, const std::string& display,
-                             const std::vector<std::string>& env = {}) {
+                             const std::vector<std::string>& env = {})
+{
     int fds[2];
     if (pipe(fds) != 0) return {};
     ChildProcess child;
@@ -93,13 +100,15 @@ inline std::string RunOutput(const std::vector<std::string>& args, const std::st
     return out;
 }
 
-inline bool PathExists(const std::string& path) {
+inline bool PathExists(const std::string& path)
+{
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
 // Starts an X server of its own on a free display number ("WIDTHxHEIGHTxDEPTH"); false when it did not start.
-inline bool StartXvfb(ChildProcess& xvfb, const std::string& screen, std::string& display) {
+inline bool StartXvfb(ChildProcess& xvfb, const std::string& screen, std::string& display)
+{
     int fds[2];
     if (pipe(fds) != 0) return false;
     const bool spawned =

@@ -44,15 +44,13 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path);
 inline ScratchDirectory::ScratchDirectory()
 {
     std::string pattern = "/tmp/velum-scratch-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a scratch directory");
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
     path = pattern;
 }
 
 inline ScratchDirectory::~ScratchDirectory()
 {
-    for (const std::string& name : FilesStartingWith(""))
-        unlink((path + "/" + name).c_str());
+    for (const std::string& name : FilesStartingWith("")) unlink((path + "/" + name).c_str());
     rmdir(path.c_str());
 }
 
@@ -60,12 +58,10 @@ inline std::vector<std::string> ScratchDirectory::FilesIn(const std::string& fol
 {
     std::vector<std::string> names;
     DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr)
-        return names;
+    if (directory == nullptr) return names;
     while (dirent* entry = readdir(directory)) {
         std::string name = entry->d_name;
-        if (name != "." && name != ".." && name.compare(0, prefix.size(), prefix) == 0)
-            names.push_back(name);
+        if (name != "." && name != ".." && name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
     }
     closedir(directory);
     return names;

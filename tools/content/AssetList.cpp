@@ -51,7 +51,10 @@ void AddSoundtrack(std::vector<Asset>& list)
 }
 
 // The five scenes and their textures, from the scene generator.
-void AddScenes(std::vector<Asset>& list) { AppendSceneAssets(list); }
+void AddScenes(std::vector<Asset>& list)
+{
+    AppendSceneAssets(list);
+}
 
 }  // namespace
 
@@ -66,36 +69,42 @@ std::vector<Asset> ShowAssets()
         const char* name;
         MaskShape shape;
     } kMasks[] = {
-        {"carre", MaskShape::Square},   {"cercle", MaskShape::Circle},    {"circulaire", MaskShape::Circular},
-        {"soleil", MaskShape::Sun},     {"spirale", MaskShape::Spiral},   {"spirale_2", MaskShape::Spiral2},
+        {"carre", MaskShape::Square},      {"cercle", MaskShape::Circle},  {"circulaire", MaskShape::Circular},
+        {"soleil", MaskShape::Sun},        {"spirale", MaskShape::Spiral}, {"spirale_2", MaskShape::Spiral2},
         {"vertical", MaskShape::Vertical},
     };
     for (const auto& mask : kMasks)
-        list.push_back(Picture(std::string("data\\gfx\\calques\\calque_") + mask.name + ".jpg", 320, 200,
-                               [shape = mask.shape](Image& image) { DrawMask(image, shape); }, 95));
+        list.push_back(Picture(
+            std::string("data\\gfx\\calques\\calque_") + mask.name + ".jpg", 320, 200,
+            [shape = mask.shape](Image& image) { DrawMask(image, shape); }, 95));
 
     list.push_back(Picture("data\\gfx\\texte\\firstdemo.jpg", 320, 50, DrawFirstDemo, 95));
     list.push_back(Picture("data\\gfx\\fin\\texte_end.jpg", 320, 240, DrawEndText));
     for (int n = 1; n <= 6; ++n)
-        list.push_back(Picture(Numbered("data\\gfx\\texte\\texte%d.jpg", n), 0, n == 6 ? 200 : 0,
-                               [n](Image& image) { DrawScrollText(image, n); }, 95));
+        list.push_back(Picture(
+            Numbered("data\\gfx\\texte\\texte%d.jpg", n), 0, n == 6 ? 200 : 0,
+            [n](Image& image) { DrawScrollText(image, n); }, 95));
     for (int i = 0; i <= 12; ++i)
-        list.push_back(Picture(Numbered("data\\gfx\\texte\\serie_1_%d.jpg", i), i == 12 ? 320 : 0, i == 12 ? 200 : 0,
-                               [i](Image& image) { DrawTitlePiece(image, i); }, 95));
+        list.push_back(Picture(
+            Numbered("data\\gfx\\texte\\serie_1_%d.jpg", i), i == 12 ? 320 : 0, i == 12 ? 200 : 0,
+            [i](Image& image) { DrawTitlePiece(image, i); }, 95));
     for (int i = 0; i <= 5; ++i)
-        list.push_back(Picture(Numbered("data\\gfx\\texte\\serie_2_%d.jpg", i), 0, 0,
-                               [i](Image& image) { DrawTuttiPiece(image, i); }, 95));
+        list.push_back(Picture(
+            Numbered("data\\gfx\\texte\\serie_2_%d.jpg", i), 0, 0, [i](Image& image) { DrawTuttiPiece(image, i); },
+            95));
 
     list.push_back(Picture("data\\gfx\\fleur_debut\\flowa2.jpg", 320, 200, DrawFlowerBackdrop));
     list.push_back(Picture("data\\gfx\\fleur_debut\\floowah.jpg", 200, 160, DrawFlowerOnWhite, 98));
     list.push_back(Picture("data\\gfx\\logo_velum\\logo_velum_fond.jpg", 320, 200, DrawTitleBackdrop));
     list.push_back(Picture("data\\gfx\\logo_velum\\logo_velum_nom.jpg", 320, 200, DrawTitleName, 95));
-    list.push_back(Picture("data\\gfx\\credits\\ccode1.jpg", 320, 200,
-                           [](Image& image) { DrawCreditPage(image, CreditPage::Code); }, 95));
-    list.push_back(Picture("data\\gfx\\credits\\cgfx.jpg", 320, 200,
-                           [](Image& image) { DrawCreditPage(image, CreditPage::Graphics); }, 95));
-    list.push_back(Picture("data\\gfx\\credits\\cmusic.jpg", 320, 200,
-                           [](Image& image) { DrawCreditPage(image, CreditPage::Music); }, 95));
+    list.push_back(Picture(
+        "data\\gfx\\credits\\ccode1.jpg", 320, 200, [](Image& image) { DrawCreditPage(image, CreditPage::Code); }, 95));
+    list.push_back(Picture(
+        "data\\gfx\\credits\\cgfx.jpg", 320, 200, [](Image& image) { DrawCreditPage(image, CreditPage::Graphics); },
+        95));
+    list.push_back(Picture(
+        "data\\gfx\\credits\\cmusic.jpg", 320, 200, [](Image& image) { DrawCreditPage(image, CreditPage::Music); },
+        95));
     list.push_back(Picture("data\\gfx\\logo_tavi\\logo_tavi.jpg", 320, 200, DrawGroupLogo));
     list.push_back(Picture("data\\gfx\\greetz\\fond.jpg", 320, 200, DrawGreetzBackdrop));
     list.push_back(Picture("data\\gfx\\fontes\\fnt2.jpg", 512, 512, DrawGlyphSheet, 95));
@@ -120,7 +129,7 @@ bool DrawAsset(const Asset& asset, Image& image, std::string& error)
     }
     if ((asset.width && image.width != asset.width) || (asset.height && image.height != asset.height)) {
         error = asset.name + ": drawn at " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                " instead of " + std::to_string(asset.width) + "x" + std::to_string(asset.height);
+            " instead of " + std::to_string(asset.width) + "x" + std::to_string(asset.height);
         return false;
     }
     return true;
@@ -128,8 +137,7 @@ bool DrawAsset(const Asset& asset, Image& image, std::string& error)
 
 bool ProduceAsset(const Asset& asset, std::vector<uint8_t>& data, std::string& error)
 {
-    if (!asset.IsPicture())
-        return asset.make(data, error);
+    if (!asset.IsPicture()) return asset.make(data, error);
     Image image;
     return DrawAsset(asset, image, error) && EncodePicture(image, asset.quality, data, error);
 }

@@ -9,10 +9,10 @@
 class Image;
 
 struct Asset {
-    std::string name;                    // archive entry, folders separated by backslashes
-    int width = 0, height = 0;           // pictures: the size the show relies on
-    int quality = 92;                    // pictures: JPEG quality
-    std::function<void(Image&)> draw;    // pictures: drawn, then encoded as JPEG
+    std::string name;                  // archive entry, folders separated by backslashes
+    int width = 0, height = 0;         // pictures: the size the show relies on
+    int quality = 92;                  // pictures: JPEG quality
+    std::function<void(Image&)> draw;  // pictures: drawn, then encoded as JPEG
     // Other files (texts, the soundtrack, scenes): the bytes themselves; false with a message on failure.
     std::function<bool(std::vector<uint8_t>& data, std::string& error)> make;
 

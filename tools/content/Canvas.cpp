@@ -19,7 +19,10 @@ uint32_t HashPoint(int32_t x, int32_t y, uint32_t seed)
     return h;
 }
 
-float HashUnit(int32_t x, int32_t y, uint32_t seed) { return float(HashPoint(x, y, seed) >> 8) / 16777215.0f; }
+float HashUnit(int32_t x, int32_t y, uint32_t seed)
+{
+    return float(HashPoint(x, y, seed) >> 8) / 16777215.0f;
+}
 
 // One pass of a box blur along a line of n values spaced by step, edges clamped.
 void BoxLine(float* line, int n, int step, int radius, std::vector<float>& tmp)
@@ -27,35 +30,33 @@ void BoxLine(float* line, int n, int step, int radius, std::vector<float>& tmp)
     tmp.resize(size_t(n));
     const float scale = 1.0f / float(2 * radius + 1);
     float sum = 0;
-    for (int i = -radius; i <= radius; ++i)
-        sum += line[size_t(std::clamp(i, 0, n - 1)) * step];
+    for (int i = -radius; i <= radius; ++i) sum += line[size_t(std::clamp(i, 0, n - 1)) * step];
     for (int i = 0; i < n; ++i) {
         tmp[size_t(i)] = sum * scale;
         sum += line[size_t(std::min(i + radius + 1, n - 1)) * step] - line[size_t(std::max(i - radius, 0)) * step];
     }
-    for (int i = 0; i < n; ++i)
-        line[size_t(i) * step] = tmp[size_t(i)];
+    for (int i = 0; i < n; ++i) line[size_t(i) * step] = tmp[size_t(i)];
 }
 
 void BlurPlane(float* plane, int w, int h, int stride, int radius, int passes)
 {
     std::vector<float> tmp;
     for (int p = 0; p < passes; ++p) {
-        for (int y = 0; y < h; ++y)
-            BoxLine(plane + size_t(y) * w * stride, w, stride, radius, tmp);
-        for (int x = 0; x < w; ++x)
-            BoxLine(plane + size_t(x) * stride, h, w * stride, radius, tmp);
+        for (int y = 0; y < h; ++y) BoxLine(plane + size_t(y) * w * stride, w, stride, radius, tmp);
+        for (int x = 0; x < w; ++x) BoxLine(plane + size_t(x) * stride, h, w * stride, radius, tmp);
     }
 }
 
 // Coverage of a pixel from a signed distance in pixels (negative inside).
-float EdgeCoverage(float distance) { return Clamp01(0.5f - distance); }
+float EdgeCoverage(float distance)
+{
+    return Clamp01(0.5f - distance);
+}
 
 void Merge(Coverage& cover, int x, int y, float a)
 {
     float& v = cover.Ref(x, y);
-    if (a > v)
-        v = a;
+    if (a > v) v = a;
 }
 
 }  // namespace
@@ -87,8 +88,7 @@ float FractalNoise(float x, float y, int octaves, uint32_t seed)
 
 void Coverage::Blur(int radius, int passes)
 {
-    if (radius > 0 && width > 0 && height > 0)
-        BlurPlane(value.data(), width, height, 1, radius, passes);
+    if (radius > 0 && width > 0 && height > 0) BlurPlane(value.data(), width, height, 1, radius, passes);
 }
 
 void Coverage::Dilate(int radius)
@@ -110,9 +110,12 @@ void Coverage::Dilate(int radius)
         }
 }
 
-Canvas::Canvas(int w, int h) : width(w), height(h), pixel(size_t(w) * size_t(h)) {}
+Canvas::Canvas(int w, int h) : width(w), height(h), pixel(size_t(w) * size_t(h)) { }
 
-void Canvas::Fill(Rgb colour) { std::fill(pixel.begin(), pixel.end(), colour); }
+void Canvas::Fill(Rgb colour)
+{
+    std::fill(pixel.begin(), pixel.end(), colour);
+}
 
 void Canvas::VerticalGradient(Rgb top, Rgb bottom)
 {
@@ -124,21 +127,19 @@ void Canvas::VerticalGradient(Rgb top, Rgb bottom)
 
 void Canvas::Paint(const Coverage& cover, int ox, int oy, Rgb colour, float opacity)
 {
-    PaintWith(cover, ox, oy, [colour](int, int) { return colour; }, opacity);
+    PaintWith(
+        cover, ox, oy, [colour](int, int) { return colour; }, opacity);
 }
 
 void Canvas::Blur(int radius, int passes)
 {
-    if (radius <= 0)
-        return;
+    if (radius <= 0) return;
     float* base = &pixel[0].r;
     for (int channel = 0; channel < 3; ++channel) {
         std::vector<float> plane(pixel.size());
-        for (size_t i = 0; i < pixel.size(); ++i)
-            plane[i] = base[i * 3 + size_t(channel)];
+        for (size_t i = 0; i < pixel.size(); ++i) plane[i] = base[i * 3 + size_t(channel)];
         BlurPlane(plane.data(), width, height, 1, radius, passes);
-        for (size_t i = 0; i < pixel.size(); ++i)
-            base[i * 3 + size_t(channel)] = plane[i];
+        for (size_t i = 0; i < pixel.size(); ++i) base[i * 3 + size_t(channel)] = plane[i];
     }
 }
 
@@ -155,10 +156,8 @@ void Canvas::Vignette(float strength)
 
 void Canvas::ToImage(Image& image, float lo, float hi) const
 {
-    if (image.width != width || image.height != height || !image.IsUsable())
-        image.Resize(width, height);
-    if (!image.IsUsable())
-        return;
+    if (image.width != width || image.height != height || !image.IsUsable()) image.Resize(width, height);
+    if (!image.IsUsable()) return;
     auto channel = [lo, hi](float v) { return uint32_t(std::lround(std::clamp(v, lo, hi))); };
     for (size_t i = 0; i < pixel.size(); ++i) {
         const Rgb& c = pixel[i];
@@ -168,8 +167,7 @@ void Canvas::ToImage(Image& image, float lo, float hi) const
 
 void FillPolygon(Coverage& cover, const std::vector<Point>& points)
 {
-    if (points.size() < 3)
-        return;
+    if (points.size() < 3) return;
     float minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
     for (const Point& p : points) {
         minX = std::min(minX, p.x);
@@ -186,17 +184,15 @@ void FillPolygon(Coverage& cover, const std::vector<Point>& points)
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx) {
                     const float px = x + (sx + 0.5f) * 0.25f, py = y + (sy + 0.5f) * 0.25f;
-                    bool odd = false;   // even-odd rule
+                    bool odd = false;  // even-odd rule
                     for (size_t i = 0, j = n - 1; i < n; j = i++) {
                         const Point& a = points[i];
                         const Point& b = points[j];
-                        if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x)
-                            odd = !odd;
+                        if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x) odd = !odd;
                     }
                     inside += odd ? 1 : 0;
                 }
-            if (inside)
-                Merge(cover, x, y, inside / 16.0f);
+            if (inside) Merge(cover, x, y, inside / 16.0f);
         }
 }
 
@@ -212,20 +208,24 @@ void FillEllipse(Coverage& cover, float cx, float cy, float rx, float ry, float 
             const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
             const float u = (dx * c + dy * s) / rx, v = (-dx * s + dy * c) / ry;
             const float k = std::sqrt(u * u + v * v);
-            const float distance = (k - 1.0f) * rmin;   // approximate distance to the rim, in pixels
+            const float distance = (k - 1.0f) * rmin;  // approximate distance to the rim, in pixels
             const float a = EdgeCoverage(distance);
-            if (a > 0)
-                Merge(cover, x, y, a);
+            if (a > 0) Merge(cover, x, y, a);
         }
 }
 
-void FillDisc(Coverage& cover, float cx, float cy, float radius) { FillEllipse(cover, cx, cy, radius, radius, 0); }
+void FillDisc(Coverage& cover, float cx, float cy, float radius)
+{
+    FillEllipse(cover, cx, cy, radius, radius, 0);
+}
 
 void FillStroke(Coverage& cover, Point a, Point b, float width)
 {
     const float r = width * 0.5f;
-    const int x0 = std::max(0, int(std::min(a.x, b.x) - r - 1)), x1 = std::min(cover.width - 1, int(std::max(a.x, b.x) + r + 1));
-    const int y0 = std::max(0, int(std::min(a.y, b.y) - r - 1)), y1 = std::min(cover.height - 1, int(std::max(a.y, b.y) + r + 1));
+    const int x0 = std::max(0, int(std::min(a.x, b.x) - r - 1)),
+              x1 = std::min(cover.width - 1, int(std::max(a.x, b.x) + r + 1));
+    const int y0 = std::max(0, int(std::min(a.y, b.y) - r - 1)),
+              y1 = std::min(cover.height - 1, int(std::max(a.y, b.y) + r + 1));
     const float ex = b.x - a.x, ey = b.y - a.y;
     const float len2 = std::max(ex * ex + ey * ey, 1e-6f);
     for (int y = y0; y <= y1; ++y)
@@ -234,7 +234,6 @@ void FillStroke(Coverage& cover, Point a, Point b, float width)
             const float t = Clamp01((px * ex + py * ey) / len2);
             const float dx = px - ex * t, dy = py - ey * t;
             const float a2 = EdgeCoverage(std::sqrt(dx * dx + dy * dy) - r);
-            if (a2 > 0)
-                Merge(cover, x, y, a2);
+            if (a2 > 0) Merge(cover, x, y, a2);
         }
 }

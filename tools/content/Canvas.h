@@ -11,14 +11,26 @@ struct Rgb {
     float r = 0, g = 0, b = 0;
 };
 
-inline Rgb MakeRgb(uint32_t colour)   // 0x00RRGGBB
+inline Rgb MakeRgb(uint32_t colour)  // 0x00RRGGBB
 {
     return {float((colour >> 16) & 0xFF), float((colour >> 8) & 0xFF), float(colour & 0xFF)};
 }
-inline Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-inline Rgb operator*(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
-inline Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+inline Rgb operator+(Rgb a, Rgb b)
+{
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+inline Rgb operator*(Rgb a, float k)
+{
+    return {a.r * k, a.g * k, a.b * k};
+}
+inline Rgb Mix(Rgb a, Rgb b, float t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+inline float Clamp01(float v)
+{
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 inline float SmoothStep(float e0, float e1, float x)
 {
     const float t = Clamp01((x - e0) / (e1 - e0));
@@ -28,7 +40,7 @@ inline float SmoothStep(float e0, float e1, float x)
 // Small deterministic generator (xorshift32 step over a 32-bit state): the same numbers everywhere.
 class Prng {
 public:
-    explicit Prng(uint32_t seed) : state(seed ? seed : 0x9E3779B9u) {}
+    explicit Prng(uint32_t seed) : state(seed ? seed : 0x9E3779B9u) { }
     uint32_t Next()
     {
         state ^= state << 13;
@@ -36,7 +48,7 @@ public:
         state ^= state << 5;
         return state;
     }
-    float Unit() { return float(Next() >> 8) * (1.0f / 16777216.0f); }   // [0, 1)
+    float Unit() { return float(Next() >> 8) * (1.0f / 16777216.0f); }  // [0, 1)
     float Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
 
 private:
@@ -52,14 +64,14 @@ float FractalNoise(float x, float y, int octaves, uint32_t seed);
 struct Coverage {
     int width = 0, height = 0;
     std::vector<float> value;
-    Coverage(int w, int h) : width(w), height(h), value(size_t(w) * size_t(h), 0.0f) {}
+    Coverage(int w, int h) : width(w), height(h), value(size_t(w) * size_t(h), 0.0f) { }
     float At(int x, int y) const
     {
         return (x < 0 || y < 0 || x >= width || y >= height) ? 0.0f : value[size_t(y) * width + x];
     }
     float& Ref(int x, int y) { return value[size_t(y) * width + x]; }
-    void Blur(int radius, int passes);   // repeated box blur, edges clamped
-    void Dilate(int radius);             // the maximum over a square of side 2 * radius + 1
+    void Blur(int radius, int passes);  // repeated box blur, edges clamped
+    void Dilate(int radius);            // the maximum over a square of side 2 * radius + 1
 };
 
 class Canvas {
@@ -81,13 +93,11 @@ public:
     {
         for (int y = 0; y < cover.height; ++y) {
             const int cy = y + oy;
-            if (cy < 0 || cy >= height)
-                continue;
+            if (cy < 0 || cy >= height) continue;
             for (int x = 0; x < cover.width; ++x) {
                 const int cx = x + ox;
                 const float a = cover.value[size_t(y) * cover.width + x] * opacity;
-                if (cx < 0 || cx >= width || a <= 0.0f)
-                    continue;
+                if (cx < 0 || cx >= width || a <= 0.0f) continue;
                 Rgb& d = At(cx, cy);
                 d = Mix(d, colourAt(cx, cy), a > 1.0f ? 1.0f : a);
             }

@@ -12,10 +12,10 @@ namespace {
 
 // Random seeds, one per use: the same seed gives the same picture on every run.
 constexpr uint32_t kLemonPeelSeed = 5;
-constexpr uint32_t kTuttiLayoutSeed = 301;        // where each fruit lies
-constexpr uint32_t kBarLightsSeed = 401;          // Bloody Mary: the lights behind the bar
-constexpr uint32_t kCounterGrainSeed = 402;       // the counter's wood
-constexpr uint32_t kJuicePulpSeed = 403;          // the drink's pulp
+constexpr uint32_t kTuttiLayoutSeed = 301;   // where each fruit lies
+constexpr uint32_t kBarLightsSeed = 401;     // Bloody Mary: the lights behind the bar
+constexpr uint32_t kCounterGrainSeed = 402;  // the counter's wood
+constexpr uint32_t kJuicePulpSeed = 403;     // the drink's pulp
 
 constexpr float kTau = 6.2831853f;
 
@@ -68,7 +68,8 @@ void OrangeSlice(Canvas& canvas, float cx, float cy, float r, float turn)
     canvas.Paint(pith, 0, 0, MakeRgb(0xFFF0C8));
     for (int s = 0; s < 10; ++s) {
         const float a0 = turn + kTau * s / 10.0f + 0.05f, a1 = turn + kTau * (s + 1) / 10.0f - 0.05f;
-        std::vector<Point> wedge = {{cx + std::cos((a0 + a1) * 0.5f) * r * 0.1f, cy + std::sin((a0 + a1) * 0.5f) * r * 0.1f}};
+        std::vector<Point> wedge = {
+            {cx + std::cos((a0 + a1) * 0.5f) * r * 0.1f, cy + std::sin((a0 + a1) * 0.5f) * r * 0.1f}};
         for (int k = 0; k <= 6; ++k) {
             const float a = a0 + (a1 - a0) * k / 6.0f;
             wedge.push_back({cx + std::cos(a) * r * 0.84f, cy + std::sin(a) * r * 0.84f});
@@ -106,7 +107,7 @@ void Strawberry(Canvas& canvas, float cx, float cy, float r, Prng& rng)
 {
     Coverage berry(canvas.width, canvas.height);
     std::vector<Point> shape;
-    for (int k = 0; k < 48; ++k) {   // a rounded top narrowing to a point
+    for (int k = 0; k < 48; ++k) {  // a rounded top narrowing to a point
         const float a = kTau * k / 48.0f;
         const float s = std::sin(a), c = std::cos(a);
         const float narrowing = s > 0 ? 1.0f - 0.45f * s * s : 1.0f;
@@ -114,7 +115,8 @@ void Strawberry(Canvas& canvas, float cx, float cy, float r, Prng& rng)
     }
     FillPolygon(berry, shape);
     canvas.PaintWith(berry, 0, 0, [&](int x, int y) {
-        return BallShade(MakeRgb(0xE01828), std::clamp((x - cx) / r, -1.0f, 1.0f), std::clamp((y - cy - r * 0.2f) / (r * 1.1f), -1.0f, 1.0f), 0.7f);
+        return BallShade(MakeRgb(0xE01828), std::clamp((x - cx) / r, -1.0f, 1.0f),
+                         std::clamp((y - cy - r * 0.2f) / (r * 1.1f), -1.0f, 1.0f), 0.7f);
     });
     Coverage seeds(canvas.width, canvas.height);
     for (float sy = cy - r * 0.6f; sy < cy + r * 1.1f; sy += r * 0.22f)
@@ -124,8 +126,7 @@ void Strawberry(Canvas& canvas, float cx, float cy, float r, Prng& rng)
                 FillEllipse(seeds, px, sy, r * 0.035f + 0.5f, r * 0.06f + 0.5f, 0);
         }
     canvas.Paint(seeds, 0, 0, MakeRgb(0xF8E060));
-    for (int k = 0; k < 6; ++k)
-        PaintLeaf(canvas, cx, cy - r * 0.7f, r * 0.7f, -kTau / 4 + (k - 2.5f) * 0.55f);
+    for (int k = 0; k < 6; ++k) PaintLeaf(canvas, cx, cy - r * 0.7f, r * 0.7f, -kTau / 4 + (k - 2.5f) * 0.55f);
 }
 
 void Cherries(Canvas& canvas, float cx, float cy, float r)
@@ -174,8 +175,8 @@ void Lemon(Canvas& canvas, float cx, float cy, float r, float angle)
     canvas.PaintWith(body, 0, 0, [&](int x, int y) {
         const float u = ((x - cx) * c + (y - cy) * s) / (r * 1.05f), v = (-(x - cx) * s + (y - cy) * c) / (r * 0.78f);
         const float nx = u * c - v * s, ny = u * s + v * c;
-        return BallShade(MakeRgb(0xF4E040) * (1.0f - 0.12f * LatticeNoise(x * 0.8f, y * 0.8f, kLemonPeelSeed)), std::clamp(nx, -1.0f, 1.0f),
-                         std::clamp(ny, -1.0f, 1.0f), 0.6f);
+        return BallShade(MakeRgb(0xF4E040) * (1.0f - 0.12f * LatticeNoise(x * 0.8f, y * 0.8f, kLemonPeelSeed)),
+                         std::clamp(nx, -1.0f, 1.0f), std::clamp(ny, -1.0f, 1.0f), 0.6f);
     });
 }
 
@@ -227,7 +228,8 @@ void WholeOrange(Canvas& canvas, float cx, float cy, float r)
 void DrawTutti(Image& image)
 {
     Canvas canvas(320, 800);
-    const Rgb stops[5] = {MakeRgb(0xFFD8E8), MakeRgb(0xFFE8B0), MakeRgb(0xE8F8C0), MakeRgb(0xC8F0F0), MakeRgb(0xE8D0F8)};
+    const Rgb stops[5] = {MakeRgb(0xFFD8E8), MakeRgb(0xFFE8B0), MakeRgb(0xE8F8C0), MakeRgb(0xC8F0F0),
+                          MakeRgb(0xE8D0F8)};
     for (int y = 0; y < 800; ++y)
         for (int x = 0; x < 320; ++x) {
             const float t = float(y) / 200.0f;
@@ -245,8 +247,7 @@ void DrawTutti(Image& image)
     for (float y = 30; y < 800; y += 58)
         for (float x = 30 + rng.Range(0, 40); x < 320; x += rng.Range(85, 120))
             fruit.push_back({x + rng.Range(-10, 10), y + rng.Range(-14, 14), rng.Range(24, 40), int(rng.Next() % 9)});
-    for (const Placed& f : fruit)
-        DropShadow(canvas, f.x, f.y, f.r);
+    for (const Placed& f : fruit) DropShadow(canvas, f.x, f.y, f.r);
     for (const Placed& f : fruit) {
         switch (f.kind) {
         case 0: OrangeSlice(canvas, f.x, f.y, f.r, rng.Range(0, kTau)); break;
@@ -281,7 +282,8 @@ void DrawBloodyMary(Image& image)
     constexpr int kCounter = 372;
     for (int y = kCounter; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
-            const float grain = 0.5f + 0.5f * std::sin(y * 0.9f + 6.0f * FractalNoise(x / 40.0f, y / 4.0f, 3, kCounterGrainSeed));
+            const float grain =
+                0.5f + 0.5f * std::sin(y * 0.9f + 6.0f * FractalNoise(x / 40.0f, y / 4.0f, 3, kCounterGrainSeed));
             canvas.At(x, y) = Mix(MakeRgb(0x4A2814), MakeRgb(0x6A3C1C), grain) * (y == kCounter ? 1.4f : 1.0f);
         }
     // The glass: slightly tapered, rim at 70, base resting on the counter.
@@ -294,33 +296,31 @@ void DrawBloodyMary(Image& image)
     // The celery stalk, behind the front wall, leaning out over the rim.
     Coverage celery(kW, kH);
     FillStroke(celery, {cx - 10, 300}, {cx - 62, 14}, 13);
-    canvas.PaintWith(celery, 0, 0, [](int x, int) {
-        return (x % 4 == 0) ? MakeRgb(0x78A838) : MakeRgb(0x98C850);
-    });
-    for (int k = 0; k < 5; ++k)
-        PaintLeaf(canvas, cx - 60, 18, rng.Range(18, 30), -2.2f + k * 0.45f);
+    canvas.PaintWith(celery, 0, 0, [](int x, int) { return (x % 4 == 0) ? MakeRgb(0x78A838) : MakeRgb(0x98C850); });
+    for (int k = 0; k < 5; ++k) PaintLeaf(canvas, cx - 60, 18, rng.Range(18, 30), -2.2f + k * 0.45f);
     const float liquidTop = 112;
     for (int y = int(top); y < int(bottom); ++y) {
         const float hw = halfWidth(float(y));
         for (int x = int(cx - hw); x <= int(cx + hw); ++x) {
-            const float u = (x + 0.5f - cx) / hw;   // -1 … 1 across the glass
-            if (std::fabs(u) > 1.0f)
-                continue;
+            const float u = (x + 0.5f - cx) / hw;  // -1 … 1 across the glass
+            if (std::fabs(u) > 1.0f) continue;
             Rgb& c = canvas.At(x, y);
             const float curve = std::sqrt(1.0f - u * u);
             if (y >= liquidTop && y < bottom - 14) {
                 const float pulp = FractalNoise(x / 9.0f, y / 9.0f, 3, kJuicePulpSeed);
                 Rgb juice = Mix(MakeRgb(0x580610), MakeRgb(0xC81C24), curve * (0.7f + 0.3f * pulp));
-                juice = juice + MakeRgb(0xFF8060) * (std::pow(Clamp01(1.0f - std::fabs(u + 0.45f) * 6.0f), 2.0f) * 0.35f);
+                juice =
+                    juice + MakeRgb(0xFF8060) * (std::pow(Clamp01(1.0f - std::fabs(u + 0.45f) * 6.0f), 2.0f) * 0.35f);
                 c = juice;
-            } else if (y >= bottom - 14) {   // the thick base of the glass
+            } else if (y >= bottom - 14) {  // the thick base of the glass
                 c = Mix(c, MakeRgb(0xE0C8C0), 0.25f + 0.25f * curve);
             } else {
-                c = Mix(c, MakeRgb(0xF0F0F8), 0.08f);   // empty glass above the drink
+                c = Mix(c, MakeRgb(0xF0F0F8), 0.08f);  // empty glass above the drink
             }
-            const float edge = std::pow(std::fabs(u), 12.0f);   // the walls catch the light
+            const float edge = std::pow(std::fabs(u), 12.0f);  // the walls catch the light
             c = c + MakeRgb(0xFFF4F0) * (edge * 0.55f);
-            const float streak = std::exp(-std::pow((u + 0.62f) / 0.07f, 2.0f)) + 0.5f * std::exp(-std::pow((u - 0.7f) / 0.04f, 2.0f));
+            const float streak =
+                std::exp(-std::pow((u + 0.62f) / 0.07f, 2.0f)) + 0.5f * std::exp(-std::pow((u - 0.7f) / 0.04f, 2.0f));
             c = c + MakeRgb(0xFFFFFF) * (streak * 0.45f);
         }
     }
@@ -354,8 +354,7 @@ void DrawBloodyMary(Image& image)
     Coverage rim(kW, kH), rimInner(kW, kH);
     FillEllipse(rim, cx, top, halfTop + 1, 7, 0);
     FillEllipse(rimInner, cx, top, halfTop - 2, 5, 0);
-    for (size_t i = 0; i < rim.value.size(); ++i)
-        rim.value[i] = std::max(0.0f, rim.value[i] - rimInner.value[i]);
+    for (size_t i = 0; i < rim.value.size(); ++i) rim.value[i] = std::max(0.0f, rim.value[i] - rimInner.value[i]);
     canvas.Paint(rim, 0, 0, MakeRgb(0xF8F0F0), 0.85f);
     Coverage lemon(kW, kH), pulp(kW, kH);
     FillDisc(lemon, cx + halfTop - 4, top - 6, 22);

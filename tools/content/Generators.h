@@ -12,14 +12,14 @@ void DrawMask(Image& image, MaskShape shape);
 
 // Text pictures. Those that the show keys by black hold pure black around ink whose three channels
 // all stay well above the range the start-up cleans.
-void DrawFirstDemo(Image& image);        // opening caption, 320 x 50
-void DrawEndText(Image& image);          // closing text, 320 x 240
-void DrawScrollText(Image& image, int number);   // texte1 … texte6
-void DrawTitlePiece(Image& image, int index);    // serie_1_0 … serie_1_12
-void DrawTuttiPiece(Image& image, int index);    // serie_2_0 … serie_2_5
+void DrawFirstDemo(Image& image);               // opening caption, 320 x 50
+void DrawEndText(Image& image);                 // closing text, 320 x 240
+void DrawScrollText(Image& image, int number);  // texte1 … texte6
+void DrawTitlePiece(Image& image, int index);   // serie_1_0 … serie_1_12
+void DrawTuttiPiece(Image& image, int index);   // serie_2_0 … serie_2_5
 enum class CreditPage { Code, Graphics, Music };
 void DrawCreditPage(Image& image, CreditPage page);
-void DrawTitleName(Image& image);        // the name lettered on black, 320 x 200
+void DrawTitleName(Image& image);  // the name lettered on black, 320 x 200
 
 // Pictures.
 void DrawLoading(Image& image);          // 320 x 240

@@ -11,24 +11,23 @@
 namespace {
 
 constexpr int kCell = 32, kPerRow = 16, kSheet = 512;
-constexpr int kAdvance = 25;   // the font steps 32 - 7 pixels per character
+constexpr int kAdvance = 25;  // the font steps 32 - 7 pixels per character
 constexpr int kBaseline = 24;
-constexpr int kSize = 27;          // em height in pixels …
-constexpr int kWidthSize = 38;     // … and width: the monospaced letters stretched to fill the step
+constexpr int kSize = 27;       // em height in pixels …
+constexpr int kWidthSize = 38;  // … and width: the monospaced letters stretched to fill the step
 
 // Cells 1 … 90 in reading order; cell 87 has no character.
-const char kCharacters[91] =
-    "abcdefghijklmnopqrstuvwxyz"
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-    "1234567890"
-    "()&\xE9"
-    "\"'-\xE8"
-    "_\xE7\xE0+"
-    "*/\xEA?"
-    "!.,;:"
-    "<>^"
-    "\0"
-    "$=#";
+const char kCharacters[91] = "abcdefghijklmnopqrstuvwxyz"
+                             "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                             "1234567890"
+                             "()&\xE9"
+                             "\"'-\xE8"
+                             "_\xE7\xE0+"
+                             "*/\xEA?"
+                             "!.,;:"
+                             "<>^"
+                             "\0"
+                             "$=#";
 
 std::string Utf8(uint8_t latin1)
 {
@@ -44,7 +43,10 @@ std::string Utf8(uint8_t latin1)
 
 }  // namespace
 
-const char* GlyphSheetCharacters() { return kCharacters; }
+const char* GlyphSheetCharacters()
+{
+    return kCharacters;
+}
 
 void DrawGlyphSheet(Image& image)
 {
@@ -53,8 +55,7 @@ void DrawGlyphSheet(Image& image)
     Canvas canvas(kSheet, kSheet);
     for (int n = 1; n <= 90; ++n) {
         const uint8_t ch = uint8_t(kCharacters[n - 1]);
-        if (ch == 0)
-            continue;
+        if (ch == 0) continue;
         const std::string text = Utf8(ch);
         const int left = ((n - 1) % kPerRow) * kCell, top = ((n - 1) / kPerRow) * kCell;
         Coverage glyph(kCell, kCell);

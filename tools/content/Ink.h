@@ -16,8 +16,7 @@ void PaintInk(Canvas& canvas, const Coverage& cover, int ox, int oy, ColourAt co
         for (int x = 0; x < cover.width; ++x) {
             const float a = cover.value[size_t(y) * cover.width + x];
             const int cx = x + ox, cy = y + oy;
-            if (a < 0.4f || cx < 0 || cy < 0 || cx >= canvas.width || cy >= canvas.height)
-                continue;
+            if (a < 0.4f || cx < 0 || cy < 0 || cx >= canvas.width || cy >= canvas.height) continue;
             Rgb c = colourAt(cx, cy) * (0.85f + 0.15f * (a > 1 ? 1 : a));
             c.r = c.r < kInkFloor ? kInkFloor : c.r;
             c.g = c.g < kInkFloor ? kInkFloor : c.g;

@@ -16,7 +16,7 @@ struct EncoderState {
     jpeg_error_mgr manager;
     std::jmp_buf recovery;
     char message[JMSG_LENGTH_MAX];
-    unsigned char* output = nullptr;   // the memory destination's buffer
+    unsigned char* output = nullptr;  // the memory destination's buffer
     unsigned long outputSize = 0;
 };
 
@@ -27,12 +27,11 @@ void ExitToEncoder(j_common_ptr cinfo)
     std::longjmp(errors->recovery, 1);
 }
 
-void IgnoreMessage(j_common_ptr) {}
+void IgnoreMessage(j_common_ptr) { }
 
 // Baseline JPEG of rgb rows with the library's defaults at `quality`: the same settings, and so the
 // same bytes, as the program's screenshot writer. Only plain C data in this frame (longjmp).
-bool EncodeRgb(const uint8_t* rgb, int width, int height, int quality, std::vector<uint8_t>& jpeg,
-               std::string& error)
+bool EncodeRgb(const uint8_t* rgb, int width, int height, int quality, std::vector<uint8_t>& jpeg, std::string& error)
 {
     jpeg_compress_struct cinfo;
     EncoderState errors;
@@ -60,7 +59,7 @@ bool EncodeRgb(const uint8_t* rgb, int width, int height, int quality, std::vect
         JSAMPROW row = const_cast<JSAMPLE*>(rgb + cinfo.next_scanline * stride);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
-    jpeg_finish_compress(&cinfo);   // hands over the buffer and its size
+    jpeg_finish_compress(&cinfo);  // hands over the buffer and its size
     jpeg_destroy_compress(&cinfo);
     jpeg.assign(errors.output, errors.output + errors.outputSize);
     std::free(errors.output);
@@ -90,7 +89,6 @@ bool WriteArchive(const std::string& path, const std::vector<ContentEntry>& entr
 {
     std::vector<PackEntry> pack;
     pack.reserve(entries.size());
-    for (const ContentEntry& entry : entries)
-        pack.push_back(PackEntry{entry.name, entry.data});
+    for (const ContentEntry& entry : entries) pack.push_back(PackEntry{entry.name, entry.data});
     return WritePackArchive(path, pack, error);
 }

@@ -14,11 +14,11 @@ namespace {
 // Random seeds, one per use: the same seed gives the same picture on every run.
 constexpr uint32_t kLoadingSparklesSeed = 7;
 constexpr uint32_t kFlowerBackdropCloudSeed = 11;
-constexpr uint32_t kFlowerBackdropLayoutSeed = 23;     // where each flower lies
-constexpr uint32_t kFlowerBackdropFlowerSeed = 100;    // the first flower's; the others follow
-constexpr uint32_t kOuterFlowerSeed = 5;               // the flower on white: its outer petals
-constexpr uint32_t kInnerFlowerSeed = 6;               // its inner petals
-constexpr uint32_t kStamenSeed = 9;                    // its stamens
+constexpr uint32_t kFlowerBackdropLayoutSeed = 23;   // where each flower lies
+constexpr uint32_t kFlowerBackdropFlowerSeed = 100;  // the first flower's; the others follow
+constexpr uint32_t kOuterFlowerSeed = 5;             // the flower on white: its outer petals
+constexpr uint32_t kInnerFlowerSeed = 6;             // its inner petals
+constexpr uint32_t kStamenSeed = 9;                  // its stamens
 constexpr uint32_t kTitleCloudSeed = 31;
 constexpr uint32_t kTitleSparklesSeed = 41;
 constexpr uint32_t kGroupLogoGrainSeed = 57;
@@ -38,12 +38,12 @@ void GlowText(Canvas& canvas, const std::vector<TextLine>& lines, int top, Rgb h
         const Coverage block = SetBlock(lines, canvas.width, Align::Centre, 0, 0);
         for (int y = 0; y < block.height; ++y)
             for (int x = 0; x < block.width; ++x)
-                if (y + top >= 0 && y + top < text.height)
-                    text.Ref(x, y + top) = block.At(x, y);
+                if (y + top >= 0 && y + top < text.height) text.Ref(x, y + top) = block.At(x, y);
     }
     Coverage glow = text;
     glow.Blur(5, 3);
-    canvas.PaintWith(glow, 0, 0, [halo](int, int) { return halo; }, haloStrength);
+    canvas.PaintWith(
+        glow, 0, 0, [halo](int, int) { return halo; }, haloStrength);
     const float y0 = float(top), y1 = float(top + BlockHeight(lines));
     canvas.PaintWith(text, 0, 0, [=](int, int y) { return Mix(upper, lower, Clamp01((y - y0) / (y1 - y0))); });
 }
@@ -65,8 +65,7 @@ void Sparkles(Canvas& canvas, int count, uint32_t seed, Rgb colour, float maxY)
         for (int dy = -3; dy <= 3; ++dy)
             for (int dx = -3; dx <= 3; ++dx) {
                 const int px = int(x) + dx, py = int(y) + dy;
-                if (px < 0 || py < 0 || px >= canvas.width || py >= canvas.height)
-                    continue;
+                if (px < 0 || py < 0 || px >= canvas.width || py >= canvas.height) continue;
                 const float d2 = (px + 0.5f - x) * (px + 0.5f - x) + (py + 0.5f - y) * (py + 0.5f - y);
                 const float a = bright * std::exp(-d2 / (size * size));
                 canvas.At(px, py) = canvas.At(px, py) + colour * a;
@@ -97,7 +96,8 @@ void PaintFlower(Canvas& canvas, float cx, float cy, float radius, float turn, c
             canvas.PaintWith(petal, 0, 0, [&](int x, int y) {
                 const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) / len;
                 // The petal's crease darkens along its axis.
-                const float across = std::fabs(-(x - cx) * std::sin(a) + (y - cy) * std::cos(a)) / (len * style.petalWidth);
+                const float across =
+                    std::fabs(-(x - cx) * std::sin(a) + (y - cy) * std::cos(a)) / (len * style.petalWidth);
                 const Rgb base = Mix(style.heart, style.tip, SmoothStep(0.1f, 0.95f, d));
                 return base * (shade * (0.82f + 0.18f * Clamp01(across)));
             });
@@ -131,8 +131,10 @@ void DrawLoading(Image& image)
              MakeRgb(0xF0C070), 1.0f);
     GlowText(canvas, {{"a veil of light", FontFace::SerifItalic, 18, 0, 1.0f}}, 132, MakeRgb(0x8040C0),
              MakeRgb(0xF0E0FF), MakeRgb(0xE0B0E0), 0.7f);
-    GlowText(canvas, {{"flowers  \xC2\xB7  falcon  \xC2\xB7  fruit  \xC2\xB7  city  \xC2\xB7  war", FontFace::Sans, 11, 0, 1.0f}},
-             176, MakeRgb(0x402060), MakeRgb(0xC0A8D8), MakeRgb(0xA890C8), 0.5f);
+    GlowText(
+        canvas,
+        {{"flowers  \xC2\xB7  falcon  \xC2\xB7  fruit  \xC2\xB7  city  \xC2\xB7  war", FontFace::Sans, 11, 0, 1.0f}},
+        176, MakeRgb(0x402060), MakeRgb(0xC0A8D8), MakeRgb(0xA890C8), 0.5f);
     GlowText(canvas, {{"loading", FontFace::SansLight, 12, 0, 4.0f}}, 212, MakeRgb(0x302050), MakeRgb(0x9080B0),
              MakeRgb(0x9080B0), 0.4f);
     canvas.ToImage(image);
@@ -156,7 +158,7 @@ void DrawFlowerBackdrop(Image& image)
         PaintFlower(canvas, x, y, r, rng.Range(0, kTau), styles[i % 3], kFlowerBackdropFlowerSeed + uint32_t(i));
     }
     canvas.Blur(2, 2);
-    for (Rgb& c : canvas.pixel)   // a milky haze keeps it soft behind the words
+    for (Rgb& c : canvas.pixel)  // a milky haze keeps it soft behind the words
         c = Mix(c, MakeRgb(0xFFF0F4), 0.15f);
     canvas.Vignette(0.35f);
     canvas.ToImage(image);
@@ -173,7 +175,8 @@ void DrawFlowerOnWhite(Image& image)
         FillEllipse(leaf, 100 + side * 52.0f, 118, 46, 15, a);
         canvas.PaintWith(leaf, 0, 0, [&](int x, int y) {
             const float vein = std::fabs(std::sin((x - 100.0f) * 0.35f - (y - 118) * 0.2f * side));
-            return Mix(MakeRgb(0x2E7A34), MakeRgb(0x78B848), 0.3f + 0.5f * float(y - 100) / 40.0f) * (0.85f + 0.15f * vein);
+            return Mix(MakeRgb(0x2E7A34), MakeRgb(0x78B848), 0.3f + 0.5f * float(y - 100) / 40.0f) *
+                (0.85f + 0.15f * vein);
         });
     }
     const FlowerStyle outer = {MakeRgb(0x901050), MakeRgb(0xE070B0), MakeRgb(0xE6B020), 9, 0.30f};
@@ -239,15 +242,15 @@ void DrawGroupLogo(Image& image)
     Coverage ring(320, 200), hole(320, 200);
     FillDisc(ring, 160, 84, 58);
     FillDisc(hole, 160, 84, 50);
-    for (size_t i = 0; i < ring.value.size(); ++i)
-        ring.value[i] = std::max(0.0f, ring.value[i] - hole.value[i]);
+    for (size_t i = 0; i < ring.value.size(); ++i) ring.value[i] = std::max(0.0f, ring.value[i] - hole.value[i]);
     Coverage mark(320, 200);
     FillStroke(mark, {126, 52}, {160, 122}, 13);
     FillStroke(mark, {194, 52}, {160, 122}, 13);
     Coverage arc(320, 200);
     for (int i = 0; i < 40; ++i) {
         const float a0 = 3.6f + 2.2f * i / 40.0f, a1 = 3.6f + 2.2f * (i + 1) / 40.0f;
-        FillStroke(arc, {160 + 38 * std::cos(a0), 96 + 38 * std::sin(a0)}, {160 + 38 * std::cos(a1), 96 + 38 * std::sin(a1)}, 4);
+        FillStroke(arc, {160 + 38 * std::cos(a0), 96 + 38 * std::sin(a0)},
+                   {160 + 38 * std::cos(a1), 96 + 38 * std::sin(a1)}, 4);
     }
     Coverage shadow = ring;
     for (size_t i = 0; i < shadow.value.size(); ++i)
@@ -280,7 +283,7 @@ void DrawGreetzBackdrop(Image& image)
             const float ringIndex = std::floor(std::sqrt(float((tx - 10) * (tx - 10) + (ty - 6) * (ty - 6))));
             Rgb tile = Mix(MakeRgb(0x1A7AA8), MakeRgb(0x2CA8C8), tint);
             if (int(ringIndex) % 3 == 0)
-                tile = Mix(MakeRgb(0xE8D090), MakeRgb(0xF0B050), tint);   // golden rings of tiles
+                tile = Mix(MakeRgb(0xE8D090), MakeRgb(0xF0B050), tint);  // golden rings of tiles
             else if (int(ringIndex) % 3 == 1 && ringIndex < 7)
                 tile = Mix(MakeRgb(0x1050A0), MakeRgb(0x2060C0), tint);
             const int gx = x % kTile, gy = y % kTile;
@@ -290,7 +293,8 @@ void DrawGreetzBackdrop(Image& image)
             const float grain = FractalNoise(x / 3.0f, y / 3.0f, 2, kGreetzGrainSeed);
             c = c * (0.9f + 0.2f * grain);
             // Caustics: bright threads where two wave patterns meet.
-            const float u = std::sin(x * 0.09f + 2.2f * std::sin(y * 0.05f)) + std::sin(y * 0.11f + 2.0f * std::sin(x * 0.04f + 1.0f));
+            const float u = std::sin(x * 0.09f + 2.2f * std::sin(y * 0.05f)) +
+                std::sin(y * 0.11f + 2.0f * std::sin(x * 0.04f + 1.0f));
             const float caustic = std::exp(-u * u * 6.0f);
             canvas.At(x, y) = c + MakeRgb(0xC0F8FF) * (caustic * 0.45f);
         }
@@ -316,15 +320,17 @@ void DrawZenGarden(Image& image)
             }
             const float rings = std::cos(nearest * kTau / kPeriod);
             const float lines = std::cos((y + 1.5f * std::sin(x * 0.02f)) * kTau / kPeriod);
-            const float w = SmoothStep(26.0f, 34.0f, nearest);   // the circles give way to straight lines
+            const float w = SmoothStep(26.0f, 34.0f, nearest);  // the circles give way to straight lines
             height[size_t(y) * 320 + x] = nearest < 0 ? 0.0f : rings + (lines - rings) * w;
         }
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
             const float h = height[size_t(y) * 320 + x];
-            const float hl = height[size_t(y) * 320 + std::max(0, x - 1)], hu = height[size_t(std::max(0, y - 1)) * 320 + x];
+            const float hl = height[size_t(y) * 320 + std::max(0, x - 1)],
+                        hu = height[size_t(std::max(0, y - 1)) * 320 + x];
             const float light = 0.86f + 0.1f * h + 0.12f * ((h - hl) + (h - hu));
-            const float grain = LatticeNoise(x * 0.9f, y * 0.9f, kZenSandSeed) * 0.08f + FractalNoise(x / 40.0f, y / 40.0f, 3, kZenSandSwellSeed) * 0.08f;
+            const float grain = LatticeNoise(x * 0.9f, y * 0.9f, kZenSandSeed) * 0.08f +
+                FractalNoise(x / 40.0f, y / 40.0f, 3, kZenSandSwellSeed) * 0.08f;
             canvas.At(x, y) = MakeRgb(0xD8CCB0) * (light + grain - 0.08f);
         }
     // Soft shadows down and to the right of the rocks, then the rocks themselves.
@@ -353,7 +359,8 @@ void DrawZenGarden(Image& image)
     // A dark wooden edge along the top.
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 320; ++x) {
-            const float wood = 0.5f + 0.5f * std::sin(x * 0.08f + 4.0f * FractalNoise(x / 30.0f, y / 3.0f, 3, kZenWoodSeed));
+            const float wood =
+                0.5f + 0.5f * std::sin(x * 0.08f + 4.0f * FractalNoise(x / 30.0f, y / 3.0f, 3, kZenWoodSeed));
             canvas.At(x, y) = Mix(MakeRgb(0x3A2414), MakeRgb(0x5C3A20), wood) * (y == 9 ? 0.6f : 1.0f);
         }
     canvas.Vignette(0.3f);

@@ -38,8 +38,7 @@ void InkBlock(Image& image, const Coverage& cover, Rgb top, Rgb bottom)
 std::vector<TextLine> Lines(const std::vector<std::string>& texts, FontFace face, int size, int gap = 0)
 {
     std::vector<TextLine> lines;
-    for (const std::string& text : texts)
-        lines.push_back({text, face, size, lines.empty() ? 0 : gap, 0});
+    for (const std::string& text : texts) lines.push_back({text, face, size, lines.empty() ? 0 : gap, 0});
     return lines;
 }
 
@@ -59,24 +58,22 @@ Coverage ScrollBlock(const std::string& heading, const std::string& body, int wi
     return SetBlock(lines, width, Align::Centre, 8, 8);
 }
 
-const char* const kOpeningText =
-    "a veil of light\n\n"
-    "What you are about to see is drawn one pixel at a time, by the processor alone: "
-    "no graphics card, no shader, only numbers turned into light.\n\n"
-    "Three hundred and sixty-six seconds of flowers, feathers, fruit and stone, "
-    "a city at night, a glass of red, and the long shadow of war.\n\n"
-    "Every picture, every scene and every note was made by our own tools, "
-    "from shapes, noise and a little patience.\n\n"
-    "Sit back, turn the sound up, and let the veil lift.";
+const char* const kOpeningText = "a veil of light\n\n"
+                                 "What you are about to see is drawn one pixel at a time, by the processor alone: "
+                                 "no graphics card, no shader, only numbers turned into light.\n\n"
+                                 "Three hundred and sixty-six seconds of flowers, feathers, fruit and stone, "
+                                 "a city at night, a glass of red, and the long shadow of war.\n\n"
+                                 "Every picture, every scene and every note was made by our own tools, "
+                                 "from shapes, noise and a little patience.\n\n"
+                                 "Sit back, turn the sound up, and let the veil lift.";
 
 const char* const kFalconText =
     "A falcon does not fight the air. It leans on it, reads it, folds and opens, "
     "and the sky carries it.\n\n"
     "Wings of triangles, feathers of light, a shadow that crosses the frame sixty times a second.";
 
-const char* const kCityText =
-    "Towers of flat colour, streets without names, a camera that never lands.\n\n"
-    "Every window is a handful of triangles; every light, a number.";
+const char* const kCityText = "Towers of flat colour, streets without names, a camera that never lands.\n\n"
+                              "Every window is a handful of triangles; every light, a number.";
 
 }  // namespace
 
@@ -115,7 +112,7 @@ void DrawEndText(Image& image)
 void DrawScrollText(Image& image, int number)
 {
     switch (number) {
-    case 1: {   // the long opening scroll, several hundred rows
+    case 1: {  // the long opening scroll, several hundred rows
         std::vector<TextLine> lines;
         lines.push_back({"VELUM", FontFace::SerifBold, 34, 0, 6.0f});
         const std::vector<std::string> wrapped =
@@ -125,25 +122,25 @@ void DrawScrollText(Image& image, int number)
         InkBlock(image, SetBlock(lines, 320, Align::Centre, 20, 20), kIvory, kRose);
         break;
     }
-    case 2: {   // the title over the 3D flower
+    case 2: {  // the title over the 3D flower
         std::vector<TextLine> lines = {{"VELUM", FontFace::SerifBold, 48, 0, 8.0f},
                                        {"a veil of light", FontFace::SerifItalic, 18, 2, 1.0f}};
         InkBlock(image, SetBlock(lines, 280, Align::Centre, 6, 8), kIvory, kGold);
         break;
     }
-    case 3:   // the falcon's scroll
+    case 3:  // the falcon's scroll
         InkBlock(image, ScrollBlock("ON THE WIND", kFalconText, 300, FontFace::Serif, 15), kSky, kIvory);
         break;
-    case 4: {   // centred over the falcon
+    case 4: {  // centred over the falcon
         std::vector<TextLine> lines = {{"wings of triangles", FontFace::SerifItalic, 20, 0, 0},
                                        {"feathers of light", FontFace::SerifItalic, 20, 4, 0}};
         InkBlock(image, SetBlock(lines, 240, Align::Centre, 6, 6), kIvory, kSky);
         break;
     }
-    case 5:   // the city's scroll
+    case 5:  // the city's scroll
         InkBlock(image, ScrollBlock("NIGHT CITY", kCityText, 260, FontFace::Sans, 14), kMint, kSky);
         break;
-    default: {   // 6: full frame, after the drink
+    default: {  // 6: full frame, after the drink
         std::vector<TextLine> lines = {{"BLOODY MARY", FontFace::SerifBold, 30, 0, 3.0f},
                                        {"tomato, lemon, pepper, ice", FontFace::SerifItalic, 16, 16, 0},
                                        {"and a stick of celery", FontFace::SerifItalic, 16, 2, 0},
@@ -161,8 +158,9 @@ void DrawTitlePiece(Image& image, int index)
 {
     // Indexed by piece; read by place on the frame: a veil / woven of light / from numbers /
     // and patience, then / drawn / line by line, in colour, / for your eyes.
-    static const char* const kWords[10] = {"a veil", "then", "line by line,", "of light", "drawn", "from numbers",
-                                           "for your eyes", "in colour,", "woven", "and patience,"};
+    static const char* const kWords[10] = {"a veil", "then",         "line by line,", "of light",
+                                           "drawn",  "from numbers", "for your eyes", "in colour,",
+                                           "woven",  "and patience,"};
     if (index >= 0 && index < 10) {
         const FontFace face = (index % 3 == 1) ? FontFace::Serif : FontFace::SerifItalic;
         const std::vector<TextLine> lines = {{kWords[index], face, 15, 0, 0.5f}};
@@ -170,13 +168,12 @@ void DrawTitlePiece(Image& image, int index)
         InkBlock(image, SetBlock(lines, int(std::ceil(width)) + 14, Align::Centre, 2, 3), kIvory, kGold);
         return;
     }
-    if (index == 10) {   // a double border around the whole frame, poem and name
+    if (index == 10) {  // a double border around the whole frame, poem and name
         Coverage frame(316, 196);
         for (int y = 0; y < frame.height; ++y)
             for (int x = 0; x < frame.width; ++x) {
                 const int edge = std::min(std::min(x, frame.width - 1 - x), std::min(y, frame.height - 1 - y));
-                if ((edge >= 3 && edge <= 4) || (edge >= 8 && edge <= 9))
-                    frame.Ref(x, y) = 1.0f;
+                if ((edge >= 3 && edge <= 4) || (edge >= 8 && edge <= 9)) frame.Ref(x, y) = 1.0f;
             }
         Canvas canvas(frame.width, frame.height);
         PaintHalo(canvas, frame, 0, 0, HaloFor(kGold));
@@ -184,7 +181,7 @@ void DrawTitlePiece(Image& image, int index)
         canvas.ToImage(image);
         return;
     }
-    if (index == 11) {   // the signature, right-aligned
+    if (index == 11) {  // the signature, right-aligned
         const std::vector<TextLine> lines = {{"a demo by Velum", FontFace::SerifItalic, 20, 0, 1.0f}};
         InkBlock(image, SetBlock(lines, 200, Align::Right, 2, 4), kGold, kAmber);
         return;
@@ -205,13 +202,17 @@ void DrawTuttiPiece(Image& image, int index)
         Rgb top, bottom;
     };
     static const Piece kPieces[6] = {
-        {"TUTTI", 44, MakeRgb(0xFFE080), MakeRgb(0xFF9040)},     {"FRUTTI", 44, MakeRgb(0xFFB0D0), MakeRgb(0xFF5080)},
-        {"fresh", 44, MakeRgb(0xE0FF90), MakeRgb(0x70D060)},     {"juicy", 44, MakeRgb(0xFFF0A0), MakeRgb(0xFFB040)},
-        {"all the fruit", 34, MakeRgb(0xFFFFFF), MakeRgb(0xFFC0E0)}, {"tutti frutti", 40, MakeRgb(0xFFF0C0), MakeRgb(0xFF7060)},
+        {"TUTTI", 44, MakeRgb(0xFFE080), MakeRgb(0xFF9040)},
+        {"FRUTTI", 44, MakeRgb(0xFFB0D0), MakeRgb(0xFF5080)},
+        {"fresh", 44, MakeRgb(0xE0FF90), MakeRgb(0x70D060)},
+        {"juicy", 44, MakeRgb(0xFFF0A0), MakeRgb(0xFFB040)},
+        {"all the fruit", 34, MakeRgb(0xFFFFFF), MakeRgb(0xFFC0E0)},
+        {"tutti frutti", 40, MakeRgb(0xFFF0C0), MakeRgb(0xFF7060)},
     };
     const Piece& piece = kPieces[std::clamp(index, 0, 5)];
     const FontFace face = FontFace::SansBold;
-    const int width = index == 5 ? 320 : int(std::ceil(TextSetter::Shared().Measure(face, piece.size, piece.text, 2.0f))) + 16;
+    const int width =
+        index == 5 ? 320 : int(std::ceil(TextSetter::Shared().Measure(face, piece.size, piece.text, 2.0f))) + 16;
     const std::vector<TextLine> lines = {{piece.text, face, piece.size, 0, 2.0f}};
     Coverage text = SetBlock(lines, width, Align::Centre, 4, 4);
     // A dark plum outline keeps the letters readable over the colourful fruit.
@@ -242,8 +243,7 @@ void DrawCreditPage(Image& image, CreditPage page)
     // A thin rule under the role.
     const int rule = (200 - BlockHeight(lines)) / 2 + TextSetter::Shared().LineHeight(FontFace::SansBold, 38) + 1;
     for (int x = 110; x < 210; ++x)
-        for (int y = rule; y < rule + 2; ++y)
-            text.Ref(x, y) = 1.0f;
+        for (int y = rule; y < rule + 2; ++y) text.Ref(x, y) = 1.0f;
     InkBlock(image, text, credit.top, credit.bottom);
 }
 

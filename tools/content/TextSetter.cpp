@@ -17,10 +17,14 @@ struct FontFile {
     const char* package;
 };
 const FontFile kFontFiles[int(FontFace::Count)] = {
-    {"DejaVuSans.ttf", "fonts-dejavu-core"},           {"DejaVuSans-Bold.ttf", "fonts-dejavu-core"},
-    {"DejaVuSansCondensed-Bold.ttf", "fonts-dejavu-extra"}, {"DejaVuSans-ExtraLight.ttf", "fonts-dejavu-extra"},
-    {"DejaVuSerif.ttf", "fonts-dejavu-core"},          {"DejaVuSerif-Bold.ttf", "fonts-dejavu-core"},
-    {"DejaVuSerif-Italic.ttf", "fonts-dejavu-extra"},  {"DejaVuSansMono-Bold.ttf", "fonts-dejavu-core"},
+    {"DejaVuSans.ttf", "fonts-dejavu-core"},
+    {"DejaVuSans-Bold.ttf", "fonts-dejavu-core"},
+    {"DejaVuSansCondensed-Bold.ttf", "fonts-dejavu-extra"},
+    {"DejaVuSans-ExtraLight.ttf", "fonts-dejavu-extra"},
+    {"DejaVuSerif.ttf", "fonts-dejavu-core"},
+    {"DejaVuSerif-Bold.ttf", "fonts-dejavu-core"},
+    {"DejaVuSerif-Italic.ttf", "fonts-dejavu-extra"},
+    {"DejaVuSansMono-Bold.ttf", "fonts-dejavu-core"},
 };
 
 // Decodes one UTF-8 character at text[i] and moves i past it; malformed bytes read as themselves.
@@ -64,31 +68,26 @@ TextSetter::TextSetter()
 TextSetter::~TextSetter()
 {
     for (void* face : faces)
-        if (face)
-            FT_Done_Face(static_cast<FT_Face>(face));
-    if (library)
-        FT_Done_FreeType(static_cast<FT_Library>(library));
+        if (face) FT_Done_Face(static_cast<FT_Face>(face));
+    if (library) FT_Done_FreeType(static_cast<FT_Library>(library));
 }
 
 void* TextSetter::SizedFace(FontFace face, int pixelSize, int pixelWidth) const
 {
     FT_Face f = static_cast<FT_Face>(faces[int(face)]);
-    if (f)
-        FT_Set_Pixel_Sizes(f, FT_UInt(pixelWidth), FT_UInt(pixelSize));
+    if (f) FT_Set_Pixel_Sizes(f, FT_UInt(pixelWidth), FT_UInt(pixelSize));
     return f;
 }
 
 float TextSetter::Measure(FontFace face, int pixelSize, const std::string& text, float tracking, int pixelWidth) const
 {
     FT_Face f = static_cast<FT_Face>(SizedFace(face, pixelSize, pixelWidth));
-    if (!f)
-        return 0;
+    if (!f) return 0;
     float pen = 0;
     int count = 0;
     for (size_t i = 0; i < text.size();) {
         const uint32_t code = NextCodePoint(text, i);
-        if (FT_Load_Char(f, code, FT_LOAD_DEFAULT) == 0)
-            pen += float(f->glyph->advance.x) / 64.0f;
+        if (FT_Load_Char(f, code, FT_LOAD_DEFAULT) == 0) pen += float(f->glyph->advance.x) / 64.0f;
         ++count;
     }
     return pen + tracking * float(std::max(0, count - 1));
@@ -110,13 +109,11 @@ void TextSetter::Draw(Coverage& cover, FontFace face, int pixelSize, float x, in
                       float tracking, int pixelWidth) const
 {
     FT_Face f = static_cast<FT_Face>(SizedFace(face, pixelSize, pixelWidth));
-    if (!f)
-        return;
+    if (!f) return;
     float pen = x;
     for (size_t i = 0; i < text.size();) {
         const uint32_t code = NextCodePoint(text, i);
-        if (FT_Load_Char(f, code, FT_LOAD_RENDER) != 0)
-            continue;
+        if (FT_Load_Char(f, code, FT_LOAD_RENDER) != 0) continue;
         const FT_GlyphSlot g = f->glyph;
         const FT_Bitmap& bm = g->bitmap;
         const int left = int(std::lround(pen)) + g->bitmap_left;
@@ -124,8 +121,7 @@ void TextSetter::Draw(Coverage& cover, FontFace face, int pixelSize, float x, in
         for (unsigned row = 0; row < bm.rows; ++row)
             for (unsigned col = 0; col < bm.width; ++col) {
                 const int cx = left + int(col), cy = top + int(row);
-                if (cx < 0 || cy < 0 || cx >= cover.width || cy >= cover.height)
-                    continue;
+                if (cx < 0 || cy < 0 || cx >= cover.width || cy >= cover.height) continue;
                 float& v = cover.Ref(cx, cy);
                 v = std::min(1.0f, v + float(bm.buffer[row * unsigned(bm.pitch) + col]) / 255.0f);
             }
@@ -139,20 +135,17 @@ std::vector<std::string> TextSetter::Wrap(FontFace face, int pixelSize, const st
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
+        if (end == std::string::npos) end = text.size();
         const std::string paragraph = text.substr(start, end - start);
         std::string line;
         size_t pos = 0;
         bool any = false;
         while (pos < paragraph.size()) {
             size_t next = paragraph.find(' ', pos);
-            if (next == std::string::npos)
-                next = paragraph.size();
+            if (next == std::string::npos) next = paragraph.size();
             const std::string word = paragraph.substr(pos, next - pos);
             pos = next + 1;
-            if (word.empty())
-                continue;
+            if (word.empty()) continue;
             const std::string candidate = line.empty() ? word : line + " " + word;
             if (!line.empty() && Measure(face, pixelSize, candidate) > maxWidth) {
                 lines.push_back(line);
@@ -162,8 +155,7 @@ std::vector<std::string> TextSetter::Wrap(FontFace face, int pixelSize, const st
             }
             any = true;
         }
-        if (any || paragraph.empty())
-            lines.push_back(line);
+        if (any || paragraph.empty()) lines.push_back(line);
         start = end + 1;
     }
     return lines;
@@ -173,8 +165,7 @@ int BlockHeight(const std::vector<TextLine>& lines)
 {
     const TextSetter& setter = TextSetter::Shared();
     int height = 0;
-    for (const TextLine& line : lines)
-        height += line.gapAbove + setter.LineHeight(line.face, line.size);
+    for (const TextLine& line : lines) height += line.gapAbove + setter.LineHeight(line.face, line.size);
     return height;
 }
 

@@ -19,7 +19,10 @@ constexpr uint32_t kPoppyCloudSeed = 231, kPoppyGroundSeed = 232, kPoppyToneSeed
 
 constexpr int kW = 320, kH = 200;
 
-float Luma(const Rgb& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+float Luma(const Rgb& c)
+{
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
 
 // Old-print toning: the tones are stretched over the whole range (the burn-out then takes a little
 // of the picture at every step), mapped onto a sepia ramp; keep is how much of the colour stays.
@@ -27,8 +30,7 @@ void Tone(Canvas& canvas, float keep, uint32_t seed)
 {
     std::vector<float> luma;
     luma.reserve(canvas.pixel.size());
-    for (const Rgb& c : canvas.pixel)
-        luma.push_back(Luma(c));
+    for (const Rgb& c : canvas.pixel) luma.push_back(Luma(c));
     std::vector<float> sorted = luma;
     std::sort(sorted.begin(), sorted.end());
     const float low = sorted[sorted.size() / 100], high = sorted[sorted.size() * 995 / 1000];
@@ -80,13 +82,13 @@ void RuinedCity(Canvas& canvas)
             const float w = rng.Range(22, 52), h = rng.Range(40, 115) * (layer == 0 ? 1.0f : 0.7f);
             const float base = float(horizon + (layer == 0 ? 0 : 12));
             std::vector<Point> outline = {{x, base}, {x, base - h}};
-            for (float px = x + 4; px < x + w; px += 4)   // the broken top
+            for (float px = x + 4; px < x + w; px += 4)  // the broken top
                 outline.push_back({px, base - h + rng.Range(0, h * 0.35f)});
             outline.push_back({x + w, base - h * rng.Range(0.4f, 0.9f)});
             outline.push_back({x + w, base});
             Coverage building(kW, kH);
             FillPolygon(building, outline);
-            canvas.PaintWith(building, 0, 0, [&](int px, int py) {   // weathered stone, lit from the fires below
+            canvas.PaintWith(building, 0, 0, [&](int px, int py) {  // weathered stone, lit from the fires below
                 const float stone = FractalNoise(px / 5.0f, py / 3.0f, 3, 205 + uint32_t(layer));
                 const float glow = Clamp01((float(py) - (base - h)) / h);
                 return MakeRgb(0x5A524A) * (shade * (0.6f + 0.6f * stone) * (0.7f + 0.5f * glow));
@@ -94,15 +96,13 @@ void RuinedCity(Canvas& canvas)
             // Empty windows, a few lit by fires inside.
             for (float wy = base - h + 10; wy < base - 8; wy += 11)
                 for (float wx = x + 5; wx < x + w - 6; wx += 9) {
-                    if (building.At(int(wx), int(wy)) < 1.0f || rng.Unit() < 0.25f)
-                        continue;
+                    if (building.At(int(wx), int(wy)) < 1.0f || rng.Unit() < 0.25f) continue;
                     const bool fire = rng.Unit() < 0.22f;
                     const Rgb hole = fire ? MakeRgb(0xF0A050) * rng.Range(0.6f, 1.0f) : MakeRgb(0x080808);
                     for (int j = 0; j < 6; ++j)
                         for (int i = 0; i < 4; ++i) {
                             const int px = int(wx) + i, py = int(wy) + j;
-                            if (px >= 0 && px < kW && py >= 0 && py < kH)
-                                canvas.At(px, py) = hole;
+                            if (px >= 0 && px < kW && py >= 0 && py < kH) canvas.At(px, py) = hole;
                         }
                 }
             x += w + rng.Range(-6, 10);
@@ -146,7 +146,7 @@ void WireField(Canvas& canvas)
             const float u = s / 16.0f;
             const Point p = {a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u + sag * 4 * u * (1 - u)};
             FillStroke(wire, previous, p, 1.2f);
-            if (s % 4 == 2) {   // barbs
+            if (s % 4 == 2) {  // barbs
                 FillStroke(wire, {p.x - 2.5f, p.y - 2.5f}, {p.x + 2.5f, p.y + 2.5f}, 1.0f);
                 FillStroke(wire, {p.x - 2.5f, p.y + 2.5f}, {p.x + 2.5f, p.y - 2.5f}, 1.0f);
             }
@@ -163,7 +163,7 @@ void Searchlights(Canvas& canvas)
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
             canvas.At(x, y) = Mix(MakeRgb(0x06080E), MakeRgb(0x303848), Clamp01(float(y) / horizon)) *
-                              (0.7f + 0.6f * FractalNoise(x / 90.0f, y / 40.0f, 4, kSearchlightHazeSeed));
+                (0.7f + 0.6f * FractalNoise(x / 90.0f, y / 40.0f, 4, kSearchlightHazeSeed));
     // Beams from below the horizon, brightest at their source.
     const float beams[3][2] = {{40, -0.35f}, {190, 0.22f}, {290, -0.12f}};
     for (const auto& beam : beams)
@@ -172,12 +172,13 @@ void Searchlights(Canvas& canvas)
                 const float dy = float(horizon + 10 - y);
                 const float axisX = beam[0] + beam[1] * dy;
                 const float spread = 4 + dy * 0.09f;
-                const float a = std::exp(-std::pow((x - axisX) / spread, 2.0f)) * (0.35f + 0.65f * std::exp(-dy / 160.0f));
+                const float a =
+                    std::exp(-std::pow((x - axisX) / spread, 2.0f)) * (0.35f + 0.65f * std::exp(-dy / 160.0f));
                 canvas.At(x, y) = canvas.At(x, y) + MakeRgb(0xC8D0D8) * (a * 0.75f);
             }
     GroundBelow(canvas, horizon, MakeRgb(0x2C2A26), MakeRgb(0x4C4840), kSearchlightGroundSeed);
     Prng rng(kSearchlightSeed);
-    for (int i = 0; i < 9; ++i) {   // craters: a lit rim around a dark hollow
+    for (int i = 0; i < 9; ++i) {  // craters: a lit rim around a dark hollow
         const float y = rng.Range(horizon + 8.0f, 196.0f), t = (y - horizon) / (kH - horizon);
         const float x = rng.Range(0, kW), rx = 10 + 34 * t, ry = 3 + 10 * t;
         Coverage rim(kW, kH), hollow(kW, kH);

@@ -37,10 +37,10 @@ int Usage()
 }
 
 struct Options {
-    std::string output;       // the archive, or the preview folder
+    std::string output;  // the archive, or the preview folder
     bool preview = false;
-    std::string only;         // empty: every entry
-    std::string soundtrack;   // a ready MP3 to pack instead of rendering one
+    std::string only;        // empty: every entry
+    std::string soundtrack;  // a ready MP3 to pack instead of rendering one
     bool withSoundtrack = true;
 };
 
@@ -64,8 +64,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
             return false;
         }
     }
-    if (options.output.empty())
-        return false;
+    if (options.output.empty()) return false;
     // The archive always holds the music; a preview reads no ready soundtrack.
     return options.preview ? options.soundtrack.empty() : options.withSoundtrack;
 }
@@ -73,28 +72,25 @@ bool ParseOptions(int argc, char** argv, Options& options)
 std::string Slashed(std::string name)
 {
     for (char& c : name)
-        if (c == '\\')
-            c = '/';
+        if (c == '\\') c = '/';
     return name;
 }
 
 // The whole entry name, or its last part, matches the pattern (any letter case).
 bool Matches(const std::string& pattern, const std::string& entry)
 {
-    if (pattern.empty())
-        return true;
+    if (pattern.empty()) return true;
     const std::string p = Slashed(pattern), name = Slashed(entry);
     const std::string last = name.substr(name.find_last_of('/') + 1);
     return fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) == 0 ||
-           fnmatch(p.c_str(), last.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) == 0;
+        fnmatch(p.c_str(), last.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) == 0;
 }
 
 std::string FlatName(const std::string& entry)
 {
     std::string flat = Slashed(entry);
     for (char& c : flat)
-        if (c == '/')
-            c = '_';
+        if (c == '/') c = '_';
     return flat;
 }
 
@@ -122,11 +118,9 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::str
     data.clear();
     uint8_t buffer[65536];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        data.insert(data.end(), buffer, buffer + got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.insert(data.end(), buffer, buffer + got);
     const bool ok = !std::ferror(file);
-    if (!ok)
-        error = "cannot read " + path + ": " + std::strerror(errno);
+    if (!ok) error = "cannot read " + path + ": " + std::strerror(errno);
     std::fclose(file);
     return ok;
 }
@@ -140,19 +134,16 @@ struct MusicResult {
 
 class ContentRun {
 public:
-    explicit ContentRun(const Options& o) : options(o) {}
+    explicit ContentRun(const Options& o) : options(o) { }
 
     int Run()
     {
-        if (!TextSetter::Shared().Error().empty())
-            return Fail(TextSetter::Shared().Error());
+        if (!TextSetter::Shared().Error().empty()) return Fail(TextSetter::Shared().Error());
         std::string error;
         if (options.preview && mkdir(options.output.c_str(), 0755) != 0 && errno != EEXIST)
             return Fail("cannot create the folder " + options.output + ": " + std::strerror(errno));
-        if (!CheckReplaceable(options.preview ? options.output + "/file" : options.output, error))
-            return Fail(error);
-        if (!SelectAssets(error) || !LoadKeptEntries(error))
-            return Fail(error);
+        if (!CheckReplaceable(options.preview ? options.output + "/file" : options.output, error)) return Fail(error);
+        if (!SelectAssets(error) || !LoadKeptEntries(error)) return Fail(error);
         if (!options.soundtrack.empty() && !ReadWholeFile(options.soundtrack, readySoundtrack, error))
             return Fail(error);
         StartSoundtrack();
@@ -167,18 +158,15 @@ public:
                 continue;
             }
             ++index;
-            if (!Produce(selected.asset, entry.data, error))   // the message names the entry once
+            if (!Produce(selected.asset, entry.data, error))  // the message names the entry once
                 return Fail(error.compare(0, entry.name.size(), entry.name) == 0 ? error : entry.name + ": " + error);
             std::printf("[%2d/%2d] %-44s %8zu bytes\n", index, drawnCount, entry.name.c_str(), entry.data.size());
             std::fflush(stdout);
-            if (options.preview)
-                continue;
+            if (options.preview) continue;
             entries.push_back(std::move(entry));
         }
-        if (options.preview)
-            return 0;
-        if (!WriteArchive(options.output, entries, error))
-            return Fail(error);
+        if (options.preview) return 0;
+        if (!WriteArchive(options.output, entries, error)) return Fail(error);
         std::printf("velum-content: wrote %s with %zu entries (%d drawn)\n", options.output.c_str(), entries.size(),
                     drawnCount);
         return 0;
@@ -187,7 +175,7 @@ public:
 private:
     struct Selected {
         Asset asset;
-        bool drawn;   // false: kept from the existing archive
+        bool drawn;  // false: kept from the existing archive
     };
 
     // Says why and ends; a soundtrack still rendering is not waited for.
@@ -204,11 +192,9 @@ private:
     bool SelectAssets(std::string& error)
     {
         for (Asset& asset : ShowAssets()) {
-            if (options.preview && !options.withSoundtrack && asset.name == kSoundtrackEntry)
-                continue;
+            if (options.preview && !options.withSoundtrack && asset.name == kSoundtrackEntry) continue;
             const bool drawn = Matches(options.only, asset.name);
-            if (options.preview && !drawn)
-                continue;
+            if (options.preview && !drawn) continue;
             drawnCount += drawn;
             assets.push_back({std::move(asset), drawn});
         }
@@ -222,24 +208,22 @@ private:
     // With --only, every entry not drawn comes from the existing archive: all of them are read first.
     bool LoadKeptEntries(std::string& error)
     {
-        if (options.preview || options.only.empty())
-            return true;
+        if (options.preview || options.only.empty()) return true;
         PackArchive archive;
         const PackResult opened = archive.Open(options.output.c_str(), FileMode::Read);
         if (opened != PackResult::Ok) {
             error = "cannot read " + options.output + " to update it (code " + std::to_string(int(opened)) +
-                    "); write the whole archive first";
+                "); write the whole archive first";
             return false;
         }
         for (const Selected& selected : assets) {
-            if (selected.drawn)
-                continue;
+            if (selected.drawn) continue;
             uint32_t size = 0;
             const char* name = selected.asset.name.c_str();
             std::unique_ptr<uint8_t[]> data = archive.FindEntry(name) >= 0 ? archive.ReadEntry(name, size) : nullptr;
             if (!data) {
                 error = options.output + " holds no readable entry " + selected.asset.name +
-                        "; write the whole archive first";
+                    "; write the whole archive first";
                 return false;
             }
             kept[selected.asset.name].assign(data.get(), data.get() + size);
@@ -249,8 +233,7 @@ private:
 
     void StartSoundtrack()
     {
-        if (!options.soundtrack.empty())
-            return;
+        if (!options.soundtrack.empty()) return;
         for (const Selected& selected : assets)
             if (selected.drawn && selected.asset.name == kSoundtrackEntry) {
                 music = std::async(std::launch::async, [] {
@@ -277,14 +260,12 @@ private:
             }
         } else if (options.preview && asset.IsPicture()) {
             Image image;
-            if (!DrawAsset(asset, image, error))
-                return false;
+            if (!DrawAsset(asset, image, error)) return false;
             data = PpmBytes(image);
         } else if (!ProduceAsset(asset, data, error)) {
             return false;
         }
-        if (!options.preview)
-            return true;
+        if (!options.preview) return true;
         const std::string path = options.output + "/" + FlatName(asset.name) + (asset.IsPicture() ? ".ppm" : "");
         return WriteBytesReplacing(path, data, error);
     }
@@ -302,10 +283,9 @@ private:
 int main(int argc, char** argv)
 try {
     Options options;
-    if (!ParseOptions(argc, argv, options))
-        return Usage();
+    if (!ParseOptions(argc, argv, options)) return Usage();
     return ContentRun(options).Run();
-} catch (const std::bad_alloc&) {   // said without allocating anything more
+} catch (const std::bad_alloc&) {  // said without allocating anything more
     std::fputs("velum-content: not enough memory\n", stderr);
     return 1;
 }

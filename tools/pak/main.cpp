@@ -48,9 +48,8 @@ const char* ResultText(PackResult result)
 
 bool OpenArchive(PackArchive& archive, const std::string& path, std::string& error)
 {
-    const PackResult result = archive.Open(path.c_str(), FileMode::Read);   // the tool never writes it
-    if (result == PackResult::Ok)
-        return true;
+    const PackResult result = archive.Open(path.c_str(), FileMode::Read);  // the tool never writes it
+    if (result == PackResult::Ok) return true;
     error = "cannot open archive " + path + ": " + ResultText(result);
     return false;
 }
@@ -82,8 +81,7 @@ bool IsInside(const fs::path& path, const fs::path& folder)
     std::error_code code;
     const fs::path inner = fs::canonical(path, code);
     const fs::path outer = fs::canonical(folder, code);
-    if (code)
-        return false;
+    if (code) return false;
     const auto mismatch = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
     return mismatch.first == outer.end();
 }
@@ -117,8 +115,7 @@ int List(const std::string& path)
 {
     PackArchive archive;
     std::string error;
-    if (!OpenArchive(archive, path, error))
-        return Fail(error);
+    if (!OpenArchive(archive, path, error)) return Fail(error);
     std::printf("%10s %10s  %s\n", "packed", "unpacked", "name");
     for (int32_t i = 0; i < archive.EntryCount(); ++i) {
         PackEntryInfo info;
@@ -132,8 +129,7 @@ int Verify(const std::string& path)
 {
     PackArchive archive;
     std::string error;
-    if (!OpenArchive(archive, path, error))
-        return Fail(error);
+    if (!OpenArchive(archive, path, error)) return Fail(error);
     int32_t bad = 0;
     for (int32_t i = 0; i < archive.EntryCount(); ++i) {
         PackEntryInfo info;
@@ -152,12 +148,10 @@ int Extract(const std::string& path, const std::string& folder)
 {
     PackArchive archive;
     std::string error;
-    if (!OpenArchive(archive, path, error))
-        return Fail(error);
+    if (!OpenArchive(archive, path, error)) return Fail(error);
     std::error_code code;
     fs::create_directories(folder, code);
-    if (code)
-        return Fail("cannot create folder " + folder + ": " + code.message());
+    if (code) return Fail("cannot create folder " + folder + ": " + code.message());
     int32_t failures = 0;
     for (int32_t i = 0; i < archive.EntryCount(); ++i) {
         PackEntryInfo info;
@@ -181,46 +175,41 @@ int Extract(const std::string& path, const std::string& folder)
             continue;
         }
         const fs::path target = fs::path(folder) / relative;
-        if (!WriteFileReplacing(target.string(), [&](FILE* file) {
-                return std::fwrite(data.get(), 1, size, file) == size;
-            }, error)) {
+        if (!WriteFileReplacing(
+                target.string(), [&](FILE* file) { return std::fwrite(data.get(), 1, size, file) == size; }, error)) {
             Fail(error);
             ++failures;
         }
     }
     if (failures)
-        return Fail(std::to_string(failures) + " of " + std::to_string(archive.EntryCount()) + " entries not extracted");
+        return Fail(std::to_string(failures) + " of " + std::to_string(archive.EntryCount()) +
+                    " entries not extracted");
     return 0;
 }
 
 int Create(const std::string& path, const std::string& folder)
 {
     std::error_code code;
-    if (!fs::is_directory(folder, code))
-        return Fail("cannot create " + path + ": " + folder + " is not a folder");
+    if (!fs::is_directory(folder, code)) return Fail("cannot create " + path + ": " + folder + " is not a folder");
     std::vector<PackEntry> entries;
     fs::recursive_directory_iterator walk(folder, code);
-    if (code)
-        return Fail("cannot read folder " + folder + ": " + code.message());
+    if (code) return Fail("cannot read folder " + folder + ": " + code.message());
     for (const fs::directory_entry& item : walk) {
-        if (!item.is_regular_file(code))
-            continue;
+        if (!item.is_regular_file(code)) continue;
         if (fs::exists(path, code) && fs::equivalent(item.path(), path, code))
-            continue;   // the archive being replaced is not its own entry
+            continue;  // the archive being replaced is not its own entry
         std::string name = fs::relative(item.path(), folder).generic_string();
         if (name.find('\\') != std::string::npos)
             return Fail("cannot store " + item.path().string() + ": a backslash in a file name reads as a folder");
         std::replace(name.begin(), name.end(), '/', '\\');
         PackEntry entry{name, {}};
         std::string error;
-        if (!ReadWholeFile(item.path().string(), entry.data, error))
-            return Fail(error);
+        if (!ReadWholeFile(item.path().string(), entry.data, error)) return Fail(error);
         entries.push_back(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(), [](const PackEntry& a, const PackEntry& b) { return a.name < b.name; });
     std::string error;
-    if (!WritePackArchive(path, entries, error))
-        return Fail("cannot create " + path + ": " + error);
+    if (!WritePackArchive(path, entries, error)) return Fail("cannot create " + path + ": " + error);
     std::printf("%zu entries written to %s\n", entries.size(), path.c_str());
     return 0;
 }
@@ -231,15 +220,12 @@ int Decode(const std::string& source, const std::string* entry, const std::strin
     std::string error;
     if (entry) {
         PackArchive archive;
-        if (!OpenArchive(archive, source, error))
-            return Fail(error);
+        if (!OpenArchive(archive, source, error)) return Fail(error);
         uint32_t size = 0;
         const int32_t index = archive.FindEntry(entry->c_str());
-        if (index < 0)
-            return Fail("no entry " + *entry + " in " + source);
+        if (index < 0) return Fail("no entry " + *entry + " in " + source);
         const std::unique_ptr<uint8_t[]> data = archive.ReadEntryAt(index, size);
-        if (!data)
-            return Fail(archive.GetErrorText());
+        if (!data) return Fail(archive.GetErrorText());
         bytes.assign(data.get(), data.get() + size);
     } else if (!ReadWholeFile(source, bytes, error)) {
         return Fail(error);
@@ -263,22 +249,17 @@ int Usage()
 
 int Run(const std::vector<std::string>& args)
 {
-    if (args.empty())
-        return Usage();
+    if (args.empty()) return Usage();
     const std::string& command = args[0];
     const size_t count = args.size() - 1;
     if (command == "-h" || command == "--help") {
         std::fputs(kUsageText, stdout);
         return 0;
     }
-    if (command == "list" && count == 1)
-        return List(args[1]);
-    if (command == "verify" && count == 1)
-        return Verify(args[1]);
-    if (command == "extract" && (count == 1 || count == 2))
-        return Extract(args[1], count == 2 ? args[2] : ".");
-    if (command == "create" && count == 2)
-        return Create(args[1], args[2]);
+    if (command == "list" && count == 1) return List(args[1]);
+    if (command == "verify" && count == 1) return Verify(args[1]);
+    if (command == "extract" && (count == 1 || count == 2)) return Extract(args[1], count == 2 ? args[2] : ".");
+    if (command == "create" && count == 2) return Create(args[1], args[2]);
     if (command == "decode" && (count == 2 || count == 3))
         return Decode(args[1], count == 3 ? &args[2] : nullptr, args[count]);
     return Usage();
@@ -290,10 +271,10 @@ int main(int argc, char** argv)
 {
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::bad_alloc&) {   // said without allocating anything more
+    } catch (const std::bad_alloc&) {  // said without allocating anything more
         std::fputs("velum-pak: not enough memory\n", stderr);
         return kFailure;
-    } catch (const std::exception& failure) {   // a folder that cannot be walked
+    } catch (const std::exception& failure) {  // a folder that cannot be walked
         return Fail(failure.what());
     }
 }

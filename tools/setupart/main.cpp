@@ -18,10 +18,11 @@ constexpr int W = 512, H = 300;
 const Rgb gold = MakeRgb(0xD8B878), paleGold = MakeRgb(0xF4E2B0), dimGold = MakeRgb(0x6E5E3E);
 const Rgb ink = MakeRgb(0x0C0E16), plum = MakeRgb(0x22182A), slate = MakeRgb(0x141A26);
 const uint32_t keyColour = 0xFF00FF;
-constexpr uint32_t kBackgroundGrainSeed = 7;   // the background's mottling
+constexpr uint32_t kBackgroundGrainSeed = 7;  // the background's mottling
 
 // Signed distance from a pixel centre to a rounded rectangle (negative inside).
-float RoundBoxDistance(float x, float y, float left, float top, float right, float bottom, float radius) {
+float RoundBoxDistance(float x, float y, float left, float top, float right, float bottom, float radius)
+{
     const float cx = (left + right) / 2, cy = (top + bottom) / 2;
     const float hx = (right - left) / 2 - radius, hy = (bottom - top) / 2 - radius;
     const float qx = std::fabs(x - cx) - hx, qy = std::fabs(y - cy) - hy;
@@ -31,7 +32,8 @@ float RoundBoxDistance(float x, float y, float left, float top, float right, flo
 }
 
 // Coverage of a line of width `lineWidth` along a rounded rectangle's edge, or of its inside (lineWidth 0).
-Coverage RoundBox(int w, int h, float left, float top, float right, float bottom, float radius, float lineWidth) {
+Coverage RoundBox(int w, int h, float left, float top, float right, float bottom, float radius, float lineWidth)
+{
     Coverage c(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -42,7 +44,8 @@ Coverage RoundBox(int w, int h, float left, float top, float right, float bottom
 }
 
 Coverage Text(int w, int h, FontFace face, int size, const std::string& text, float tracking, float centreX,
-              int baseline) {
+              int baseline)
+{
     Coverage c(w, h);
     const TextSetter& setter = TextSetter::Shared();
     setter.Draw(c, face, size, centreX - setter.Measure(face, size, text, tracking) / 2, baseline, text, tracking);
@@ -50,7 +53,8 @@ Coverage Text(int w, int h, FontFace face, int size, const std::string& text, fl
 }
 
 // Paints text with a soft glow under it.
-void GlowText(Canvas& canvas, const Coverage& text, Rgb colour, Rgb glow, float glowStrength) {
+void GlowText(Canvas& canvas, const Coverage& text, Rgb colour, Rgb glow, float glowStrength)
+{
     if (glowStrength > 0) {
         Coverage halo = text;
         halo.Dilate(1);
@@ -60,14 +64,16 @@ void GlowText(Canvas& canvas, const Coverage& text, Rgb colour, Rgb glow, float 
     canvas.Paint(text, 0, 0, colour);
 }
 
-Canvas Crop(const Canvas& from, int x, int y, int w, int h) {
+Canvas Crop(const Canvas& from, int x, int y, int w, int h)
+{
     Canvas c(w, h);
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col) c.At(col, row) = from.At(x + col, y + row);
     return c;
 }
 
-bool Save(const Canvas& canvas, const std::string& folder, int number) {
+bool Save(const Canvas& canvas, const std::string& folder, int number)
+{
     Image image(canvas.width, canvas.height);
     canvas.ToImage(image);
     std::vector<uint32_t> rgb(image.pixels.get(), image.pixels.get() + size_t(canvas.width) * canvas.height);
@@ -82,7 +88,8 @@ bool Save(const Canvas& canvas, const std::string& folder, int number) {
     return true;
 }
 
-Canvas Background() {
+Canvas Background()
+{
     Canvas c(W, H);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
@@ -115,7 +122,8 @@ Canvas Background() {
 }
 
 // A label: its text, brighter with a glow when highlighted.
-Canvas Label(const Canvas& background, int x, int y, int w, int h, const std::string& text, bool lit) {
+Canvas Label(const Canvas& background, int x, int y, int w, int h, const std::string& text, bool lit)
+{
     Canvas c = Crop(background, x, y, w, h);
     Coverage t = Text(w, h, FontFace::SansCondensedBold, 15, text, 2.5f, w / 2.0f, h / 2 + 6);
     GlowText(c, t, lit ? paleGold : MakeRgb(0xA89A80), gold, lit ? 0.6f : 0.0f);
@@ -123,7 +131,8 @@ Canvas Label(const Canvas& background, int x, int y, int w, int h, const std::st
 }
 
 // A switch: a lamp, dark when off and glowing amber when on.
-Canvas Switch(const Canvas& background, int x, int y, int w, int h, bool on) {
+Canvas Switch(const Canvas& background, int x, int y, int w, int h, bool on)
+{
     Canvas c = Crop(background, x, y, w, h);
     const float cx = w / 2.0f, cy = h / 2.0f, r = h / 2.0f - 3;
     Coverage ring(w, h), core(w, h), glow(w, h);
@@ -146,13 +155,17 @@ Canvas Switch(const Canvas& background, int x, int y, int w, int h, bool on) {
 }
 
 // A button: a rounded plate with its word, lit when the pointer is over it.
-Canvas Button(const Canvas& background, int x, int y, int w, int h, const std::string& text, bool lit) {
+Canvas Button(const Canvas& background, int x, int y, int w, int h, const std::string& text, bool lit)
+{
     Canvas c = Crop(background, x, y, w, h);
     Coverage plate = RoundBox(w, h, 6, 10, w - 6.0f, h - 10.0f, 14, 0);
-    c.PaintWith(plate, 0, 0, [&](int, int py) {
-        const float t = py / float(h);
-        return lit ? Mix(MakeRgb(0x3A2E3C), MakeRgb(0x1A1420), t) : Mix(MakeRgb(0x221C28), MakeRgb(0x0E0C14), t);
-    }, 0.92f);
+    c.PaintWith(
+        plate, 0, 0,
+        [&](int, int py) {
+            const float t = py / float(h);
+            return lit ? Mix(MakeRgb(0x3A2E3C), MakeRgb(0x1A1420), t) : Mix(MakeRgb(0x221C28), MakeRgb(0x0E0C14), t);
+        },
+        0.92f);
     c.Paint(RoundBox(w, h, 6, 10, w - 6.0f, h - 10.0f, 14, 1.2f), 0, 0, lit ? gold : dimGold);
     Coverage t = Text(w, h, FontFace::SerifBold, 20, text, 4, w / 2.0f, h / 2 + 7);
     GlowText(c, t, lit ? paleGold : MakeRgb(0xB8A684), gold, lit ? 0.7f : 0.0f);
@@ -160,7 +173,8 @@ Canvas Button(const Canvas& background, int x, int y, int w, int h, const std::s
 }
 
 // The icon: a gold "V" on a dark disc, the key colour around it.
-Canvas Icon() {
+Canvas Icon()
+{
     Canvas c(32, 32);
     c.Fill(MakeRgb(keyColour));
     Coverage disc(32, 32), v(32, 32);
@@ -169,18 +183,19 @@ Canvas Icon() {
     FillStroke(v, {9, 9}, {16, 24}, 3.2f);
     FillStroke(v, {23, 9}, {16, 24}, 3.2f);
     c.Paint(v, 0, 0, gold);
-    for (Rgb& p : c.pixel)   // no blended edge against the key colour
+    for (Rgb& p : c.pixel)  // no blended edge against the key colour
         if (p.r > 200 && p.b > 200 && p.g < 80) p = MakeRgb(keyColour);
     return c;
 }
 
 // The pointer: a pale arrow with a dark outline, its tip at the top-left pixel.
-Canvas Pointer() {
+Canvas Pointer()
+{
     Canvas c(32, 32);
     c.Fill(MakeRgb(keyColour));
     const std::vector<Point> outline = {{0, 0}, {0, 19}, {5, 15}, {9, 23}, {12, 22}, {8, 14}, {14, 14}};
-    const std::vector<Point> inside = {{1.2f, 2.8f}, {1.2f, 16.5f}, {5.3f, 13.2f}, {9.6f, 21.3f}, {10.8f, 20.8f},
-                                       {6.5f, 12.9f}, {11.3f, 12.9f}};
+    const std::vector<Point> inside = {{1.2f, 2.8f},   {1.2f, 16.5f}, {5.3f, 13.2f}, {9.6f, 21.3f},
+                                       {10.8f, 20.8f}, {6.5f, 12.9f}, {11.3f, 12.9f}};
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             auto in = [&](const std::vector<Point>& poly) {
@@ -192,15 +207,18 @@ Canvas Pointer() {
                         odd = !odd;
                 return odd;
             };
-            if (in(inside)) c.At(x, y) = paleGold;
-            else if (in(outline) || (x == 0 && y < 20)) c.At(x, y) = MakeRgb(0x101018);
+            if (in(inside))
+                c.At(x, y) = paleGold;
+            else if (in(outline) || (x == 0 && y < 20))
+                c.At(x, y) = MakeRgb(0x101018);
         }
     return c;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) try {
+int main(int argc, char** argv)
+try {
     if (argc != 2) {
         std::fprintf(stderr, "usage: velum-setupart OUTDIR\n");
         return 2;
@@ -211,7 +229,7 @@ int main(int argc, char** argv) try {
     }
     const std::string out = argv[1];
     std::string error;
-    if (!CheckReplaceable(out + "/setup_128.bmp", error)) {   // the folder takes files before anything is drawn
+    if (!CheckReplaceable(out + "/setup_128.bmp", error)) {  // the folder takes files before anything is drawn
         std::fprintf(stderr, "velum-setupart: %s\n", error.c_str());
         return 1;
     }
@@ -227,7 +245,7 @@ int main(int argc, char** argv) try {
     }
     ok = ok && Save(Icon(), out, 128) && Save(Pointer(), out, 145);
     return ok ? 0 : 1;
-} catch (const std::bad_alloc&) {   // said without allocating anything more
+} catch (const std::bad_alloc&) {  // said without allocating anything more
     std::fputs("velum-setupart: not enough memory\n", stderr);
     return 1;
 }

@@ -8,16 +8,18 @@
 
 namespace {
 
-constexpr uint32_t keyColour = 0xFF00FF;   // transparent in the icon and the cursor
+constexpr uint32_t keyColour = 0xFF00FF;  // transparent in the icon and the cursor
 
-bool LoadPicture(const char* type, uint32_t number, Image& image) {
+bool LoadPicture(const char* type, uint32_t number, Image& image)
+{
     platform::ResourceBytes bytes;
     if (!platform::FindResource(type, number, bytes) || bytes.size > 0xFFFFFFFFu) return false;
     return image.Load(bytes.data, static_cast<uint32_t>(bytes.size)) == 1 && image.IsUsable();
 }
 
 // The icon and the cursor: the key colour becomes transparent, every other pixel opaque.
-bool LoadKeyedPicture(const char* type, uint32_t number, Image& image) {
+bool LoadKeyedPicture(const char* type, uint32_t number, Image& image)
+{
     if (!LoadPicture(type, number, image)) return false;
     uint32_t* p = image.pixels.get();
     for (size_t i = 0, n = static_cast<size_t>(image.width) * image.height; i < n; ++i)
@@ -27,15 +29,20 @@ bool LoadKeyedPicture(const char* type, uint32_t number, Image& image) {
 
 // A rounded rectangle: right and bottom exclusive, corners cut by ellipses of cornerW x cornerH.
 bool InRoundRect(int32_t px, int32_t py, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t cornerW,
-                 int32_t cornerH) {
+                 int32_t cornerH)
+{
     if (px < left || px >= right || py < top || py >= bottom) return false;
     const double rx = cornerW / 2.0, ry = cornerH / 2.0;
     const double x = px + 0.5, y = py + 0.5;
     double cx = x, cy = y;
-    if (x < left + rx) cx = left + rx;
-    else if (x > right - rx) cx = right - rx;
-    if (y < top + ry) cy = top + ry;
-    else if (y > bottom - ry) cy = bottom - ry;
+    if (x < left + rx)
+        cx = left + rx;
+    else if (x > right - rx)
+        cx = right - rx;
+    if (y < top + ry)
+        cy = top + ry;
+    else if (y > bottom - ry)
+        cy = bottom - ry;
     const double dx = (x - cx) / rx, dy = (y - cy) / ry;
     return dx * dx + dy * dy <= 1.0;
 }
@@ -43,33 +50,35 @@ bool InRoundRect(int32_t px, int32_t py, int32_t left, int32_t top, int32_t righ
 }  // namespace
 
 const SetupElement SetupDialog::elements[6] = {
-    {282, 191, 137, 138, 120, 83, 150},   // quit button
-    {53, 190, 135, 136, 127, 86, 150},    // start button
-    {139, 98, 141, 142, 97, 30, 150},     // sound label
-    {137, 161, 133, 134, 171, 28, 171},   // full-screen label
-    {252, 105, 139, 140, 35, 28, 100},    // sound switch
-    {315, 165, 130, 131, 36, 26, 100},    // full-screen switch
+    {282, 191, 137, 138, 120, 83, 150},  // quit button
+    {53, 190, 135, 136, 127, 86, 150},   // start button
+    {139, 98, 141, 142, 97, 30, 150},    // sound label
+    {137, 161, 133, 134, 171, 28, 171},  // full-screen label
+    {252, 105, 139, 140, 35, 28, 100},   // sound switch
+    {315, 165, 130, 131, 36, 26, 100},   // full-screen switch
 };
 const SetupZone SetupDialog::quitZone = {282, 191, 402, 274};
 const SetupZone SetupDialog::startZone = {53, 190, 180, 276};
 const SetupZone SetupDialog::soundZone = {139, 98, 229, 128};
 const SetupZone SetupDialog::fullScreenZone = {137, 161, 308, 189};
 
-SetupDialog::SetupDialog() {
+SetupDialog::SetupDialog()
+{
     iconLoaded = LoadKeyedPicture("ICON", iconResource, icon);
     cursorLoaded = LoadKeyedPicture("CURSOR", cursorResource, cursor);
 }
 
 SetupDialog::~SetupDialog() = default;
 
-std::vector<uint8_t> SetupDialog::WindowShape() {
+std::vector<uint8_t> SetupDialog::WindowShape()
+{
     struct Box {
-        int32_t left, top, right, bottom, corner;   // corner 0: a plain rectangle
+        int32_t left, top, right, bottom, corner;  // corner 0: a plain rectangle
     };
     static const Box boxes[] = {
-        {25, 47, 455, 252, 0},
-        {0, 22, 50, 71, 50}, {0, 227, 50, 277, 50}, {430, 227, 480, 277, 50}, {430, 22, 480, 72, 50},
-        {0, 47, 50, 252, 0}, {430, 47, 480, 252, 0}, {25, 22, 455, 72, 0}, {25, 252, 455, 277, 0},
+        {25, 47, 455, 252, 0},    {0, 22, 50, 71, 50},    {0, 227, 50, 277, 50},
+        {430, 227, 480, 277, 50}, {430, 22, 480, 72, 50}, {0, 47, 50, 252, 0},
+        {430, 47, 480, 252, 0},   {25, 22, 455, 72, 0},   {25, 252, 455, 277, 0},
     };
     std::vector<uint8_t> mask(static_cast<size_t>(width) * height, 0);
     for (int32_t y = 0; y < height; ++y)
@@ -85,7 +94,8 @@ std::vector<uint8_t> SetupDialog::WindowShape() {
     return mask;
 }
 
-int32_t SetupDialog::DoModal() {
+int32_t SetupDialog::DoModal()
+{
     const platform::IconPixels iconPixels = {icon.pixels.get(), icon.width, icon.height};
     window = platform::CreateAppWindow(".:Velum:. Setup", width, height, WindowProcedure, this,
                                        iconLoaded ? &iconPixels : nullptr);
@@ -104,7 +114,7 @@ int32_t SetupDialog::DoModal() {
             if (message.kind == platform::MessageKind::Quit) break;
             platform::DispatchAppMessage(message);
         } else if (platform::InterruptRequested()) {
-            break;   // Ctrl+C: the dialog closes without the show
+            break;  // Ctrl+C: the dialog closes without the show
         } else {
             platform::Sleep(10);
         }
@@ -116,7 +126,8 @@ int32_t SetupDialog::DoModal() {
     return 0;
 }
 
-bool SetupDialog::OnInitDialog() {
+bool SetupDialog::OnInitDialog()
+{
     SetCursor();
     const std::vector<uint8_t> shape = WindowShape();
     platform::ShapeAppWindow(window, shape.data(), width, height);
@@ -132,8 +143,9 @@ bool SetupDialog::OnInitDialog() {
     return true;
 }
 
-intptr_t SetupDialog::WindowProcedure(void* context, platform::Handle window, platform::MessageKind kind, uintptr_t wParam,
-                                      intptr_t lParam) {
+intptr_t SetupDialog::WindowProcedure(void* context, platform::Handle window, platform::MessageKind kind,
+                                      uintptr_t wParam, intptr_t lParam)
+{
     using platform::MessageKind;
     SetupDialog* d = static_cast<SetupDialog*>(context);
     if (!d || d->window != window) return platform::DefaultWindowProc(window, kind, wParam, lParam);
@@ -146,7 +158,7 @@ intptr_t SetupDialog::WindowProcedure(void* context, platform::Handle window, pl
     case MessageKind::SetCursor: d->SetCursor(); return 1;
     case MessageKind::Close: d->ended = true; return 0;
     case MessageKind::KeyDown:
-    case MessageKind::SysKeyDown:   // with Alt held, as without
+    case MessageKind::SysKeyDown:  // with Alt held, as without
         if (wParam == platform::KeyEscape || wParam == platform::KeyReturn) d->ended = true;
         return 0;
     case MessageKind::Destroy: return 0;
@@ -155,7 +167,8 @@ intptr_t SetupDialog::WindowProcedure(void* context, platform::Handle window, pl
 }
 
 // Where the pointer is on the desktop; without the backend's word, the message's point on the window's place.
-void SetupDialog::PointerPosition(int32_t clientX, int32_t clientY, int32_t& x, int32_t& y) const {
+void SetupDialog::PointerPosition(int32_t clientX, int32_t clientY, int32_t& x, int32_t& y) const
+{
     if (platform::GetPointerPosition(x, y)) return;
     platform::Rect r;
     platform::GetAppWindowRect(window, r);
@@ -163,7 +176,8 @@ void SetupDialog::PointerPosition(int32_t clientX, int32_t clientY, int32_t& x, 
     y = r.top + clientY;
 }
 
-void SetupDialog::OnMouseMove(uintptr_t flags, int32_t x, int32_t y) {
+void SetupDialog::OnMouseMove(uintptr_t flags, int32_t x, int32_t y)
+{
     quitHighlight = quitZone.Contains(x, y);
     startRequested = startZone.Contains(x, y);
     soundHighlight = soundZone.Contains(x, y);
@@ -175,7 +189,7 @@ void SetupDialog::OnMouseMove(uintptr_t flags, int32_t x, int32_t y) {
     } else {
         fullScreenHighlight = 0;
         const uintptr_t held = platform::MouseLeft | platform::MouseRight | platform::MouseMiddle |
-                               platform::MouseShift | platform::MouseControl;
+            platform::MouseShift | platform::MouseControl;
         if (!overButton && (flags & held) == platform::MouseLeft) {
             platform::Rect r;
             if (platform::GetAppWindowRect(window, r))
@@ -188,9 +202,13 @@ void SetupDialog::OnMouseMove(uintptr_t flags, int32_t x, int32_t y) {
     Paint();
 }
 
-void SetupDialog::OnLButtonDown() { platform::CaptureAppMouse(window, true); }
+void SetupDialog::OnLButtonDown()
+{
+    platform::CaptureAppMouse(window, true);
+}
 
-void SetupDialog::OnLButtonUp(int32_t x, int32_t y) {
+void SetupDialog::OnLButtonUp(int32_t x, int32_t y)
+{
     platform::CaptureAppMouse(window, false);
     if (soundZone.Contains(x, y)) soundOption = !soundOption;
     if (fullScreenZone.Contains(x, y)) fullScreenOption = !fullScreenOption;
@@ -207,7 +225,8 @@ void SetupDialog::OnLButtonUp(int32_t x, int32_t y) {
     Paint();
 }
 
-int32_t SetupDialog::ElementState(int32_t i) const {
+int32_t SetupDialog::ElementState(int32_t i) const
+{
     switch (i) {
     case QuitButton: return quitHighlight;
     case StartButton: return startRequested;
@@ -219,12 +238,14 @@ int32_t SetupDialog::ElementState(int32_t i) const {
     }
 }
 
-void SetupDialog::SetCursor() {
+void SetupDialog::SetCursor()
+{
     if (!cursorLoaded || !window) return;
     platform::SetAppWindowCursor(window, {cursor.pixels.get(), cursor.width, cursor.height}, 0, 0);
 }
 
-void SetupDialog::Paint() {
+void SetupDialog::Paint()
+{
     picture.assign(static_cast<size_t>(width) * height, 0xFF000000u);
     auto copy = [&](const Image& src, int32_t x, int32_t y, int32_t box) {
         // The copy box may be larger than the picture: only the picture's own pixels are copied.

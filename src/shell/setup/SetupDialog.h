@@ -27,10 +27,10 @@ class SetupDialog {
 public:
     static constexpr int32_t width = 512, height = 300;
     static constexpr uint32_t backgroundBitmap = 132, iconResource = 128, cursorResource = 145;
-    static const SetupElement elements[6];   // in drawing order
+    static const SetupElement elements[6];  // in drawing order
     static const SetupZone quitZone, startZone, soundZone, fullScreenZone;
 
-    SetupDialog();   // loads the icon and the cursor
+    SetupDialog();  // loads the icon and the cursor
     SetupDialog(const SetupDialog&) = delete;
     SetupDialog& operator=(const SetupDialog&) = delete;
     ~SetupDialog();
@@ -59,13 +59,13 @@ public:
     int32_t quitHighlight = 0;
     int32_t soundHighlight = 0;
     int32_t fullScreenHighlight = 0;
-    int32_t lastCursorX = 0, lastCursorY = 0;   // the pointer on the desktop at the last mouse move
+    int32_t lastCursorX = 0, lastCursorY = 0;  // the pointer on the desktop at the last mouse move
     platform::Handle window = 0;
 
 private:
     // `context` is the dialog that made the window.
-    static intptr_t WindowProcedure(void* context, platform::Handle window, platform::MessageKind kind, uintptr_t wParam,
-                                    intptr_t lParam);
+    static intptr_t WindowProcedure(void* context, platform::Handle window, platform::MessageKind kind,
+                                    uintptr_t wParam, intptr_t lParam);
     void PointerPosition(int32_t clientX, int32_t clientY, int32_t& x, int32_t& y) const;
     void SetCursor();
 

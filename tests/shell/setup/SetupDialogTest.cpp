@@ -1,9 +1,9 @@
 // The setup dialog on the headless backend: scripted mouse and keys, its pictures from a test resource table.
+#include "shell/setup/SetupDialog.h"
 #include "platform/Backend.h"
 #include "platform/Resources.h"
 #include "platform/SetupHeadless.h"
 #include "shell/setup/DemoApp.h"
-#include "shell/setup/SetupDialog.h"
 
 #include "BmpFile.h"
 
@@ -20,11 +20,15 @@ using platform::MouseLeft;
 constexpr uint32_t backgroundColour = 0x203040;
 
 // Each state bitmap is one colour that names it: 0x00AA00nn for bitmap nn.
-uint32_t ColourOf(uint32_t bitmap) { return 0xAA0000 | bitmap; }
+uint32_t ColourOf(uint32_t bitmap)
+{
+    return 0xAA0000 | bitmap;
+}
 
 class SetupDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         AddBitmap("BITMAP", SetupDialog::backgroundBitmap, 512, 300, backgroundColour);
         for (const SetupElement& e : SetupDialog::elements) {
             AddBitmap("BITMAP", e.offBitmap, e.width, e.height, ColourOf(e.offBitmap));
@@ -38,13 +42,15 @@ protected:
         backend = owned.get();
         platform::UseBackend(std::move(owned));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         platform::ReleaseBackend();
         platform::UnregisterResourceTable(table);
     }
 
     // A picture of one colour; with `inner`, its top-left quarter has that colour instead.
-    void AddBitmap(const char* type, uint32_t number, int32_t w, int32_t h, uint32_t colour, uint32_t inner = 0) {
+    void AddBitmap(const char* type, uint32_t number, int32_t w, int32_t h, uint32_t colour, uint32_t inner = 0)
+    {
         std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, colour);
         if (inner)
             for (int32_t y = 0; y < h / 2; ++y)
@@ -55,14 +61,17 @@ protected:
     }
 
     // The window opens centred on the 1024 x 740 desktop; scripts are given in client coordinates.
-    void Mouse(MessageKind kind, uint32_t flags, int32_t x, int32_t y) {
+    void Mouse(MessageKind kind, uint32_t flags, int32_t x, int32_t y)
+    {
         backend->ScriptMouse(kind, flags, originX + x, originY + y);
     }
-    void Click(int32_t x, int32_t y) {
+    void Click(int32_t x, int32_t y)
+    {
         Mouse(MessageKind::LButtonDown, MouseLeft, x, y);
         Mouse(MessageKind::LButtonUp, 0, x, y);
     }
-    uint32_t PaintedAt(int32_t x, int32_t y) const {
+    uint32_t PaintedAt(int32_t x, int32_t y) const
+    {
         return backend->painted[static_cast<size_t>(y) * SetupDialog::width + x] & 0xFFFFFF;
     }
 
@@ -74,15 +83,16 @@ protected:
     const int32_t originX = (1024 - 512) / 2, originY = (740 - 300) / 2;
 };
 
-TEST_F(SetupDialogTest, OpensShapedCaptionedWithItsPicturesAndOptionsOn) {
-    Mouse(MessageKind::MouseMove, 0, 5, 5);   // in the window, over nothing
+TEST_F(SetupDialogTest, OpensShapedCaptionedWithItsPicturesAndOptionsOn)
+{
+    Mouse(MessageKind::MouseMove, 0, 5, 5);  // in the window, over nothing
     backend->ScriptKey(platform::KeyEscape);
     SetupDialog dialog;
     EXPECT_EQ(dialog.DoModal(), 0);
     EXPECT_EQ(dialog.startRequested, 0);
     EXPECT_EQ(dialog.soundOption, 1);
     EXPECT_EQ(dialog.fullScreenOption, 1);
-    EXPECT_EQ(backend->WindowCount(), 0u);   // the window is gone when DoModal returns
+    EXPECT_EQ(backend->WindowCount(), 0u);  // the window is gone when DoModal returns
 
     ASSERT_EQ(backend->paintedWidth, 512);
     ASSERT_EQ(backend->paintedHeight, 300);
@@ -97,11 +107,12 @@ TEST_F(SetupDialogTest, OpensShapedCaptionedWithItsPicturesAndOptionsOn) {
     EXPECT_EQ(PaintedAt(282 + 120, 191), backgroundColour);
 
     ASSERT_EQ(backend->cursorWidth, 32);
-    EXPECT_EQ(backend->cursor[0], 0xFFFFFFFFu);        // drawn part: opaque
-    EXPECT_EQ(backend->cursor[31 * 32 + 31], 0u);      // key colour: transparent
+    EXPECT_EQ(backend->cursor[0], 0xFFFFFFFFu);    // drawn part: opaque
+    EXPECT_EQ(backend->cursor[31 * 32 + 31], 0u);  // key colour: transparent
 }
 
-TEST_F(SetupDialogTest, ShapeIsTheUnionOfRectanglesAndRoundedCorners) {
+TEST_F(SetupDialogTest, ShapeIsTheUnionOfRectanglesAndRoundedCorners)
+{
     const std::vector<uint8_t> shape = SetupDialog::WindowShape();
     ASSERT_EQ(shape.size(), 512u * 300u);
     struct Case {
@@ -120,12 +131,13 @@ TEST_F(SetupDialogTest, ShapeIsTheUnionOfRectanglesAndRoundedCorners) {
     EXPECT_EQ(backend->shape, shape);
 }
 
-TEST_F(SetupDialogTest, ReleasesToggleTheSwitchesOnlyInsideTheInclusiveZones) {
+TEST_F(SetupDialogTest, ReleasesToggleTheSwitchesOnlyInsideTheInclusiveZones)
+{
     struct Case {
         int32_t x, y;
         int32_t sound, fullScreen;
     } cases[] = {
-        {229, 128, 0, 1}, {230, 128, 1, 1}, {139, 98, 0, 1}, {138, 98, 1, 1}, {139, 97, 1, 1},
+        {229, 128, 0, 1}, {230, 128, 1, 1}, {139, 98, 0, 1},  {138, 98, 1, 1},  {139, 97, 1, 1},
         {137, 161, 1, 0}, {308, 189, 1, 0}, {309, 189, 1, 1}, {308, 190, 1, 1}, {10, 150, 1, 1},
     };
     for (const Case& c : cases) {
@@ -138,7 +150,8 @@ TEST_F(SetupDialogTest, ReleasesToggleTheSwitchesOnlyInsideTheInclusiveZones) {
     }
 }
 
-TEST_F(SetupDialogTest, SoundLabelClicksFlipTheSwitchAndItsPicture) {
+TEST_F(SetupDialogTest, SoundLabelClicksFlipTheSwitchAndItsPicture)
+{
     Click(150, 110);
     backend->ScriptKey(platform::KeyEscape);
     SetupDialog once;
@@ -155,14 +168,16 @@ TEST_F(SetupDialogTest, SoundLabelClicksFlipTheSwitchAndItsPicture) {
     EXPECT_EQ(PaintedAt(252, 105), ColourOf(140));
 }
 
-TEST_F(SetupDialogTest, HighlightsFollowThePointer) {
+TEST_F(SetupDialogTest, HighlightsFollowThePointer)
+{
     struct Case {
         int32_t x, y;
-        int32_t element;   // the one highlighted, -1 none
-    } cases[] = {{282, 191, QuitButton}, {402, 274, QuitButton}, {180, 276, StartButton}, {181, 276, -1},
-                 {229, 98, SoundLabel},  {200, 175, FullScreenLabel}, {10, 150, -1}};
+        int32_t element;  // the one highlighted, -1 none
+    } cases[] = {{282, 191, QuitButton}, {402, 274, QuitButton}, {180, 276, StartButton},
+                 {181, 276, -1},         {229, 98, SoundLabel},  {200, 175, FullScreenLabel},
+                 {10, 150, -1}};
     for (const Case& c : cases) {
-        Mouse(MessageKind::MouseMove, 0, 150, 110);   // over the sound label first
+        Mouse(MessageKind::MouseMove, 0, 150, 110);  // over the sound label first
         Mouse(MessageKind::MouseMove, 0, c.x, c.y);
         backend->ScriptKey(platform::KeyEscape);
         SetupDialog dialog;
@@ -175,9 +190,10 @@ TEST_F(SetupDialogTest, HighlightsFollowThePointer) {
     }
 }
 
-TEST_F(SetupDialogTest, DraggingMovesTheWindowOnlyFromOutsideTheZonesWithTheLeftButtonAlone) {
+TEST_F(SetupDialogTest, DraggingMovesTheWindowOnlyFromOutsideTheZonesWithTheLeftButtonAlone)
+{
     struct Case {
-        int32_t x, y;      // where the press happens; the pointer then moves by (+10, +5)
+        int32_t x, y;  // where the press happens; the pointer then moves by (+10, +5)
         uint32_t flags;
         bool moves;
     } cases[] = {
@@ -205,19 +221,27 @@ TEST_F(SetupDialogTest, DraggingMovesTheWindowOnlyFromOutsideTheZonesWithTheLeft
     }
 }
 
-TEST_F(SetupDialogTest, TheShowRunsWithFullScreenThenSoundOnlyWhenStartWasRequested) {
+TEST_F(SetupDialogTest, TheShowRunsWithFullScreenThenSoundOnlyWhenStartWasRequested)
+{
     struct Case {
         const char* what;
         std::vector<std::pair<int32_t, int32_t>> clicks;
-        platform::Key closingKey;   // KeyOther: the last click closes
-        int32_t moveX, moveY;       // where the pointer rests before the key
+        platform::Key closingKey;  // KeyOther: the last click closes
+        int32_t moveX, moveY;      // where the pointer rests before the key
         bool runs;
         int32_t fullScreen, sound;
     } cases[] = {
         {"start", {{100, 230}}, platform::KeyOther, 0, 0, true, 1, 1},
         {"full screen off, start", {{200, 175}, {100, 230}}, platform::KeyOther, 0, 0, true, 0, 1},
         {"sound off, start", {{150, 110}, {100, 230}}, platform::KeyOther, 0, 0, true, 1, 0},
-        {"sound off, full screen off, start", {{150, 110}, {200, 175}, {53, 190}}, platform::KeyOther, 0, 0, true, 0, 0},
+        {"sound off, full screen off, start",
+         {{150, 110}, {200, 175}, {53, 190}},
+         platform::KeyOther,
+         0,
+         0,
+         true,
+         0,
+         0},
         {"quit", {{150, 110}, {402, 274}}, platform::KeyOther, 0, 0, false, 0, 0},
         {"Escape over start", {}, platform::KeyEscape, 120, 250, true, 1, 1},
         {"Enter over start", {{200, 175}}, platform::KeyReturn, 53, 276, true, 0, 1},
@@ -249,11 +273,12 @@ TEST_F(SetupDialogTest, TheShowRunsWithFullScreenThenSoundOnlyWhenStartWasReques
 }
 
 // A desktop delivers every waiting event at once: what is queued behind a release on START or QUIT does not undo it.
-TEST_F(SetupDialogTest, ReleaseOnStartOrQuitDecidesWhateverIsQueuedBehindIt) {
+TEST_F(SetupDialogTest, ReleaseOnStartOrQuitDecidesWhateverIsQueuedBehindIt)
+{
     const struct {
         const char* what;
         int32_t x, y;
-        int32_t restX, restY;   // where the pointer moves right after the release
+        int32_t restX, restY;  // where the pointer moves right after the release
         bool runs;
     } cases[] = {
         {"start, then a move off it", 100, 230, 10, 150, true},
@@ -272,7 +297,8 @@ TEST_F(SetupDialogTest, ReleaseOnStartOrQuitDecidesWhateverIsQueuedBehindIt) {
     }
 }
 
-TEST_F(SetupDialogTest, AWindowThatCannotOpenRunsNoShow) {
+TEST_F(SetupDialogTest, AWindowThatCannotOpenRunsNoShow)
+{
     backend->FailStep(platform::Step::Window);
     bool ran = false;
     DemoApp app([&](int32_t, int32_t) { ran = true; });
@@ -281,7 +307,8 @@ TEST_F(SetupDialogTest, AWindowThatCannotOpenRunsNoShow) {
     EXPECT_FALSE(ran);
 }
 
-TEST_F(SetupDialogTest, MissingPicturesAreNotDrawn) {
+TEST_F(SetupDialogTest, MissingPicturesAreNotDrawn)
+{
     platform::UnregisterResourceTable(table);
     backend->ScriptKey(platform::KeyEscape);
     SetupDialog dialog;

@@ -85,8 +85,7 @@ struct Generator {
     int32_t HeldSteps(const char* pattern, int32_t length, int32_t i, int32_t step) const
     {
         int32_t steps = 1;
-        while (step + steps < to && pattern[(i + steps) % length] == '-')
-            ++steps;
+        while (step + steps < to && pattern[(i + steps) % length] == '-') ++steps;
         return steps;
     }
 
@@ -105,10 +104,8 @@ struct Generator {
             for (int32_t step = from; step < to; ++step) {
                 const int32_t i = FloorMod(step - section.anchor, length);
                 const char c = layer.pattern[i];
-                if (c == '.' || c == '-')
-                    continue;
-                if (!Emit(c, i, length, step, count++, error))
-                    return false;
+                if (c == '.' || c == '-') continue;
+                if (!Emit(c, i, length, step, count++, error)) return false;
             }
             return true;
         }
@@ -122,7 +119,8 @@ struct Generator {
                 } else {
                     const size_t n = chord.tones.size();
                     for (size_t k = 0; k < n; ++k) {
-                        const float spread = n > 1 ? 2.0f * static_cast<float>(k) / static_cast<float>(n - 1) - 1.0f : 0.0f;
+                        const float spread =
+                            n > 1 ? 2.0f * static_cast<float>(k) / static_cast<float>(n - 1) - 1.0f : 0.0f;
                         Add(step, end - step, static_cast<float>(chord.tones[k] + layer.transpose), 1.0f,
                             spread * layer.pan);
                     }
@@ -132,11 +130,9 @@ struct Generator {
             return true;
         case LayerKind::Melody: {
             std::vector<MelodyNote> melody;
-            if (!ParseMelody(layer.pattern, melody, error))
-                return false;
+            if (!ParseMelody(layer.pattern, melody, error)) return false;
             int32_t cycle = 0;
-            for (const MelodyNote& m : melody)
-                cycle += m.steps;
+            for (const MelodyNote& m : melody) cycle += m.steps;
             if (cycle == 0) {
                 error = "empty melody";
                 return false;
@@ -144,8 +140,7 @@ struct Generator {
             for (int32_t base = from; base < to; base += cycle) {
                 int32_t step = base;
                 for (const MelodyNote& m : melody) {
-                    if (step >= to)
-                        break;
+                    if (step >= to) break;
                     if (m.note >= 0)
                         Add(step, std::min(m.steps, to - step), static_cast<float>(m.note + layer.transpose), 1.0f,
                             layer.pan);
@@ -171,9 +166,7 @@ struct Generator {
             }
             return true;
         }
-        case LayerKind::Sweep:
-            Add(from, to - from, 60.0f, 1.0f, 0.0f);
-            return true;
+        case LayerKind::Sweep: Add(from, to - from, 60.0f, 1.0f, 0.0f); return true;
         }
         return true;
     }
@@ -216,8 +209,7 @@ struct Generator {
 
 int32_t ResolveBound(int32_t bound, const Section& section)
 {
-    if (bound == kEnd)
-        return section.end;
+    if (bound == kEnd) return section.end;
     return bound >= 0 ? section.start + bound : section.end + bound;
 }
 
@@ -228,8 +220,7 @@ bool ArrangeSection(const Section& section, Prng& prng, std::vector<Note>& notes
     for (const Layer& layer : section.layers) {
         std::vector<Chord> chords;
         const int32_t chordSteps = layer.chords != nullptr ? layer.chordSteps : section.chordSteps;
-        if (!ParseChords(layer.chords != nullptr ? layer.chords : section.chords, chords, error) ||
-            chordSteps <= 0) {
+        if (!ParseChords(layer.chords != nullptr ? layer.chords : section.chords, chords, error) || chordSteps <= 0) {
             error = std::string(section.name) + ": " + (chordSteps <= 0 ? "no chord length" : error);
             return false;
         }
@@ -251,11 +242,9 @@ bool ArrangeSection(const Section& section, Prng& prng, std::vector<Note>& notes
 bool ParseNoteName(const std::string& text, int32_t& note)
 {
     static const int32_t kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
-    if (text.size() < 2)
-        return false;
+    if (text.size() < 2) return false;
     const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-    if (letter < 'a' || letter > 'g')
-        return false;
+    if (letter < 'a' || letter > 'g') return false;
     int32_t value = kSemitone[letter - 'a'];
     size_t i = 1;
     if (text[i] == '#') {
@@ -265,8 +254,7 @@ bool ParseNoteName(const std::string& text, int32_t& note)
         --value;
         ++i;
     }
-    if (i + 1 != text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
-        return false;
+    if (i + 1 != text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
     note = value + 12 * (text[i] - '0' + 1);
     return true;
 }
@@ -281,8 +269,7 @@ bool ForEachToken(const char* text, ParseFn parse)
     std::istringstream in(text);
     std::string token;
     while (in >> token) {
-        if (!parse(token, token.find(':')))
-            return false;
+        if (!parse(token, token.find(':'))) return false;
     }
     return true;
 }
@@ -328,8 +315,7 @@ bool ParseChords(const char* text, std::vector<Chord>& chords, std::string& erro
         chords.push_back(chord);
         return true;
     });
-    if (!read)
-        return false;
+    if (!read) return false;
     if (chords.empty()) {
         error = "empty chord progression";
         return false;

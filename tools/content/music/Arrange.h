@@ -33,17 +33,45 @@ struct Layer {
     float gainFrom = 1.0f, gainTo = 1.0f;
     float brightFrom = 0.5f, brightTo = 0.5f;
     int32_t transpose = 0;
-    float pan = 0.0f;  // arpeggios and hats alternate between +pan and -pan; pads spread over ±pan
+    float pan = 0.0f;              // arpeggios and hats alternate between +pan and -pan; pads spread over ±pan
     const char* chords = nullptr;  // instead of the section's
     int32_t chordSteps = 0;
 
-    Layer Span(int32_t f, int32_t t) const { Layer c = *this; c.from = f; c.to = t; return c; }
-    Layer Gain(float a, float b) const { Layer c = *this; c.gainFrom = a; c.gainTo = b; return c; }
+    Layer Span(int32_t f, int32_t t) const
+    {
+        Layer c = *this;
+        c.from = f;
+        c.to = t;
+        return c;
+    }
+    Layer Gain(float a, float b) const
+    {
+        Layer c = *this;
+        c.gainFrom = a;
+        c.gainTo = b;
+        return c;
+    }
     Layer Gain(float a) const { return Gain(a, a); }
-    Layer Bright(float a, float b) const { Layer c = *this; c.brightFrom = a; c.brightTo = b; return c; }
+    Layer Bright(float a, float b) const
+    {
+        Layer c = *this;
+        c.brightFrom = a;
+        c.brightTo = b;
+        return c;
+    }
     Layer Bright(float a) const { return Bright(a, a); }
-    Layer Shift(int32_t semitones) const { Layer c = *this; c.transpose = semitones; return c; }
-    Layer Pan(float p) const { Layer c = *this; c.pan = p; return c; }
+    Layer Shift(int32_t semitones) const
+    {
+        Layer c = *this;
+        c.transpose = semitones;
+        return c;
+    }
+    Layer Pan(float p) const
+    {
+        Layer c = *this;
+        c.pan = p;
+        return c;
+    }
     Layer Chords(const char* text, int32_t steps) const
     {
         Layer c = *this;
@@ -53,14 +81,38 @@ struct Layer {
     }
 };
 
-inline Layer Drum(Instrument instrument, const char* pattern) { return {LayerKind::Drum, instrument, pattern}; }
-inline Layer Bass(const char* pattern) { return {LayerKind::Bass, Instrument::Bass, pattern}; }
-inline Layer Arp(const char* pattern) { return {LayerKind::Arp, Instrument::Pluck, pattern}; }
-inline Layer Pad() { return Layer{LayerKind::Pad, Instrument::Pad, ""}.Pan(0.5f); }
-inline Layer Drone() { return Layer{LayerKind::Root, Instrument::Drone, ""}.Shift(12); }
-inline Layer Tune(Instrument instrument, const char* melody) { return {LayerKind::Melody, instrument, melody}; }
-inline Layer Hits(Instrument instrument, const char* steps) { return {LayerKind::Hits, instrument, steps}; }
-inline Layer Riser(int32_t from, int32_t to) { return Layer{LayerKind::Sweep, Instrument::Riser, ""}.Span(from, to).Gain(0.8f); }
+inline Layer Drum(Instrument instrument, const char* pattern)
+{
+    return {LayerKind::Drum, instrument, pattern};
+}
+inline Layer Bass(const char* pattern)
+{
+    return {LayerKind::Bass, Instrument::Bass, pattern};
+}
+inline Layer Arp(const char* pattern)
+{
+    return {LayerKind::Arp, Instrument::Pluck, pattern};
+}
+inline Layer Pad()
+{
+    return Layer{LayerKind::Pad, Instrument::Pad, ""}.Pan(0.5f);
+}
+inline Layer Drone()
+{
+    return Layer{LayerKind::Root, Instrument::Drone, ""}.Shift(12);
+}
+inline Layer Tune(Instrument instrument, const char* melody)
+{
+    return {LayerKind::Melody, instrument, melody};
+}
+inline Layer Hits(Instrument instrument, const char* steps)
+{
+    return {LayerKind::Hits, instrument, steps};
+}
+inline Layer Riser(int32_t from, int32_t to)
+{
+    return Layer{LayerKind::Sweep, Instrument::Riser, ""}.Span(from, to).Gain(0.8f);
+}
 
 struct Section {
     const char* name;
@@ -81,7 +133,7 @@ bool ParseNoteName(const std::string& text, int32_t& note);
 
 // A melody: space-separated "name:steps" tokens, ".:steps" for a rest.
 struct MelodyNote {
-    int32_t note;   // -1 for a rest
+    int32_t note;  // -1 for a rest
     int32_t steps;
 };
 bool ParseMelody(const char* text, std::vector<MelodyNote>& melody, std::string& error);

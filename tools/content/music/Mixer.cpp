@@ -36,19 +36,19 @@ const Route kRoutes[static_cast<int>(Instrument::Count)] = {
 };
 
 constexpr int32_t kBlock = 512;
-constexpr float kDuckDepth = 0.45f;       // gain taken from ducked voices at a full kick
-constexpr float kDuckAttack = 0.004f;     // seconds to full depth
-constexpr float kDuckRelease = 0.18f;     // seconds to recover 60 dB (a quick exponential)
-constexpr int32_t kEchoFrames = 13230;    // a dotted eighth at 150 beats a minute
-constexpr float kEchoFeedback = 0.38f;    // share of each repeat fed back into the next
-constexpr float kEchoDampingHz = 3200.0f; // the repeats grow darker above this
-constexpr float kEchoIntoRoom = 0.3f;     // share of the echo sent on into the room
-constexpr float kRoomSize = 0.8f;         // the reverb's feedback: how long the room rings
-constexpr float kRoomDamping = 0.4f;      // how fast its highs die away
-constexpr float kLimitThreshold = 0.72f;  // mix level above which the limiter engages
-constexpr float kLimitAttack = 0.003f;    // seconds for the limiter to reach its gain
-constexpr float kLimitRelease = 0.3f;     // seconds for it to let go again
-constexpr float kLowestHz = 12.0f;        // cut-off of the master's high-pass
+constexpr float kDuckDepth = 0.45f;        // gain taken from ducked voices at a full kick
+constexpr float kDuckAttack = 0.004f;      // seconds to full depth
+constexpr float kDuckRelease = 0.18f;      // seconds to recover 60 dB (a quick exponential)
+constexpr int32_t kEchoFrames = 13230;     // a dotted eighth at 150 beats a minute
+constexpr float kEchoFeedback = 0.38f;     // share of each repeat fed back into the next
+constexpr float kEchoDampingHz = 3200.0f;  // the repeats grow darker above this
+constexpr float kEchoIntoRoom = 0.3f;      // share of the echo sent on into the room
+constexpr float kRoomSize = 0.8f;          // the reverb's feedback: how long the room rings
+constexpr float kRoomDamping = 0.4f;       // how fast its highs die away
+constexpr float kLimitThreshold = 0.72f;   // mix level above which the limiter engages
+constexpr float kLimitAttack = 0.003f;     // seconds for the limiter to reach its gain
+constexpr float kLimitRelease = 0.3f;      // seconds for it to let go again
+constexpr float kLowestHz = 12.0f;         // cut-off of the master's high-pass
 
 uint32_t VoiceSeed(size_t index)
 {
@@ -70,8 +70,7 @@ public:
     explicit Ducker(const std::vector<Note>& notes)
     {
         for (const Note& n : notes)
-            if (n.instrument == Instrument::Kick)
-                kicks.push_back(&n);
+            if (n.instrument == Instrument::Kick) kicks.push_back(&n);
     }
 
     void Fill(int64_t first, int32_t frames, float* gain)
@@ -101,14 +100,13 @@ public:
 private:
     std::vector<const Note*> kicks;
     size_t next = 0;
-    int64_t since = -1;     // frames since the last kick; -1 before the first
-    float from = 0.0f;      // reduction when the last kick came
-    float target = 0.0f;    // full reduction for the last kick
+    int64_t since = -1;   // frames since the last kick; -1 before the first
+    float from = 0.0f;    // reduction when the last kick came
+    float target = 0.0f;  // full reduction for the last kick
     float reduction = 0.0f;
 };
 
-void Master(std::vector<float>& left, std::vector<float>& right, const MixSettings& settings,
-            std::vector<int16_t>& pcm)
+void Master(std::vector<float>& left, std::vector<float>& right, const MixSettings& settings, std::vector<int16_t>& pcm)
 {
     const size_t frames = left.size();
     // Sine drums leave a little offset behind: block everything below the audible range.
@@ -130,8 +128,7 @@ void Master(std::vector<float>& left, std::vector<float>& right, const MixSettin
     }
     LimitPeaks(left.data(), right.data(), frames, kLimitThreshold, kLimitAttack, kLimitRelease);
     float peak = 0.0f;
-    for (size_t i = 0; i < frames; ++i)
-        peak = std::max(peak, std::max(std::fabs(left[i]), std::fabs(right[i])));
+    for (size_t i = 0; i < frames; ++i) peak = std::max(peak, std::max(std::fabs(left[i]), std::fabs(right[i])));
     const float scale = peak > 0.0f ? kPeakLevel / peak : 0.0f;
     pcm.resize(frames * 2);
     for (size_t i = 0; i < frames; ++i) {
@@ -152,8 +149,8 @@ bool MixNotes(const std::vector<Note>& notes, const MixSettings& settings, std::
     }
     for (size_t i = 0; i < notes.size(); ++i) {
         const Note& n = notes[i];
-        if (n.start < 0 || n.start >= settings.frames || n.length < 0 ||
-            n.instrument >= Instrument::Count || (i > 0 && n.start < notes[i - 1].start)) {
+        if (n.start < 0 || n.start >= settings.frames || n.length < 0 || n.instrument >= Instrument::Count ||
+            (i > 0 && n.start < notes[i - 1].start)) {
             error = "note " + std::to_string(i) + " is out of order or out of range";
             return false;
         }

@@ -13,8 +13,8 @@ namespace music {
 constexpr float kPeakLevel = 0.8913f;  // -1 dBFS: the loudest sample after mastering
 
 struct MixSettings {
-    int64_t frames = 0;        // length of the result
-    int64_t fadeStart = -1;    // first frame of the closing fade to silence; -1 for none
+    int64_t frames = 0;      // length of the result
+    int64_t fadeStart = -1;  // first frame of the closing fade to silence; -1 for none
 };
 
 // Renders `notes` (ordered by start) into interleaved stereo 16-bit frames. False with `error` set

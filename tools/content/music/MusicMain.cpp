@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <new>
 #include <ctime>
+#include <new>
 
 using namespace music;
 
@@ -86,11 +86,11 @@ try {
     const double cpuRender = static_cast<double>(cpuEncode - cpuStart) / CLOCKS_PER_SEC;
     std::printf("%.2f s of music, %zu bytes of MP3\n", static_cast<double>(pcm.size() / 2) / kSoundtrackRate,
                 mp3.size());
-    std::printf("render %.2f s wall, %.2f s processor; encode %.2f s wall, %.2f s processor\n", renderTime,
-                cpuRender, encodeTime, cpuEncoding);
+    std::printf("render %.2f s wall, %.2f s processor; encode %.2f s wall, %.2f s processor\n", renderTime, cpuRender,
+                encodeTime, cpuEncoding);
     PrintLevels(pcm);
     return 0;
-} catch (const std::bad_alloc&) {   // said without allocating anything more
+} catch (const std::bad_alloc&) {  // said without allocating anything more
     std::fputs("velum-music: not enough memory\n", stderr);
     return 1;
 }

@@ -10,9 +10,9 @@
 
 namespace music {
 
-constexpr int32_t kScoreSteps = 3680;                       // 368 seconds
+constexpr int32_t kScoreSteps = 3680;  // 368 seconds
 constexpr int64_t kScoreFrames = int64_t{kScoreSteps} * kStepFrames;
-constexpr double kFadeStartSeconds = 359.0;                 // the closing fade to silence
+constexpr double kFadeStartSeconds = 359.0;  // the closing fade to silence
 
 // A section of the soundtrack, in seconds from the start of the show.
 struct SectionTime {

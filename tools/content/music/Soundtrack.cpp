@@ -52,7 +52,7 @@ bool EncodeMp3(const std::vector<int16_t>& pcm, int32_t kbps, std::vector<uint8_
     lame_set_VBR(lame.get(), vbr_off);
     lame_set_brate(lame.get(), kbps);
     lame_set_quality(lame.get(), 3);
-    lame_set_bWriteVbrTag(lame.get(), 1);           // the info frame carries delay and padding
+    lame_set_bWriteVbrTag(lame.get(), 1);  // the info frame carries delay and padding
     lame_set_write_id3tag_automatic(lame.get(), 0);
     if (lame_init_params(lame.get()) < 0) {
         error = "mp3: the encoder refuses " + std::to_string(kbps) + " kbit/s";
@@ -98,8 +98,7 @@ namespace {
 
 void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
 {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 }  // namespace
@@ -115,20 +114,19 @@ bool WriteWavFile(const std::string& path, const std::vector<int16_t>& pcm, std:
     header.insert(header.end(), {'R', 'I', 'F', 'F'});
     PutLe(header, static_cast<uint32_t>(36 + dataBytes), 4);
     header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutLe(header, 16, 4);                        // format chunk size
-    PutLe(header, 1, 2);                         // PCM
-    PutLe(header, 2, 2);                         // channels
+    PutLe(header, 16, 4);  // format chunk size
+    PutLe(header, 1, 2);   // PCM
+    PutLe(header, 2, 2);   // channels
     PutLe(header, kSoundtrackRate, 4);
-    PutLe(header, kSoundtrackRate * 4, 4);       // bytes per second
-    PutLe(header, 4, 2);                         // bytes per frame
-    PutLe(header, 16, 2);                        // bits per sample
+    PutLe(header, kSoundtrackRate * 4, 4);  // bytes per second
+    PutLe(header, 4, 2);                    // bytes per frame
+    PutLe(header, 16, 2);                   // bits per sample
     header.insert(header.end(), {'d', 'a', 't', 'a'});
     PutLe(header, static_cast<uint32_t>(dataBytes), 4);
 
     std::vector<uint8_t> bytes = header;
     bytes.reserve(header.size() + static_cast<size_t>(dataBytes));
-    for (int16_t s : pcm)
-        PutLe(bytes, static_cast<uint16_t>(s), 2);
+    for (int16_t s : pcm) PutLe(bytes, static_cast<uint16_t>(s), 2);
     return WriteBytesReplacing(path, bytes, error);
 }
 

@@ -25,6 +25,9 @@ bool EncodeMp3(const std::vector<int16_t>& pcm, int32_t kbps, std::vector<uint8_
 // A 16-bit stereo PCM WAV file at kSoundtrackRate, for listening. Replaces the file only when complete;
 // on failure nothing is left behind.
 bool WriteWavFile(const std::string& path, const std::vector<int16_t>& pcm, std::string& error);
-constexpr uint64_t WavFileBytes(uint64_t frames) { return 44 + frames * 4; }
+constexpr uint64_t WavFileBytes(uint64_t frames)
+{
+    return 44 + frames * 4;
+}
 
 }  // namespace music

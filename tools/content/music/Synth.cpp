@@ -13,18 +13,14 @@ float NoteToHz(float note)
 
 float DecayFactor(float seconds)
 {
-    if (seconds <= 0.0f)
-        return 0.0f;
+    if (seconds <= 0.0f) return 0.0f;
     return std::exp(std::log(0.001f) / (seconds * static_cast<float>(kSampleRate)));
 }
 
 Adsr::Adsr(float attackSeconds, float decaySeconds, float sustainLevel, float releaseSeconds)
     : attackStep(1.0f / std::max(1.0f, attackSeconds * static_cast<float>(kSampleRate))),
-      decayFactor(DecayFactor(decaySeconds)),
-      sustain(sustainLevel),
-      releaseFactor(DecayFactor(releaseSeconds))
-{
-}
+      decayFactor(DecayFactor(decaySeconds)), sustain(sustainLevel), releaseFactor(DecayFactor(releaseSeconds))
+{ }
 
 void Svf::Set(float cutoffHz, float q)
 {
@@ -44,8 +40,7 @@ void OnePole::Set(float cutoffHz)
 
 StereoDelay::StereoDelay(int32_t delayFrames, float feedbackGain, float dampingHz)
     : lineL(static_cast<size_t>(std::max(delayFrames, 1)), 0.0f),
-      lineR(static_cast<size_t>(std::max(delayFrames, 1)), 0.0f),
-      feedback(feedbackGain)
+      lineR(static_cast<size_t>(std::max(delayFrames, 1)), 0.0f), feedback(feedbackGain)
 {
     dampL.Set(dampingHz);
     dampR.Set(dampingHz);
@@ -62,13 +57,11 @@ void StereoDelay::Process(float* left, float* right, size_t frames)
         lineR[pos] = feedback * dampL.Low(outL);
         left[i] = outL;
         right[i] = outR;
-        if (++pos == n)
-            pos = 0;
+        if (++pos == n) pos = 0;
     }
 }
 
-Reverb::Reverb(float roomSize, float damping)
-    : feedback(0.7f + 0.28f * roomSize), damp(damping)
+Reverb::Reverb(float roomSize, float damping) : feedback(0.7f + 0.28f * roomSize), damp(damping)
 {
     static const size_t kComb[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
     static const size_t kPass[4] = {556, 441, 341, 225};
@@ -91,8 +84,7 @@ float Reverb::RunChannel(float x, Comb* combs, AllPass* passes)
         const float out = c.line[c.pos];
         c.store = out * (1.0f - damp) + c.store * damp;  // damping: highs die first
         c.line[c.pos] = x + c.store * feedback;
-        if (++c.pos == c.line.size())
-            c.pos = 0;
+        if (++c.pos == c.line.size()) c.pos = 0;
         sum += out;
     }
     for (int i = 0; i < 4; ++i) {
@@ -100,8 +92,7 @@ float Reverb::RunChannel(float x, Comb* combs, AllPass* passes)
         const float delayed = p.line[p.pos];
         p.line[p.pos] = sum + delayed * 0.5f;
         sum = delayed - sum;
-        if (++p.pos == p.line.size())
-            p.pos = 0;
+        if (++p.pos == p.line.size()) p.pos = 0;
     }
     return sum;
 }
@@ -115,11 +106,9 @@ void Reverb::Process(float* left, float* right, size_t frames)
     }
 }
 
-void LimitPeaks(float* left, float* right, size_t frames, float threshold, float attackSeconds,
-                float releaseSeconds)
+void LimitPeaks(float* left, float* right, size_t frames, float threshold, float attackSeconds, float releaseSeconds)
 {
-    if (frames == 0)
-        return;
+    if (frames == 0) return;
     // Worked as the reduction 1 - gain, which decays to exactly 0 where a gain near 1 could not.
     std::vector<float> reduction(frames);
     for (size_t i = 0; i < frames; ++i) {
@@ -128,12 +117,10 @@ void LimitPeaks(float* left, float* right, size_t frames, float threshold, float
     }
     // Backwards: the reduction reaches out ahead of each peak (look-ahead attack).
     const float attack = DecayFactor(attackSeconds);
-    for (size_t i = frames - 1; i-- > 0;)
-        reduction[i] = std::max(reduction[i], reduction[i + 1] * attack);
+    for (size_t i = frames - 1; i-- > 0;) reduction[i] = std::max(reduction[i], reduction[i + 1] * attack);
     // Forwards: the reduction lets go slowly after each peak (release).
     const float release = DecayFactor(releaseSeconds);
-    for (size_t i = 1; i < frames; ++i)
-        reduction[i] = std::max(reduction[i], reduction[i - 1] * release);
+    for (size_t i = 1; i < frames; ++i) reduction[i] = std::max(reduction[i], reduction[i - 1] * release);
     for (size_t i = 0; i < frames; ++i) {
         const float gain = 1.0f - reduction[i];
         left[i] *= gain;

@@ -15,7 +15,7 @@ constexpr float kPi = 3.14159265358979f;
 // xorshift32: the only source of randomness, so every render gives the same samples.
 class Prng {
 public:
-    explicit Prng(uint32_t seed) : state(seed != 0 ? seed : 0x9E3779B9u) {}
+    explicit Prng(uint32_t seed) : state(seed != 0 ? seed : 0x9E3779B9u) { }
     uint32_t Next()
     {
         state ^= state << 13;
@@ -41,7 +41,7 @@ enum class Wave : uint8_t { Sine, Triangle, Saw, Square };
 // Phase-accumulating oscillator; saw and square are corrected with polyBLEP at each discontinuity.
 class Oscillator {
 public:
-    explicit Oscillator(float startPhase = 0.0f) : phase(startPhase) {}
+    explicit Oscillator(float startPhase = 0.0f) : phase(startPhase) { }
     void SetFrequency(float hz) { step = hz / static_cast<float>(kSampleRate); }
     float Next(Wave wave);
 
@@ -72,7 +72,7 @@ private:
 // One-shot exponential decay from 1 (percussion and modulation envelopes).
 class Decay {
 public:
-    explicit Decay(float seconds) : factor(DecayFactor(seconds)) {}
+    explicit Decay(float seconds) : factor(DecayFactor(seconds)) { }
     float Next()
     {
         const float v = level;
@@ -150,9 +150,7 @@ private:
 
 // Look-ahead peak limiter over whole channels: the gain falls smoothly before any peak above
 // `threshold` and recovers after it, so no sample leaves [-threshold, threshold].
-void LimitPeaks(float* left, float* right, size_t frames, float threshold, float attackSeconds,
-                float releaseSeconds);
-
+void LimitPeaks(float* left, float* right, size_t frames, float threshold, float attackSeconds, float releaseSeconds);
 
 // Per-sample operations, inline: they run for every voice and every frame.
 
@@ -175,19 +173,12 @@ inline float Oscillator::Next(Wave wave)
     const float t = phase;
     float v = 0.0f;
     switch (wave) {
-    case Wave::Sine:
-        v = std::sin(2.0f * kPi * t);
-        break;
-    case Wave::Triangle:
-        v = t < 0.5f ? 4.0f * t - 1.0f : 3.0f - 4.0f * t;
-        break;
-    case Wave::Saw:
-        v = 2.0f * t - 1.0f - PolyBlep(t, step);
-        break;
+    case Wave::Sine: v = std::sin(2.0f * kPi * t); break;
+    case Wave::Triangle: v = t < 0.5f ? 4.0f * t - 1.0f : 3.0f - 4.0f * t; break;
+    case Wave::Saw: v = 2.0f * t - 1.0f - PolyBlep(t, step); break;
     case Wave::Square: {
         float half = t + 0.5f;
-        if (half >= 1.0f)
-            half -= 1.0f;
+        if (half >= 1.0f) half -= 1.0f;
         v = (t < 0.5f ? 1.0f : -1.0f) + PolyBlep(t, step) - PolyBlep(half, step);
         break;
     }
@@ -210,9 +201,7 @@ inline float Adsr::Next()
             stage = Stage::Decay;
         }
         break;
-    case Stage::Decay:
-        level = sustain + (level - sustain) * decayFactor;
-        break;
+    case Stage::Decay: level = sustain + (level - sustain) * decayFactor; break;
     case Stage::Release:
         level *= releaseFactor;
         if (level < 1e-4f) {
@@ -220,9 +209,7 @@ inline float Adsr::Next()
             stage = Stage::Done;
         }
         break;
-    case Stage::Done:
-        level = 0.0f;
-        break;
+    case Stage::Done: level = 0.0f; break;
     }
     return level;
 }

@@ -18,20 +18,20 @@ struct Shape {
 
 const Shape kShapes[static_cast<int>(Instrument::Count)] = {
     // attack  decay  sus   release  decayA decayB decayC  tail
-    {0.001f, 0.0f, 1.0f, 0.05f, 0.25f, 0.55f, 0.012f, 0.6f},    // Kick: pitch, body, click
-    {0.001f, 0.0f, 1.0f, 0.05f, 0.05f, 0.18f, 0.30f, 0.4f},     // Snare: pitch, body, noise
-    {0.001f, 0.0f, 1.0f, 0.05f, 0.07f, 1.0f, 1.0f, 0.12f},      // ClosedHat
-    {0.001f, 0.0f, 1.0f, 0.05f, 0.50f, 1.0f, 1.0f, 0.6f},       // OpenHat
-    {0.002f, 0.0f, 1.0f, 0.05f, 2.6f, 1.0f, 1.0f, 2.9f},        // Crash
-    {0.001f, 0.0f, 1.0f, 0.05f, 0.30f, 1.6f, 1.1f, 2.0f},       // Hit: pitch, boom, stab
-    {0.005f, 0.0f, 1.0f, 0.05f, 0.40f, 3.0f, 1.2f, 3.2f},       // Boom: pitch, body, rumble
-    {0.010f, 0.0f, 1.0f, 0.05f, 1.0f, 1.0f, 1.0f, 0.08f},       // Riser
-    {0.003f, 0.4f, 0.65f, 0.09f, 0.35f, 1.0f, 1.0f, 0.14f},     // Bass: filter envelope
-    {0.50f, 1.5f, 0.85f, 1.0f, 1.0f, 1.0f, 1.0f, 1.4f},         // Pad
-    {0.002f, 0.35f, 0.0f, 0.08f, 0.25f, 1.0f, 1.0f, 0.4f},      // Pluck: filter envelope
-    {0.010f, 0.5f, 0.75f, 0.25f, 0.30f, 1.0f, 1.0f, 0.4f},      // Lead: filter envelope
-    {0.002f, 10.0f, 1.0f, 0.4f, 1.2f, 2.5f, 1.0f, 0.6f},        // Bell: index, body
-    {1.50f, 2.0f, 0.9f, 2.5f, 1.0f, 1.0f, 1.0f, 3.4f},          // Drone
+    {0.001f, 0.0f, 1.0f, 0.05f, 0.25f, 0.55f, 0.012f, 0.6f},  // Kick: pitch, body, click
+    {0.001f, 0.0f, 1.0f, 0.05f, 0.05f, 0.18f, 0.30f, 0.4f},   // Snare: pitch, body, noise
+    {0.001f, 0.0f, 1.0f, 0.05f, 0.07f, 1.0f, 1.0f, 0.12f},    // ClosedHat
+    {0.001f, 0.0f, 1.0f, 0.05f, 0.50f, 1.0f, 1.0f, 0.6f},     // OpenHat
+    {0.002f, 0.0f, 1.0f, 0.05f, 2.6f, 1.0f, 1.0f, 2.9f},      // Crash
+    {0.001f, 0.0f, 1.0f, 0.05f, 0.30f, 1.6f, 1.1f, 2.0f},     // Hit: pitch, boom, stab
+    {0.005f, 0.0f, 1.0f, 0.05f, 0.40f, 3.0f, 1.2f, 3.2f},     // Boom: pitch, body, rumble
+    {0.010f, 0.0f, 1.0f, 0.05f, 1.0f, 1.0f, 1.0f, 0.08f},     // Riser
+    {0.003f, 0.4f, 0.65f, 0.09f, 0.35f, 1.0f, 1.0f, 0.14f},   // Bass: filter envelope
+    {0.50f, 1.5f, 0.85f, 1.0f, 1.0f, 1.0f, 1.0f, 1.4f},       // Pad
+    {0.002f, 0.35f, 0.0f, 0.08f, 0.25f, 1.0f, 1.0f, 0.4f},    // Pluck: filter envelope
+    {0.010f, 0.5f, 0.75f, 0.25f, 0.30f, 1.0f, 1.0f, 0.4f},    // Lead: filter envelope
+    {0.002f, 10.0f, 1.0f, 0.4f, 1.2f, 2.5f, 1.0f, 0.6f},      // Bell: index, body
+    {1.50f, 2.0f, 0.9f, 2.5f, 1.0f, 1.0f, 1.0f, 3.4f},        // Drone
 };
 
 const Shape& ShapeOf(Instrument instrument)
@@ -52,10 +52,8 @@ constexpr int32_t kControlPeriod = 32;  // frames between updates of slowly movi
 // Soft clipper close to tanh (a Padé approximant); it meets ±1 with a flat slope at |x| = 3.
 float Saturate(float x)
 {
-    if (x >= 3.0f)
-        return 1.0f;
-    if (x <= -3.0f)
-        return -1.0f;
+    if (x >= 3.0f) return 1.0f;
+    if (x <= -3.0f) return -1.0f;
     const float x2 = x * x;
     return x * (27.0f + x2) / (27.0f + 9.0f * x2);
 }
@@ -68,26 +66,21 @@ int32_t NoteTail(Instrument instrument)
 }
 
 Voice::Voice(const Note& n, uint32_t seed)
-    : note(n),
-      total(std::max(n.length, 0) + NoteTail(n.instrument)),
-      hz(NoteToHz(n.pitch)),
-      prng(seed),
+    : note(n), total(std::max(n.length, 0) + NoteTail(n.instrument)), hz(NoteToHz(n.pitch)), prng(seed),
       amp(ShapeOf(n.instrument).attack, ShapeOf(n.instrument).decay, ShapeOf(n.instrument).sustain,
           ShapeOf(n.instrument).release),
-      decayA(ShapeOf(n.instrument).decayA),
-      decayB(ShapeOf(n.instrument).decayB),
-      decayC(ShapeOf(n.instrument).decayC)
+      decayA(ShapeOf(n.instrument).decayA), decayB(ShapeOf(n.instrument).decayB), decayC(ShapeOf(n.instrument).decayC)
 {
     // Free-running oscillators start at random phases so that stacked voices do not sum in phase.
-    for (Oscillator& o : osc)
-        o = Oscillator(prng.Unit());
+    for (Oscillator& o : osc) o = Oscillator(prng.Unit());
     switch (note.instrument) {
     case Instrument::Kick:
-    case Instrument::Hit:   // the kick's noise under its burst
+    case Instrument::Hit:  // the kick's noise under its burst
     case Instrument::Boom:
     case Instrument::Snare: {
-        const ThumpSound& sound =
-            note.instrument == Instrument::Boom ? kBoom : note.instrument == Instrument::Snare ? kSnare : kKick;
+        const ThumpSound& sound = note.instrument == Instrument::Boom ? kBoom
+            : note.instrument == Instrument::Snare                    ? kSnare
+                                                                      : kKick;
         osc[0] = Oscillator(0.0f);  // sine bodies start at a zero crossing
         filterA.Set(sound.noiseHz, sound.noiseQ);
         break;
@@ -126,8 +119,7 @@ Voice::Voice(const Note& n, uint32_t seed)
         osc[1].SetFrequency(hz * 0.5f);
         filterA.Set(220.0f + 900.0f * note.brightness, 0.7f);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -146,8 +138,7 @@ void Voice::Run(float* left, float* right, int32_t frames, SampleFn sample)
 {
     const float v = note.velocity;
     for (int32_t i = 0; i < frames && age < total; ++i, ++age) {
-        if (age == note.length)
-            amp.Release();
+        if (age == note.length) amp.Release();
         float l = 0.0f, r = 0.0f;
         sample(static_cast<float>(age) / static_cast<float>(kSampleRate), l, r);
         left[i] += v * l;
@@ -169,8 +160,7 @@ void Voice::RunMono(float* left, float* right, int32_t frames, SampleFn sample)
 float Voice::Metal()
 {
     float sum = 0.0f;
-    for (Oscillator& o : osc)
-        sum += o.Next(Wave::Square);
+    for (Oscillator& o : osc) sum += o.Next(Wave::Square);
     return filterA.Process(sum * (1.0f / 6.0f)).band;
 }
 
@@ -180,20 +170,15 @@ float Voice::Thump(const ThumpSound& s)
     const float body = osc[0].Next(Wave::Sine) * decayB.Next();
     const Svf::Outputs noise = filterA.Process(prng.Bipolar());
     const float onset = std::min(1.0f, static_cast<float>(age) / s.onsetFrames);
-    return onset * (s.bodyMix * body + s.noiseMix * (s.band == NoiseBand::High ? noise.high : noise.low) * decayC.Next());
+    return onset *
+        (s.bodyMix * body + s.noiseMix * (s.band == NoiseBand::High ? noise.high : noise.low) * decayC.Next());
 }
 
 void Voice::Render(float* left, float* right, int32_t frames)
 {
     switch (note.instrument) {
-    case Instrument::Kick:
-        RunMono(left, right, frames, [&](float) {
-            return Saturate(Thump(kKick));
-        });
-        break;
-    case Instrument::Snare:
-        RunMono(left, right, frames, [&](float) { return Thump(kSnare); });
-        break;
+    case Instrument::Kick: RunMono(left, right, frames, [&](float) { return Saturate(Thump(kKick)); }); break;
+    case Instrument::Snare: RunMono(left, right, frames, [&](float) { return Thump(kSnare); }); break;
     case Instrument::ClosedHat:
     case Instrument::OpenHat:
         RunMono(left, right, frames, [&](float) {
@@ -233,9 +218,7 @@ void Voice::Render(float* left, float* right, int32_t frames)
             r = 0.8f * boom + onset * (0.22f * stabEnv * filterC.Process(sr).low + 0.5f * burst);
         });
         break;
-    case Instrument::Boom:
-        RunMono(left, right, frames, [&](float) { return Thump(kBoom); });
-        break;
+    case Instrument::Boom: RunMono(left, right, frames, [&](float) { return Thump(kBoom); }); break;
     case Instrument::Riser:
         Run(left, right, frames, [&](float, float& l, float& r) {
             const float progress =
@@ -253,8 +236,7 @@ void Voice::Render(float* left, float* right, int32_t frames)
     case Instrument::Bass:
         RunMono(left, right, frames, [&](float) {
             const float fenv = decayA.Next();
-            if ((age % kControlPeriod) == 0)
-                filterA.Set(hz * 1.5f + 80.0f + note.brightness * 2200.0f * fenv, 1.1f);
+            if ((age % kControlPeriod) == 0) filterA.Set(hz * 1.5f + 80.0f + note.brightness * 2200.0f * fenv, 1.1f);
             const float raw = 0.65f * osc[0].Next(Wave::Saw) + 0.3f * osc[1].Next(Wave::Square);
             return Saturate(1.4f * filterA.Process(raw).low) * amp.Next();
         });
@@ -276,8 +258,7 @@ void Voice::Render(float* left, float* right, int32_t frames)
     case Instrument::Pluck:
         RunMono(left, right, frames, [&](float) {
             const float fenv = decayA.Next();
-            if ((age % kControlPeriod) == 0)
-                filterA.Set(hz + 200.0f + note.brightness * 7000.0f * fenv * fenv, 1.8f);
+            if ((age % kControlPeriod) == 0) filterA.Set(hz + 200.0f + note.brightness * 7000.0f * fenv * fenv, 1.8f);
             const float raw = 0.6f * osc[0].Next(Wave::Saw) + 0.4f * osc[1].Next(Wave::Square);
             return filterA.Process(raw).low * amp.Next();
         });
@@ -293,8 +274,8 @@ void Voice::Render(float* left, float* right, int32_t frames)
                 osc[2].SetFrequency(NoteToHz(note.pitch + vibrato - 12.0f));
                 filterA.Set(900.0f + note.brightness * 4500.0f + 2000.0f * fenv, 1.2f);
             }
-            const float raw = 0.5f * osc[0].Next(Wave::Saw) + 0.5f * osc[1].Next(Wave::Saw) +
-                              0.3f * osc[2].Next(Wave::Square);
+            const float raw =
+                0.5f * osc[0].Next(Wave::Saw) + 0.5f * osc[1].Next(Wave::Saw) + 0.3f * osc[2].Next(Wave::Square);
             return filterA.Process(raw).low * amp.Next();
         });
         break;
@@ -312,9 +293,7 @@ void Voice::Render(float* left, float* right, int32_t frames)
             return filterA.Process(raw).low * amp.Next();
         });
         break;
-    case Instrument::Count:
-        age = total;
-        break;
+    case Instrument::Count: age = total; break;
     }
 }
 

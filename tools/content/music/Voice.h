@@ -30,10 +30,10 @@ struct Note {
     Instrument instrument = Instrument::Kick;
     int64_t start = 0;
     int32_t length = 0;
-    float pitch = 60.0f;       // note number, A4 = 69
-    float velocity = 1.0f;     // 0 … 1
-    float brightness = 0.5f;   // 0 … 1: filter opening
-    float pan = 0.0f;          // -1 left … 1 right
+    float pitch = 60.0f;      // note number, A4 = 69
+    float velocity = 1.0f;    // 0 … 1
+    float brightness = 0.5f;  // 0 … 1: filter opening
+    float pan = 0.0f;         // -1 left … 1 right
 };
 
 // Frames a note keeps sounding after its length (its release or decay).
@@ -44,11 +44,11 @@ enum class NoiseBand : uint8_t { Low, High };
 
 // A drum made of a sine body falling from base + sweep to base, with filtered noise and a soft onset.
 struct ThumpSound {
-    float baseHz, sweepHz;      // the body's pitch: base, plus the sweep at the start
-    float bodyMix, noiseMix;    // levels of the body and of the noise
-    float onsetFrames;          // frames over which the sound fades in
-    NoiseBand band;             // the noise filter's output used
-    float noiseHz, noiseQ;      // the noise filter
+    float baseHz, sweepHz;    // the body's pitch: base, plus the sweep at the start
+    float bodyMix, noiseMix;  // levels of the body and of the noise
+    float onsetFrames;        // frames over which the sound fades in
+    NoiseBand band;           // the noise filter's output used
+    float noiseHz, noiseQ;    // the noise filter
 };
 
 // A sounding note. Render adds the next frames of the note to the two channels; the voice is done
@@ -62,7 +62,7 @@ public:
 
 private:
     template <typename SampleFn>
-    void Run(float* left, float* right, int32_t frames, SampleFn sample);      // sample(t, l, r)
+    void Run(float* left, float* right, int32_t frames, SampleFn sample);  // sample(t, l, r)
     template <typename SampleFn>
     void RunMono(float* left, float* right, int32_t frames, SampleFn sample);  // sample(t), panned
     float Metal();  // the six detuned squares through the ring filter

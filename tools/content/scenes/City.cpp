@@ -12,15 +12,18 @@ namespace scenes {
 namespace {
 
 constexpr int kBlocks = 8;
-constexpr float kPitch = 200;      // street centre to street centre
-constexpr float kStreet = 50;      // street width
-constexpr float kMargin = 8;       // pavement between street and walls
-constexpr float kStorey = 64;      // a facade texture covers kStorey x kStorey
+constexpr float kPitch = 200;  // street centre to street centre
+constexpr float kStreet = 50;  // street width
+constexpr float kMargin = 8;   // pavement between street and walls
+constexpr float kStorey = 64;  // a facade texture covers kStorey x kStorey
 constexpr uint32_t kLastTime = 44000;
 const char* const kFacades[] = {"data\\3d\\cite\\facade1.jpg", "data\\3d\\cite\\facade2.jpg",
                                 "data\\3d\\cite\\facade3.jpg"};
 
-float StreetX(int k) { return -kPitch * kBlocks / 2 + kPitch * float(k); }
+float StreetX(int k)
+{
+    return -kPitch * kBlocks / 2 + kPitch * float(k);
+}
 
 struct Box {
     float x0, z0, x1, z1, height;
@@ -38,13 +41,13 @@ std::vector<Box> Buildings()
             const float centre = 1 - std::min(1.0f, std::sqrt(cx * cx + cz * cz) / 800);
             const float tall = 70 + 190 * centre;
             const uint32_t layout = random.Next() % 3;
-            if (layout == 0) {   // one tower on the whole block
+            if (layout == 0) {  // one tower on the whole block
                 boxes.push_back({x0, z0, x1, z1, tall * random.Range(0.8f, 1.3f)});
-            } else if (layout == 1) {   // two slabs
+            } else if (layout == 1) {  // two slabs
                 const float split = random.Range(0.4f, 0.6f) * (x1 - x0) + x0;
                 boxes.push_back({x0, z0, split - 6, z1, tall * random.Range(0.5f, 1.1f)});
                 boxes.push_back({split + 6, z0, x1, z1, tall * random.Range(0.4f, 1.0f)});
-            } else {   // four smaller houses
+            } else {  // four smaller houses
                 const float mx = (x0 + x1) / 2, mz = (z0 + z1) / 2;
                 const float xs[3] = {x0, mx, x1}, zs[3] = {z0, mz, z1};
                 for (int q = 0; q < 4; ++q) {
@@ -67,7 +70,8 @@ void Wall(Mesh& mesh, Vec3 corner, Vec3 along, float height)
     for (int j = 0; j < nv; ++j)
         for (int i = 0; i < nu; ++i) {
             const Vec3 a = corner + step * float(i) + up * float(j);
-            const uint16_t v[4] = {mesh.Vertex(a), mesh.Vertex(a + step), mesh.Vertex(a + step + up), mesh.Vertex(a + up)};
+            const uint16_t v[4] = {mesh.Vertex(a), mesh.Vertex(a + step), mesh.Vertex(a + step + up),
+                                   mesh.Vertex(a + up)};
             mesh.Quad(v, t);
         }
 }
@@ -93,17 +97,16 @@ void AddMast(Mesh& mesh, const Box& b)
         const float a = kPi * 0.5f * float(k);
         corners[k] = mesh.Vertex({cx + base * std::cos(a), -b.height, cz + base * std::sin(a)});
     }
-    for (int k = 0; k < 4; ++k)
-        mesh.Triangle(corners[k], corners[(k + 1) % 4], apex, t, t, t);
+    for (int k = 0; k < 4; ++k) mesh.Triangle(corners[k], corners[(k + 1) % 4], apex, t, t, t);
 }
 
 // The flight: way points (time in s, position), joined by Catmull-Rom curves.
 const float kRoute[][4] = {
-    {-3, -200, -480, -1250}, {0, -200, -420, -1100},  {4, -200, -300, -850},  {8, -200, -70, -650},
-    {11, -200, -42, -320},   {14, -200, -42, 20},     {17, -200, -60, 360},   {19.5f, -140, -280, 470},
-    {22, 60, -380, 540},     {24.5f, 300, -350, 480}, {27, 400, -230, 250},   {30, 400, -70, -60},
-    {33, 400, -45, -350},    {36, 380, -220, -560},   {39, 200, -380, -640},  {42, -100, -480, -560},
-    {45, -380, -540, -300},  {48, -560, -580, 50},    {51, -600, -600, 400},  {54, -560, -620, 700}};
+    {-3, -200, -480, -1250}, {0, -200, -420, -1100},  {4, -200, -300, -850}, {8, -200, -70, -650},
+    {11, -200, -42, -320},   {14, -200, -42, 20},     {17, -200, -60, 360},  {19.5f, -140, -280, 470},
+    {22, 60, -380, 540},     {24.5f, 300, -350, 480}, {27, 400, -230, 250},  {30, 400, -70, -60},
+    {33, 400, -45, -350},    {36, 380, -220, -560},   {39, 200, -380, -640}, {42, -100, -480, -560},
+    {45, -380, -540, -300},  {48, -560, -580, 50},    {51, -600, -600, 400}, {54, -560, -620, 700}};
 
 Vec3 RoutePoint(int i)
 {
@@ -115,8 +118,7 @@ Vec3 RoutePoint(int i)
 Vec3 Route(float seconds)
 {
     int i = 0;
-    while (i + 2 < int(sizeof kRoute / sizeof kRoute[0]) && kRoute[i + 1][0] <= seconds)
-        ++i;
+    while (i + 2 < int(sizeof kRoute / sizeof kRoute[0]) && kRoute[i + 1][0] <= seconds) ++i;
     const float u = std::max(0.0f, std::min(1.0f, (seconds - kRoute[i][0]) / (kRoute[i + 1][0] - kRoute[i][0])));
     const Vec3 p0 = RoutePoint(i - 1), p1 = RoutePoint(i), p2 = RoutePoint(i + 1), p3 = RoutePoint(i + 2);
     const float u2 = u * u, u3 = u2 * u;
@@ -144,8 +146,7 @@ bool BuildCity(std::vector<uint8_t>& bytes, std::string& error)
 {
     SceneWriter writer("cite");
     uint32_t facade[3];
-    for (int k = 0; k < 3; ++k)
-        facade[k] = writer.AddMaterial(MaterialType::Textured, 0, kFacades[k], 1);
+    for (int k = 0; k < 3; ++k) facade[k] = writer.AddMaterial(MaterialType::Textured, 0, kFacades[k], 1);
     const uint32_t roof = writer.AddMaterial(MaterialType::Textured, 0, "data\\3d\\cite\\toit.jpg", 1);
     const uint32_t street = writer.AddMaterial(MaterialType::Textured, 0, "data\\3d\\cite\\rue.jpg", 1);
     const uint32_t mast = writer.AddMaterial(MaterialType::Wire, 0xFF5040);
@@ -171,7 +172,8 @@ bool BuildCity(std::vector<uint8_t>& bytes, std::string& error)
         // One picture per block, centred on the block: the street centres run along its edges.
         for (int j = 0; j < cells; ++j)
             for (int i = 0; i < cells; ++i)
-                mesh.Patch({-half + kPitch * float(i), 0, -half + kPitch * float(j)}, {kPitch, 0, 0}, {0, 0, kPitch}, 1, 1);
+                mesh.Patch({-half + kPitch * float(i), 0, -half + kPitch * float(j)}, {kPitch, 0, 0}, {0, 0, kPitch}, 1,
+                           1);
     }
     Mesh walls[3] = {{writer, writer.AddObject("facades1", facade[0])},
                      {writer, writer.AddObject("facades2", facade[1])},
@@ -182,8 +184,7 @@ bool BuildCity(std::vector<uint8_t>& bytes, std::string& error)
     const std::vector<Box> boxes = Buildings();
     for (const Box& b : boxes) {
         AddBuilding(walls[random.Next() % 3], roofs, b);
-        if (b.height > 220)
-            AddMast(masts, b);
+        if (b.height > 220) AddMast(masts, b);
     }
     AddCameraTrack(writer, kLastTime, 500, CityPose);
     return writer.Build(bytes, error);
@@ -204,11 +205,9 @@ void DrawFacade(Image& image, uint32_t seed, Rgb wall, Rgb light)
         const float fx = u * 4 - float(cx), fy = v * 4 - float(cy);
         const bool window = fx > 0.2f && fx < 0.8f && fy > 0.25f && fy < 0.8f;
         const float grain = 0.8f + 0.3f * FractalNoise(u * 16, v * 16, 3, seed);
-        if (!window)
-            return Scale(wall, grain);
+        if (!window) return Scale(wall, grain);
         const int k = cy * 4 + cx;
-        if (!lit[k])
-            return Scale(Mix(wall, {10, 14, 30}, 0.8f), grain);
+        if (!lit[k]) return Scale(Mix(wall, {10, 14, 30}, 0.8f), grain);
         const float glow = 1 - 0.3f * fy;
         return Scale(Mix(light, {255, 240, 200}, warmth[k] * 0.6f), glow);
     });
@@ -229,7 +228,8 @@ void AddCityScene(std::vector<Asset>& list)
         Paint(image, 64, 64, [](float u, float v) {
             const float edge = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
             const float vent = (std::fabs(u - 0.3f) < 0.08f && std::fabs(v - 0.6f) < 0.08f) ? 0.6f : 1.0f;
-            return Scale(Rgb{70, 70, 75}, (edge < 0.06f ? 1.4f : 0.9f + 0.2f * LatticeNoise(u * 12, v * 12, 0x70Fu)) * vent);
+            return Scale(Rgb{70, 70, 75},
+                         (edge < 0.06f ? 1.4f : 0.9f + 0.2f * LatticeNoise(u * 12, v * 12, 0x70Fu)) * vent);
         });
     }));
     list.push_back(TextureEntry("data\\3d\\cite\\rue.jpg", 128, 128, [](Image& image) {
@@ -238,10 +238,8 @@ void AddCityScene(std::vector<Asset>& list)
             const float street = kStreet / 2 / kPitch, pave = (kStreet / 2 + kMargin) / kPitch;
             const float edge = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
             const float grain = 0.85f + 0.3f * LatticeNoise(u * 40, v * 40, 0x5EEDu);
-            if (edge > pave)
-                return Scale(Rgb{45, 50, 45}, grain);   // the ground between the buildings
-            if (edge > street)
-                return Scale(Rgb{110, 110, 105}, grain);   // pavement
+            if (edge > pave) return Scale(Rgb{45, 50, 45}, grain);       // the ground between the buildings
+            if (edge > street) return Scale(Rgb{110, 110, 105}, grain);  // pavement
             const bool alongU = std::min(v, 1 - v) < street;
             const float run = alongU ? u : v;
             const bool dash = edge < 0.012f && std::fmod(run * 8, 1.0f) < 0.5f;

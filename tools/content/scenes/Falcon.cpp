@@ -14,8 +14,8 @@ constexpr uint32_t kLastCameraTime = 47000;
 constexpr float kGroundY = 160;
 constexpr float kCell = 60;
 constexpr int kCells = 16;
-constexpr float kPeriod = 240;             // the landscape repeats every kPeriod along z
-constexpr float kTravel = 3 * kPeriod;     // distance flown per loop
+constexpr float kPeriod = 240;          // the landscape repeats every kPeriod along z
+constexpr float kTravel = 3 * kPeriod;  // distance flown per loop
 constexpr int kSpan = 8, kChord = 3, kSides = 8;
 
 // Wing lift at time t of the loop, in radians: four beats, then a glide back into the first beat.
@@ -25,9 +25,12 @@ float WingAngle(float t)
     return 0.15f + 0.75f * std::sin(2 * kPi * t / 700) * beating;
 }
 
-float Bob(float t) { return -4 * std::sin(2 * kPi * t / 700) * Smooth((2900 - t) / 450); }
+float Bob(float t)
+{
+    return -4 * std::sin(2 * kPi * t / 700) * Smooth((2900 - t) / 450);
+}
 
-const float kBodySections[][2] = {   // z, radius
+const float kBodySections[][2] = {  // z, radius
     {-32, 4}, {-22, 9}, {-6, 12}, {12, 11}, {26, 8}, {34, 7}, {42, 4}, {49, 0.5f}};
 constexpr int kBodyRings = 8;
 
@@ -60,9 +63,9 @@ std::vector<Vec3> WingsAt(float t)
             p = p + Vec3{float(side) * std::cos(angle), -std::sin(angle), 0} * 9.0f;
         }
         for (int j = 0; j <= kChord; ++j) {
-            const float c = float(j) / float(kChord);   // 0 trailing edge … 1 leading edge
+            const float c = float(j) / float(kChord);  // 0 trailing edge … 1 leading edge
             for (int i = 0; i <= kSpan; ++i) {
-                const int column = side < 0 ? kSpan - i : i;   // the left wing is listed tip first
+                const int column = side < 0 ? kSpan - i : i;  // the left wing is listed tip first
                 const float sc = float(column) / float(kSpan);
                 const float lead = 14 - 26 * sc * sc, trail = -20 - 12 * sc;
                 const Vec3 joint = joints[size_t(column)];
@@ -78,7 +81,7 @@ std::vector<Vec3> TailAt(float t)
     std::vector<Vec3> shape;
     const float tilt = 0.1f * std::sin(2 * kPi * t / 1400) + Bob(t) * 0.02f;
     for (int j = 0; j <= 2; ++j) {
-        const float a = float(j) / 2;   // 0 far end … 1 at the body
+        const float a = float(j) / 2;  // 0 far end … 1 at the body
         for (int i = 0; i <= 2; ++i) {
             const float s = float(i) - 1;
             const float half = 16 - 11 * a, z = -62 + 32 * a;
@@ -126,8 +129,7 @@ std::vector<Vec3> SpecksAt(float shift)
 // Keys every step ms across the loop, the key at the loop's end equal to the first.
 void AddLoopKeys(SceneWriter& writer, uint32_t object, uint32_t step, const std::function<std::vector<Vec3>(float)>& at)
 {
-    for (uint32_t t = 0; t < kLoop; t += step)
-        writer.AddMorphKey(object, t, at(float(t)));
+    for (uint32_t t = 0; t < kLoop; t += step) writer.AddMorphKey(object, t, at(float(t)));
     writer.AddMorphKey(object, kLoop, at(0));
 }
 
@@ -141,10 +143,8 @@ void AddScrollKeys(SceneWriter& writer, uint32_t object, const std::function<std
 
 void AddVertices(Mesh& mesh, const std::vector<Vec3>& shape)
 {
-    for (const Vec3& p : shape)
-        mesh.Vertex(p);
+    for (const Vec3& p : shape) mesh.Vertex(p);
 }
-
 
 Pose FalconPose(float t)
 {
@@ -207,16 +207,16 @@ void AddFalconScene(std::vector<Asset>& list)
     list.push_back(SceneEntry("data\\3d\\faucon\\faucon.o3d", BuildFalcon));
     list.push_back(TextureEntry("data\\3d\\faucon\\plumes.jpg", 128, 128, [](Image& image) {
         Paint(image, 128, 128, [](float u, float y) {
-            const float v = 1 - y;   // 0 at the trailing edge, 1 at the leading edge; u runs to the tip
+            const float v = 1 - y;  // 0 at the trailing edge, 1 at the leading edge; u runs to the tip
             // Flight feathers side by side along the span, each with a dark shaft and a rounded tip.
             const float feathers = 10 + 6 * u, f = u * feathers - std::floor(u * feathers);
             const float shaft = std::exp(-(f - 0.5f) * (f - 0.5f) * 300);
             const float tip = 0.12f + 0.1f * std::sqrt(std::max(0.0f, 1 - (2 * f - 1) * (2 * f - 1)));
             const float bars = 0.5f + 0.5f * std::sin(v * kPi * 10);
             Rgb c = Mix({95, 62, 35}, {170, 125, 80}, bars * 0.5f + 0.3f * u);
-            c = Scale(c, 0.75f + 0.25f * std::sqrt(std::sin(f * kPi)));   // vanes darken at their edges
+            c = Scale(c, 0.75f + 0.25f * std::sqrt(std::sin(f * kPi)));  // vanes darken at their edges
             c = Mix(c, {60, 40, 25}, shaft * 0.7f);
-            c = Mix(c, {40, 28, 22}, Smooth((tip - v) / 0.03f) * (0.5f + 0.4f * u));   // dark tips
+            c = Mix(c, {40, 28, 22}, Smooth((tip - v) / 0.03f) * (0.5f + 0.4f * u));  // dark tips
             // Small rounded coverts over the leading third.
             const float row = v * 14, cx = u * 20 + 0.5f * std::floor(row);
             const float scale = std::hypot(cx - std::floor(cx) - 0.5f, row - std::floor(row) - 0.3f);
@@ -227,11 +227,11 @@ void AddFalconScene(std::vector<Asset>& list)
     }));
     list.push_back(TextureEntry("data\\3d\\faucon\\corps.jpg", 128, 64, [](Image& image) {
         Paint(image, 128, 64, [](float u, float y) {
-            const float belly = Smooth(std::sin(u * 2 * kPi) * 1.5f + 0.2f);   // the underside is light
+            const float belly = Smooth(std::sin(u * 2 * kPi) * 1.5f + 0.2f);  // the underside is light
             const float streak = LatticeNoise(u * 40, y * 6, 0xB0D7u);
             Rgb c = Mix({80, 55, 35}, {225, 205, 170}, belly);
             c = Mix(c, {60, 40, 25}, belly * Smooth((streak - 0.6f) / 0.2f) * 0.8f);
-            c = Mix(c, {230, 190, 40}, Smooth((0.08f - y) / 0.05f));   // the beak, at the front ring
+            c = Mix(c, {230, 190, 40}, Smooth((0.08f - y) / 0.05f));  // the beak, at the front ring
             return c;
         });
     }));

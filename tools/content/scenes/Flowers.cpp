@@ -11,28 +11,34 @@ namespace {
 
 struct FlowerStyle {
     const char* sceneName;
-    const char* folder;            // texture folder, ends with a backslash
+    const char* folder;  // texture folder, ends with a backslash
     uint32_t seed;
-    uint32_t lastTime;             // latest time the part shows, ms
-    uint32_t lastKey;              // time of the last shape key, past lastTime
+    uint32_t lastTime;  // latest time the part shows, ms
+    uint32_t lastKey;   // time of the last shape key, past lastTime
     int outerPetals, innerPetals;
     Rgb petalBase, petalTip, leaf, heart;
     uint32_t groundColour, pollenColour, outlineColour;
-    bool backdrop = false;         // closed around by a textured bowl (see AddBackdrop)
-    float backdropRim = 0;         // the bowl's rim above the horizon, radians
-    Rgb skyHigh, skyLow, glow;     // the bowl's colour above, below, and of its soft light spots
-    std::function<float(float)> openness;    // 0 bud … 1 open, of the time in ms
-    std::function<float(float)> droop;       // 0 fresh … 1 wilted
+    bool backdrop = false;                 // closed around by a textured bowl (see AddBackdrop)
+    float backdropRim = 0;                 // the bowl's rim above the horizon, radians
+    Rgb skyHigh, skyLow, glow;             // the bowl's colour above, below, and of its soft light spots
+    std::function<float(float)> openness;  // 0 bud … 1 open, of the time in ms
+    std::function<float(float)> droop;     // 0 fresh … 1 wilted
     std::function<Pose(float)> pose;
 };
 
 constexpr float kStemHeight = 110;
 constexpr float kHeartRadius = 9;
 
-std::string Texture(const FlowerStyle& style, const char* file) { return std::string(style.folder) + file; }
+std::string Texture(const FlowerStyle& style, const char* file)
+{
+    return std::string(style.folder) + file;
+}
 
 // The stem's centre line bends a little to one side.
-Vec3 StemPoint(float a) { return {6.0f * std::sin(a * 2.2f), -kStemHeight * a, 0}; }
+Vec3 StemPoint(float a)
+{
+    return {6.0f * std::sin(a * 2.2f), -kStemHeight * a, 0};
+}
 
 // One petal at openness o: a curved strip rising from the rim of the heart.
 void PetalShape(std::vector<Vec3>& out, float angle, float length, float width, float o, float droop, int across,
@@ -82,7 +88,6 @@ void LeafShape(std::vector<Vec3>& out, float height, float angle, float o, float
     }
 }
 
-
 constexpr int kAcross = 4, kAlong = 6;
 
 // The backdrop: a bowl of radius kBackdropRadius around the head of the flower, closed at the bottom,
@@ -118,7 +123,7 @@ void AddBackdrop(Mesh& mesh, Vec3 centre, float rim)
         for (int i = 0; i < kBackdropSectors; ++i) {
             const uint16_t k = uint16_t(j * w + i);
             const uint16_t q[4] = {k, uint16_t(k + 1), uint16_t(k + w + 1), uint16_t(k + w)};
-            if (j == rings)   // the last row meets at the pole: one triangle each
+            if (j == rings)  // the last row meets at the pole: one triangle each
                 mesh.Triangle(q[0], q[1], q[2], q[0], q[1], q[2]);
             else
                 mesh.Quad(q, q);
@@ -139,13 +144,14 @@ void PaintBackdrop(Image& image, const FlowerStyle& style)
     const uint32_t seed = style.seed + 21;
     Paint(image, kBackdropWidth, kBackdropHeight, [&](float u, float y) {
         // Grain blended across the seam: at u and at u - 1 the same value.
-        const float grain = (1 - u) * FractalNoise(u * 6, y * 4, 3, seed) + u * FractalNoise((u - 1) * 6, y * 4, 3, seed);
+        const float grain =
+            (1 - u) * FractalNoise(u * 6, y * 4, 3, seed) + u * FractalNoise((u - 1) * 6, y * 4, 3, seed);
         Rgb c = Mix(style.skyHigh, style.skyLow, Smooth(y * 1.3f - 0.15f));
         c = Scale(c, 0.8f + 0.4f * grain);
         float light = 0;
         for (const Spot& s : spots) {
             float du = std::fabs(u - s.u);
-            du = std::min(du, 1 - du) * 2;   // u spans twice the angle y does
+            du = std::min(du, 1 - du) * 2;  // u spans twice the angle y does
             const float dy = y - s.y, d2 = (du * du + dy * dy) / (s.radius * s.radius);
             light += s.strength * std::exp(-d2);
         }
@@ -195,8 +201,7 @@ std::vector<Vec3> PollenAt(const FlowerStyle& style, float t)
 void AddKeys(SceneWriter& writer, uint32_t object, const FlowerStyle& style, uint32_t keyStep,
              const std::function<std::vector<Vec3>(float)>& shapeAt)
 {
-    for (uint32_t t = 0; t < style.lastKey; t += keyStep)
-        writer.AddMorphKey(object, t, shapeAt(float(t)));
+    for (uint32_t t = 0; t < style.lastKey; t += keyStep) writer.AddMorphKey(object, t, shapeAt(float(t)));
     writer.AddMorphKey(object, style.lastKey, shapeAt(float(style.lastKey)));
 }
 
@@ -239,7 +244,7 @@ bool BuildFlower(const FlowerStyle& style, std::vector<uint8_t>& bytes, std::str
         const int sectors = 10, rings = 3;
         const Vec3 top = StemPoint(1);
         for (int j = 0; j <= rings; ++j) {
-            const float e = kPi * 0.5f * float(j) / float(rings);   // 0 at the rim, pi/2 at the top
+            const float e = kPi * 0.5f * float(j) / float(rings);  // 0 at the rim, pi/2 at the top
             const float r = kHeartRadius * std::cos(e) + (j == rings ? 0.01f : 0), h = 7 * std::sin(e) + 2;
             for (int i = 0; i <= sectors; ++i) {
                 const float angle = 2 * kPi * float(i) / float(sectors);
@@ -251,16 +256,13 @@ bool BuildFlower(const FlowerStyle& style, std::vector<uint8_t>& bytes, std::str
     // Leaves and petals: double-sided strips that change shape over time.
     {
         Mesh mesh{writer, writer.AddObject("feuilles", leaf)};
-        for (const Vec3& p : LeavesAt(style, 0))
-            mesh.Vertex(p);
-        for (int n = 0; n < 2; ++n)
-            mesh.Grid(uint16_t(n * 15), 2, 4);
+        for (const Vec3& p : LeavesAt(style, 0)) mesh.Vertex(p);
+        for (int n = 0; n < 2; ++n) mesh.Grid(uint16_t(n * 15), 2, 4);
         AddKeys(writer, mesh.object, style, 1500, [&](float t) { return LeavesAt(style, t); });
     }
     {
         Mesh mesh{writer, writer.AddObject("petales", petal)};
-        for (const Vec3& p : PetalsAt(style, 0))
-            mesh.Vertex(p);
+        for (const Vec3& p : PetalsAt(style, 0)) mesh.Vertex(p);
         const int perPetal = (kAcross + 1) * (kAlong + 1);
         for (int n = 0; n < style.outerPetals + style.innerPetals; ++n)
             mesh.Grid(uint16_t(n * perPetal), kAcross, kAlong);
@@ -275,7 +277,7 @@ bool BuildFlower(const FlowerStyle& style, std::vector<uint8_t>& bytes, std::str
     return writer.Build(bytes, error);
 }
 
-const Vec3 kHead = {6.0f * 0.808f, -kStemHeight - 14, 0};   // near the top of the stem
+const Vec3 kHead = {6.0f * 0.808f, -kStemHeight - 14, 0};  // near the top of the stem
 
 FlowerStyle OpeningStyle()
 {
@@ -295,7 +297,7 @@ FlowerStyle OpeningStyle()
     style.pollenColour = 0xFFF0A0;
     style.outlineColour = 0x803000;
     style.backdrop = true;
-    style.backdropRim = 40 * kPi / 180;   // the camera starts below the head, looking up at it
+    style.backdropRim = 40 * kPi / 180;  // the camera starts below the head, looking up at it
     style.skyHigh = {14, 20, 52};
     style.skyLow = {12, 34, 30};
     style.glow = {80, 110, 150};
@@ -329,7 +331,7 @@ FlowerStyle ClosingStyle()
     style.pollenColour = 0xD0D0D0;
     style.outlineColour = 0x200800;
     style.backdrop = true;
-    style.backdropRim = 15 * kPi / 180;   // the camera looks down all the time
+    style.backdropRim = 15 * kPi / 180;  // the camera looks down all the time
     style.skyHigh = {46, 14, 58};
     style.skyLow = {70, 8, 22};
     style.glow = {150, 70, 110};
@@ -347,13 +349,12 @@ FlowerStyle ClosingStyle()
 
 void AddFlowerAssets(std::vector<Asset>& list, const FlowerStyle& style, const char* entry)
 {
-    list.push_back(SceneEntry(entry, [style](std::vector<uint8_t>& bytes, std::string& error) {
-        return BuildFlower(style, bytes, error);
-    }));
+    list.push_back(SceneEntry(
+        entry, [style](std::vector<uint8_t>& bytes, std::string& error) { return BuildFlower(style, bytes, error); }));
     const uint32_t seed = style.seed;
     list.push_back(TextureEntry(Texture(style, "petale.jpg"), 128, 128, [style, seed](Image& image) {
         Paint(image, 128, 128, [&](float u, float y) {
-            const float v = 1 - y;   // 0 at the base of the petal
+            const float v = 1 - y;  // 0 at the base of the petal
             const float vein = std::pow(std::fabs(std::sin((u - 0.5f) * kPi * 7 + 0.6f * std::sin(v * 5))), 6.0f);
             const float grain = FractalNoise(u * 8, v * 8, 3, seed);
             Rgb c = Mix(style.petalBase, style.petalTip, Smooth(v * 1.3f - 0.1f));

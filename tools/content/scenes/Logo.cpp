@@ -15,7 +15,10 @@ constexpr float kUnitsPerPixel = 280.0f / 512.0f;
 constexpr int kTile = 20, kColumns = 320 / kTile, kRows = 200 / kTile;
 constexpr uint32_t kKeyStep = 250, kLastKey = 3000;
 
-Vec3 PicturePoint(float px, float py) { return {(px - 160) * kUnitsPerPixel, 0, (100 - py) * kUnitsPerPixel}; }
+Vec3 PicturePoint(float px, float py)
+{
+    return {(px - 160) * kUnitsPerPixel, 0, (100 - py) * kUnitsPerPixel};
+}
 
 // Where the tiles are at time t: each turns about its own axis and drifts away along its own
 // path, later tiles starting later (the part plays this backwards, so they arrive in waves). All
@@ -26,7 +29,8 @@ std::vector<Vec3> TilesAt(float t)
     std::vector<Vec3> shape;
     for (int row = 0; row < kRows; ++row)
         for (int column = 0; column < kColumns; ++column) {
-            const float delay = random.Range(float(kKeyStep) + 10, 1100), spin = random.Range(2, 6), tumble = random.Range(-3, 3);
+            const float delay = random.Range(float(kKeyStep) + 10, 1100), spin = random.Range(2, 6),
+                        tumble = random.Range(-3, 3);
             const Vec3 drift = {random.Range(-1, 1), random.Range(-1.2f, 0.6f), random.Range(-1, 1)};
             const float k = Smooth((t - delay) / (float(kLastKey) - delay));
             const float px = float(column * kTile), py = float(row * kTile);
@@ -51,8 +55,7 @@ bool BuildLogo(std::vector<uint8_t>& bytes, std::string& error)
     SceneWriter writer("logo");
     const uint32_t picture = writer.AddMaterial(MaterialType::Textured, 0, "data\\gfx\\logo_tavi\\logo_tavi.jpg");
     Mesh mesh{writer, writer.AddObject("logo", picture)};
-    for (const Vec3& p : TilesAt(0))
-        mesh.Vertex(p);
+    for (const Vec3& p : TilesAt(0)) mesh.Vertex(p);
     for (int row = 0; row < kRows; ++row)
         for (int column = 0; column < kColumns; ++column) {
             const float u0 = float(column * kTile) / 320, u1 = float(column * kTile + kTile) / 320;
@@ -62,13 +65,15 @@ bool BuildLogo(std::vector<uint8_t>& bytes, std::string& error)
             const uint16_t t[4] = {mesh.Tex(u0, v0), mesh.Tex(u1, v0), mesh.Tex(u1, v1), mesh.Tex(u0, v1)};
             mesh.Quad(v, t);
         }
-    for (uint32_t t = 0; t <= kLastKey; t += kKeyStep)
-        writer.AddMorphKey(mesh.object, t, TilesAt(float(t)));
+    for (uint32_t t = 0; t <= kLastKey; t += kKeyStep) writer.AddMorphKey(mesh.object, t, TilesAt(float(t)));
     return writer.Build(bytes, error);
 }
 
 }  // namespace
 
-void AddLogoScene(std::vector<Asset>& list) { list.push_back(SceneEntry("data\\gfx\\logo_tavi\\logo.dat", BuildLogo)); }
+void AddLogoScene(std::vector<Asset>& list)
+{
+    list.push_back(SceneEntry("data\\gfx\\logo_tavi\\logo.dat", BuildLogo));
+}
 
 }  // namespace scenes

@@ -10,8 +10,7 @@ Asset SceneEntry(std::string name, std::function<bool(std::vector<uint8_t>&, std
     Asset asset;
     asset.name = std::move(name);
     asset.make = [name = asset.name, make = std::move(make)](std::vector<uint8_t>& data, std::string& error) {
-        if (make(data, error))
-            return true;
+        if (make(data, error)) return true;
         error = name + ": " + error;
         return false;
     };

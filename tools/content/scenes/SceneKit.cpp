@@ -9,8 +9,7 @@ uint16_t Mesh::Patch(Vec3 corner, Vec3 e1, Vec3 e2, int nu, int nv, bool outline
 {
     const uint16_t first = uint16_t(VertexCount());
     for (int j = 0; j <= nv; ++j)
-        for (int i = 0; i <= nu; ++i)
-            Vertex(corner + e1 * (float(i) / float(nu)) + e2 * (float(j) / float(nv)));
+        for (int i = 0; i <= nu; ++i) Vertex(corner + e1 * (float(i) / float(nu)) + e2 * (float(j) / float(nv)));
     Grid(first, nu, nv, outlined);
     return first;
 }
@@ -19,8 +18,7 @@ void Mesh::Grid(uint16_t first, int columns, int rows, bool outlined)
 {
     const uint16_t firstTex = uint16_t(writer.scene.objects[object].texCoords.size());
     for (int j = 0; j <= rows; ++j)
-        for (int i = 0; i <= columns; ++i)
-            Tex(float(i) / float(columns), float(j) / float(rows));
+        for (int i = 0; i <= columns; ++i) Tex(float(i) / float(columns), float(j) / float(rows));
     const int w = columns + 1;
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < columns; ++i) {
@@ -36,8 +34,7 @@ void Mesh::Grid(uint16_t first, int columns, int rows, bool outlined)
 void Mesh::Specks(const std::vector<Vec3>& corners)
 {
     const uint16_t first = uint16_t(VertexCount());
-    for (const Vec3& p : corners)
-        Vertex(p);
+    for (const Vec3& p : corners) Vertex(p);
     const uint16_t t = Tex(0, 0);
     for (size_t n = 0; n + 2 < corners.size(); n += 3)
         Triangle(uint16_t(first + n), uint16_t(first + n + 1), uint16_t(first + n + 2), t, t, t);
@@ -46,8 +43,7 @@ void Mesh::Specks(const std::vector<Vec3>& corners)
 std::vector<Vec3> Mesh::Shape() const
 {
     std::vector<Vec3> shape;
-    for (const auto& v : writer.scene.objects[object].vertices)
-        shape.push_back(v.local);
+    for (const auto& v : writer.scene.objects[object].vertices) shape.push_back(v.local);
     return shape;
 }
 
@@ -72,10 +68,8 @@ void AddCameraTrack(SceneWriter& writer, uint32_t lastTime, uint32_t step, const
     for (uint32_t i = 0; i < count; ++i) {
         Camera camera = CameraFor(pose(float(int32_t(i) - 1) * float(step)));
         if (i > 0) {
-            while (camera.angles.y - previousYaw > kPi)
-                camera.angles.y -= 2 * kPi;
-            while (camera.angles.y - previousYaw < -kPi)
-                camera.angles.y += 2 * kPi;
+            while (camera.angles.y - previousYaw > kPi) camera.angles.y -= 2 * kPi;
+            while (camera.angles.y - previousYaw < -kPi) camera.angles.y += 2 * kPi;
         }
         previousYaw = camera.angles.y;
         // A whole turn added to the yaw is the same rotation: the position needs no change.

@@ -16,20 +16,47 @@ namespace scenes {
 
 constexpr float kPi = 3.14159265f;
 
-inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator*(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-inline float Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
+inline Vec3 operator+(Vec3 a, Vec3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 operator-(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec3 operator*(Vec3 a, float k)
+{
+    return {a.x * k, a.y * k, a.z * k};
+}
+inline float Dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vec3 Cross(Vec3 a, Vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float Length(Vec3 a)
+{
+    return std::sqrt(Dot(a, a));
+}
 inline Vec3 Normalize(Vec3 a)
 {
     const float l = Length(a);
     return l > 0 ? a * (1.0f / l) : Vec3{0, 0, 1};
 }
-inline Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-inline float Smooth(float t) { return SmoothStep(0, 1, t); }
-inline Rgb Scale(Rgb c, float k) { return c * k; }
+inline Vec3 Lerp(Vec3 a, Vec3 b, float t)
+{
+    return a + (b - a) * t;
+}
+inline float Smooth(float t)
+{
+    return SmoothStep(0, 1, t);
+}
+inline Rgb Scale(Rgb c, float k)
+{
+    return c * k;
+}
 
 // Mesh building on one object of a SceneWriter. World "up" is -y (the unrotated camera's screen up).
 // A face is seen from the side its normal (b - a) x (c - a) points to.
@@ -64,7 +91,7 @@ struct Mesh {
     // Points given three at a time, each three one face (for materials drawn as points).
     void Specks(const std::vector<Vec3>& corners);
     size_t VertexCount() const { return writer.scene.objects[object].vertices.size(); }
-    std::vector<Vec3> Shape() const;   // the current local positions, in vertex order
+    std::vector<Vec3> Shape() const;  // the current local positions, in vertex order
 };
 
 // A camera pose: the eye in world space looking at target, the horizon level.

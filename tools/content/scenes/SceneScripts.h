@@ -16,9 +16,9 @@ Asset SceneEntry(std::string name, std::function<bool(std::vector<uint8_t>&, std
 // A JPEG texture entry of the given size.
 Asset TextureEntry(std::string name, int width, int height, std::function<void(Image&)> draw);
 
-void AddFlowerScenes(std::vector<Asset>& list);   // fleur.o3d and fleur_fin.o3d with their textures
-void AddFalconScene(std::vector<Asset>& list);    // faucon.o3d with its textures
-void AddCityScene(std::vector<Asset>& list);      // cite.o3d with its textures
-void AddLogoScene(std::vector<Asset>& list);      // logo.dat (its texture is the logo picture)
+void AddFlowerScenes(std::vector<Asset>& list);  // fleur.o3d and fleur_fin.o3d with their textures
+void AddFalconScene(std::vector<Asset>& list);   // faucon.o3d with its textures
+void AddCityScene(std::vector<Asset>& list);     // cite.o3d with its textures
+void AddLogoScene(std::vector<Asset>& list);     // logo.dat (its texture is the logo picture)
 
 }  // namespace scenes
