@@ -242,7 +242,7 @@ private:
 std::unique_ptr<Backend> CreateSdlBackend(std::string& error)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");   // the window's pixels without OpenGL
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window's pixels without OpenGL
     if (!InitSdlVideo(error)) return nullptr;
     return std::make_unique<SdlBackend>();
 }
