@@ -44,7 +44,10 @@ TEST_F(CaptureOutputsTest, FailuresGiveTheirMessageAndStatusOne)
         {"a folder that cannot be made", "touch plain", "$VELUM --capture plain/frames --to 1",
          "velum: cannot create plain/frames: ", "plain/*"},
         {"a folder the user may not write into", "chmod 755 . && mkdir -p ro && chmod 555 ro",
-         "if [ \"$(id -u)\" = 0 ]; then AS='setpriv --reuid=65534 --regid=65534 --clear-groups'; fi; "
+         // As root, the program runs as user nobody from a copy in the working folder: the build may lie under a
+         // folder only root may enter (a clone in /root).
+         "if [ \"$(id -u)\" = 0 ]; then cp \"$VELUM\" ./velum-copy && VELUM=./velum-copy && "
+         "AS='setpriv --reuid=65534 --regid=65534 --clear-groups'; fi; "
          "$AS $VELUM --capture ro/frames --to 1",
          "velum: cannot create ro/frames: Permission denied", "ro/*"},
         {"a video beside a folder that cannot be made", "touch plain", "$VELUM --capture plain/show.mp4 --to 1",
