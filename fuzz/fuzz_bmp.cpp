@@ -6,8 +6,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    SetImagingMessageHandler(IgnoreMessage);
     Image image(4, 3);
-    image.LoadBmp(data, static_cast<uint32_t>(size));
-    TouchEveryPixel(image);
+    Pattern(image);
+    CheckLoad(image, image.LoadBmp(data, static_cast<uint32_t>(size)));
     return 0;
 }

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetImagingMessageHandler(IgnoreMessage);
     Image image(4, 3);
-    image.Load(data, static_cast<uint32_t>(size));
-    TouchEveryPixel(image);
+    Pattern(image);
+    CheckLoad(image, image.Load(data, static_cast<uint32_t>(size)));
     return 0;
 }

@@ -1,6 +1,6 @@
 // Pictures kept in tests/data for the fuzz targets (named after the target: crashes a fuzzer found and
 // hostile files made by hand), replayed here: each must load or fail cleanly and leave a consistent
-// image. The kept archives are replayed by the storage tests.
+// image, or fail and keep the image as it was. The kept archives are replayed by the storage tests.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,11 +29,16 @@ TEST(FuzzRegressionTest, KeptPicturesFailCleanly)
         const std::vector<uint8_t> bytes = testfiles::ReadBytes(item.path().string());
         const uint32_t size = static_cast<uint32_t>(bytes.size());
         const bool bmpOnly = name.rfind("fuzz_bmp-", 0) == 0;
-        if (bmpOnly || name.rfind("fuzz_image_load-", 0) == 0) {
+        if (bmpOnly || name.rfind("fuzz_image_load-", 0) == 0 || name.rfind("fuzz_image_jpeg-", 0) == 0) {
             Image image(4, 3);
+            for (uint32_t i = 0; i < 12; ++i) image.pixels[i] = 0x01020304u * (i + 1);
             const int32_t loaded = bmpOnly ? image.LoadBmp(bytes.data(), size) : image.Load(bytes.data(), size);
-            EXPECT_TRUE(loaded == 1 || image.errorText[0] != '\0') << name;
             ExpectConsistent(image, name);
+            if (loaded != 1) {  // a failed load keeps the image as it was and says why
+                EXPECT_NE(image.errorText[0], '\0') << name;
+                ASSERT_EQ(image.width * 100 + image.height, 403) << name;
+                for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(image.pixels[i], 0x01020304u * (i + 1)) << name;
+            }
             ++replayed;
         }
     }
