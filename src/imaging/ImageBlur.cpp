@@ -122,8 +122,12 @@ void BlurColumns(Image& dst, const Image& src, const Divisor& div, const imaging
     const int64_t sh = src.height;
     alignas(16) int32_t sums[4 * kGroup];
     const uint32_t zeros[kGroup] = {};  // rows outside the source read as zero
-    for (int32_t c0 = 0; c0 < p.columns; c0 += kGroup) {
-        const int32_t n = std::min(kGroup, p.columns - c0);
+    // Columns are blurred one after the other. Side by side in groups they give the same result, except
+    // for an image blurred into itself at another column: there a column reads columns that others
+    // write, so each must be done before the next one starts.
+    const int32_t group = &src == &dst && p.sx != p.dx ? 1 : kGroup;
+    for (int32_t c0 = 0; c0 < p.columns; c0 += group) {
+        const int32_t n = std::min(group, p.columns - c0);
         const uint32_t* column = src.pixels.get() + p.sx + c0;
         const auto row = [&](int64_t q) { return q >= 0 && q < sh ? column + q * src.width : zeros; };
         int64_t centre = p.dy - y;  // source row of the first output row

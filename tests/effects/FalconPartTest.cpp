@@ -42,7 +42,12 @@ SquareOptions Faceless()
 
 TEST(FalconPart, EntryThroughTheMaskThenDirectRender)
 {
-    for (const uint32_t t : {0u, 3000u, 5999u}) {
+    // The mask's level rises from 0 to 254 over the first 6 s: t * 255 / 6000, rounded down.
+    const struct {
+        uint32_t t;
+        int32_t level;
+    } steps[] = {{0, 0}, {23, 0}, {24, 1}, {3000, 127}, {5976, 253}, {5999, 254}};
+    for (const auto [t, level] : steps) {
         SCOPED_TRACE(t);
         FalconFixture f{SquareOptions{}};
         FalconPart part(f.scrollText, f.centreText, f.mask, f.scratch, f.scene);
@@ -57,12 +62,14 @@ TEST(FalconPart, EntryThroughTheMaskThenDirectRender)
         f.scene.Animate(camera, t);
         RenderScene(camera, f.scene, render, 512);
         Fill(expected, Coded);
-        expected.FadeByMask(render, f.mask, 0, 0, static_cast<int32_t>(t * 255 / 6000));
+        expected.FadeByMask(render, f.mask, 0, 0, level);
         expected.FillRect(0, 199, 320, 200, 0);
         expected.FillRect(319, 0, 320, 200, 0);
         EXPECT_TRUE(SameRgb(target, expected));
         EXPECT_TRUE(SameRgb(f.scratch, render));
-        if (t == 0) EXPECT_EQ(Rgb(target, 160, 100), Coded(160, 100) & 0x00FFFFFF);  // level 0 keeps the frame
+        if (level == 0) {  // level 0 keeps the frame
+            EXPECT_EQ(Rgb(target, 160, 100), Coded(160, 100) & 0x00FFFFFF);
+        }
     }
 
     FalconFixture f{SquareOptions{}};

@@ -62,7 +62,13 @@ int32_t Load(Image& image, const std::vector<uint8_t>& bytes)
 
 class BmpDecodeTest : public ::testing::Test {
 protected:
-    void SetUp() override { testfiles::WriteBytes(dir / "in.ppm", pictures::TestPpm(37, 23)); }
+    void SetUp() override
+    {
+        // The reference pictures come from other encoders, which scripts/install-deps brings.
+        if (const std::string missing = testfiles::MissingProgram({"convert"}); !missing.empty())
+            GTEST_SKIP() << missing << " is missing";
+        testfiles::WriteBytes(dir / "in.ppm", pictures::TestPpm(37, 23));
+    }
 
     // Writes the test picture as "FORMAT:name" in the test folder; returns the file's path.
     std::string Convert(const std::string& options, const std::string& target)

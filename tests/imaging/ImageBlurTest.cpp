@@ -3,6 +3,7 @@
 #include "ImageTestUtil.h"
 #include "imaging/DivisionTables.h"
 
+#include <array>
 #include <climits>
 #include <functional>
 
@@ -44,7 +45,25 @@ enum class Kind { Vertical, Copy, Blend };
 uint32_t Divide(int64_t sum, int32_t r)
 {
     const int64_t index = std::min(2 * r, 255);
-    return static_cast<uint32_t>(std::min<int64_t>(sum, 256 * index - 1) / index);
+    return static_cast<uint32_t>(std::clamp<int64_t>(sum, 0, 256 * index - 1) / index);
+}
+
+// One output pixel from its window's four channel sums.
+void Emit(Kind kind, uint32_t& d, const int64_t sum[4], int32_t r, uint32_t L, bool srcHasAlpha)
+{
+    const uint32_t a = Divide(sum[3], r);
+    const auto blurred = [&](int c) { return Divide(sum[c], r); };
+    const auto mix = [&](uint32_t w, uint32_t alpha) {
+        return PerChannel(alpha, [&](int c) { return (blurred(c) * w + Ch(d, c) * (256 - w)) >> 8; });
+    };
+    if (kind == Kind::Vertical)
+        d = PerChannel(d >> 24, blurred);
+    else if (kind == Kind::Copy)
+        d = mix(a, a);
+    else if (!srcHasAlpha)
+        d = mix(L, d >> 24);
+    else if (a != 0)
+        d = mix(a > 256 - L ? a - (256 - L) : 0, d >> 24);
 }
 
 void PlainBlur(Kind kind, Image& dst, const Image& src, int32_t radius, int64_t x, int64_t y, int32_t level)
@@ -66,21 +85,50 @@ void PlainBlur(Kind kind, Image& dst, const Image& src, int32_t radius, int64_t 
                 if (k == 0 || sx < 0 || sx >= sw || sy < 0 || sy >= sh) continue;
                 for (int c = 0; c < 4; ++c) sum[c] += Ch(At(src, sx, sy), c);
             }
-            uint32_t& d = At(dst, dx, dy);
-            const uint32_t a = Divide(sum[3], r);
-            const auto blurred = [&](int c) { return Divide(sum[c], r); };
-            const auto mix = [&](uint32_t w, uint32_t alpha) {
-                return PerChannel(alpha, [&](int c) { return (blurred(c) * w + Ch(d, c) * (256 - w)) >> 8; });
-            };
-            if (kind == Kind::Vertical)
-                d = PerChannel(d >> 24, blurred);
-            else if (kind == Kind::Copy)
-                d = mix(a, a);
-            else if (!src.hasAlpha)
-                d = mix(L, d >> 24);
-            else if (a != 0)
-                d = mix(a > 256 - L ? a - (256 - L) : 0, d >> 24);
+            Emit(kind, At(dst, dx, dy), sum, r, L, src.hasAlpha);
         }
+}
+
+// The blur of an image into itself, one pixel after the other in the order the rows (or, vertically, the
+// columns) are walked: the window's sums move by two samples entering and two leaving, each read from the
+// image as it is at that moment, so samples already blurred leave the window in their new colours.
+void RunningBlurInPlace(Kind kind, Image& img, int32_t radius, int64_t x, int64_t y, int32_t level)
+{
+    const int32_t r = radius & 0xFF;
+    const int64_t W = img.width, H = img.height;
+    if (x + W < 0 || x > W) return;
+    const bool vertical = kind == Kind::Vertical;
+    const int64_t c0 = std::max<int64_t>(vertical ? x : x - r, 0),
+                  c1 = std::min<int64_t>(x + W + (vertical ? 0 : r), W);
+    const int64_t r0 = std::max<int64_t>(vertical ? y - r : y, 0),
+                  r1 = std::min<int64_t>(y + H + (vertical ? r : 0), H);
+    const uint32_t L = level & 0xFF;
+    // Sample q along the line (column sx or row sy of the source), zero outside.
+    const auto sample = [&](int64_t line, int64_t q) -> uint32_t {
+        const int64_t n = vertical ? H : W;
+        if (q < 0 || q >= n) return 0;
+        return vertical ? At(img, line, q) : At(img, q, line);
+    };
+    const int64_t lines0 = vertical ? c0 : r0, lines1 = vertical ? c1 : r1;
+    for (int64_t out = lines0; out < lines1; ++out) {
+        const int64_t line = vertical ? out - x : out - y;
+        const int64_t first = vertical ? r0 - y : c0 - x, count = vertical ? r1 - r0 : c1 - c0;
+        int64_t sum[4] = {};
+        const auto add = [&](uint32_t p, int sign) {
+            for (int c = 0; c < 4; ++c) sum[c] += sign * int64_t{Ch(p, c)};
+        };
+        for (int64_t q = first - r; q <= first + r; ++q)
+            if (q != first) add(sample(line, q), 1);
+        for (int64_t i = 0; i < count; ++i) {
+            const int64_t c = first + i;
+            if (i > 0) {
+                const uint32_t in1 = sample(line, c + r), in2 = sample(line, c - 1);
+                const uint32_t out1 = sample(line, c), out2 = sample(line, c - r - 1);
+                add(in1, 1), add(in2, 1), add(out1, -1), add(out2, -1);
+            }
+            Emit(kind, vertical ? At(img, out, r0 + i) : At(img, c0 + i, out), sum, r, L, img.hasAlpha);
+        }
+    }
 }
 
 void FastBlur(Kind kind, Image& dst, const Image& src, int32_t radius, int32_t x, int32_t y, int32_t level)
@@ -257,12 +305,17 @@ TEST(ImageBlur, FarPositionsAndOwnSource)
             PlainBlur(kind, *b, *src, 255, p[0], p[1], 200);
             EXPECT_EQ(Diff(*a, *b), "") << Name(kind) << " at " << p[0] << "," << p[1];
         }
-    // Blurring an image into itself reads what it has just written; it must stay in its tables.
+    // Blurring an image into itself reads what it has just written: sums may leave the tables and clamp.
     for (Kind kind : {Kind::Vertical, Kind::Copy, Kind::Blend})
-        for (int32_t radius : {5, 127, 255}) {
-            auto img = Random(40, 30, rng);
-            FastBlur(kind, *img, *img, radius, 3, -2, 255);
-        }
+        for (int32_t radius : {5, 127, 255})
+            for (const auto& p : {std::array<int32_t, 2>{3, -2}, {0, 0}, {-7, 5}}) {
+                auto img = Random(40, 30, rng);
+                img->hasAlpha = radius == 127;
+                auto expected = Clone(*img);
+                FastBlur(kind, *img, *img, radius, p[0], p[1], 200);
+                RunningBlurInPlace(kind, *expected, radius, p[0], p[1], 200);
+                EXPECT_EQ(Diff(*img, *expected), "") << Name(kind) << " r " << radius << " at " << p[0] << "," << p[1];
+            }
 }
 
 }  // namespace

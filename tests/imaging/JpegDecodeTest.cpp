@@ -20,7 +20,13 @@ bool HasMarker(const std::vector<uint8_t>& bytes, uint8_t marker)
 
 class JpegDecodeTest : public ::testing::Test {
 protected:
-    void SetUp() override { testfiles::WriteBytes(dir / "in.ppm", pictures::TestPpm(37, 23)); }
+    void SetUp() override
+    {
+        // The reference pictures come from other encoders, which scripts/install-deps brings.
+        if (const std::string missing = testfiles::MissingProgram({"convert", "ffmpeg"}); !missing.empty())
+            GTEST_SKIP() << missing << " is missing";
+        testfiles::WriteBytes(dir / "in.ppm", pictures::TestPpm(37, 23));
+    }
 
     std::string Encode(const std::string& name, const std::string& command)
     {

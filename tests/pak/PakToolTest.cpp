@@ -181,6 +181,8 @@ TEST_F(PakToolTest, RunningOutOfMemoryIsAClearFailure)
 
 TEST_F(PakToolTest, DecodeWritesThePictureAsPngOrSaysWhyNot)
 {
+    if (const std::string missing = testfiles::MissingProgram({"convert"}); !missing.empty())
+        GTEST_SKIP() << missing << " is missing";
     // A JPEG and a BMP made by ImageMagick; one stored in an archive.
     fs::create_directories(dir / "in");
     const auto made =

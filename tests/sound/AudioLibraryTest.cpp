@@ -111,19 +111,39 @@ TEST_F(AudioLibraryTest, MissingOutputDeviceWarnsOnceAndPlaysSilently)
     EXPECT_FALSE(IsMapped(library));  // unloaded
 }
 
-TEST_F(AudioLibraryTest, RealDeviceRunsThroughAWholeShortShow)
+// Three runs in one process: a short show played to its end and past it (silence after the tone), one
+// without sound (no device is opened), and one whose soundtrack is no MP3 (the device plays silence).
+TEST_F(AudioLibraryTest, RunsAgainInTheSameProcessAndEndsInSilence)
 {
-    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnvironment file("SDL_DISKAUDIOFILE", recording.c_str());
+    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "10");
+    const auto loud = [](const std::vector<int16_t>& samples, size_t from) {
+        size_t count = 0;
+        for (size_t i = from; i < samples.size(); ++i) count += samples[i] > 64 || samples[i] < -64;
+        return count;
+    };
+
     Play(1, EncodeToneMp3(kRate, 2, {{440, 0.3}}));
     EXPECT_TRUE(boxes.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // plays to its end and past it
-    audio::ShutDownAudio();
-    EXPECT_TRUE(temp.FilesStartingWith("").empty());
-    Play(0, EncodeToneMp3(kRate, 2, {{440, 0.3}}));  // a second run in the same process, silent device
+    std::vector<int16_t> samples = Recording(0.9);
+    const ToneMeasure tone = MeasureTone(samples.data(), samples.size() / 2, kRate);
+    EXPECT_NEAR(tone.Seconds(kRate), 0.3, 0.01);
+    // The decoder's ringing fades within milliseconds; from 10 ms after the tone everything is silent.
+    EXPECT_EQ(loud(samples, (tone.lastLoudFrame + kRate / 100) * 2), 0u) << "sound after the end of the soundtrack";
+    EXPECT_TRUE(temp.FilesStartingWith("tavi").empty());
+
+    std::remove(recording.c_str());
+    Play(0, EncodeToneMp3(kRate, 2, {{440, 0.3}}));
     EXPECT_TRUE(boxes.empty());
     audio::ShutDownAudio();
-    Play(1, std::vector<uint8_t>(3000, 'x'));  // a soundtrack that is no MP3: the show goes on without it
+    EXPECT_FALSE(std::ifstream(recording).good()) << "a device was opened for a run without sound";
+
+    Play(1, std::vector<uint8_t>(3000, 'x'));  // the show goes on without its music
     EXPECT_TRUE(boxes.empty());
+    samples = Recording(0.3);
+    EXPECT_GT(samples.size(), 0u);
+    EXPECT_EQ(loud(samples, 0), 0u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
@@ -61,6 +62,14 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The first of the programs that is not on the PATH; empty when every one is.
+inline std::string MissingProgram(std::initializer_list<const char*> programs)
+{
+    for (const char* program : programs)
+        if (std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) != 0) return program;
+    return "";
 }
 
 inline std::string Quote(const std::string& text)
