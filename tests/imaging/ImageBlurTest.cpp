@@ -66,16 +66,25 @@ void Emit(Kind kind, uint32_t& d, const int64_t sum[4], int32_t r, uint32_t L, b
         d = mix(a > 256 - L ? a - (256 - L) : 0, d >> 24);
 }
 
+// The destination columns [c0, c1) and rows [r0, r1) a blur of src placed at (x, y) writes; false when none.
+bool OutputArea(Kind kind, const Image& dst, const Image& src, int32_t r, int64_t x, int64_t y, int64_t& c0,
+                int64_t& c1, int64_t& r0, int64_t& r1)
+{
+    const int64_t W = dst.width, H = dst.height, sw = src.width, sh = src.height;
+    if (x + sw < 0 || x > W) return false;
+    const bool vertical = kind == Kind::Vertical;
+    c0 = std::max<int64_t>(vertical ? x : x - r, 0), c1 = std::min<int64_t>(x + sw + (vertical ? 0 : r), W);
+    r0 = std::max<int64_t>(vertical ? y - r : y, 0), r1 = std::min<int64_t>(y + sh + (vertical ? r : 0), H);
+    return true;
+}
+
 void PlainBlur(Kind kind, Image& dst, const Image& src, int32_t radius, int64_t x, int64_t y, int32_t level)
 {
     const int32_t r = radius & 0xFF;
-    const int64_t W = dst.width, H = dst.height, sw = src.width, sh = src.height;
-    if (x + sw < 0 || x > W) return;
+    const int64_t sw = src.width, sh = src.height;
     const bool vertical = kind == Kind::Vertical;
-    const int64_t c0 = std::max<int64_t>(vertical ? x : x - r, 0),
-                  c1 = std::min<int64_t>(x + sw + (vertical ? 0 : r), W);
-    const int64_t r0 = std::max<int64_t>(vertical ? y - r : y, 0),
-                  r1 = std::min<int64_t>(y + sh + (vertical ? r : 0), H);
+    int64_t c0, c1, r0, r1;
+    if (!OutputArea(kind, dst, src, r, x, y, c0, c1, r0, r1)) return;
     const uint32_t L = level & 0xFF;
     for (int64_t dy = r0; dy < r1; ++dy)
         for (int64_t dx = c0; dx < c1; ++dx) {
@@ -96,12 +105,9 @@ void RunningBlurInPlace(Kind kind, Image& img, int32_t radius, int64_t x, int64_
 {
     const int32_t r = radius & 0xFF;
     const int64_t W = img.width, H = img.height;
-    if (x + W < 0 || x > W) return;
     const bool vertical = kind == Kind::Vertical;
-    const int64_t c0 = std::max<int64_t>(vertical ? x : x - r, 0),
-                  c1 = std::min<int64_t>(x + W + (vertical ? 0 : r), W);
-    const int64_t r0 = std::max<int64_t>(vertical ? y - r : y, 0),
-                  r1 = std::min<int64_t>(y + H + (vertical ? r : 0), H);
+    int64_t c0, c1, r0, r1;
+    if (!OutputArea(kind, img, img, r, x, y, c0, c1, r0, r1)) return;
     const uint32_t L = level & 0xFF;
     // Sample q along the line (column sx or row sy of the source), zero outside.
     const auto sample = [&](int64_t line, int64_t q) -> uint32_t {
