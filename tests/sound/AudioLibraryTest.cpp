@@ -73,12 +73,13 @@ TEST_F(AudioLibraryTest, ToneComesOutAtItsPitchAndLengthWithoutGaps)
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", recording.c_str());
     ScopedEnvironment delay("SDL_DISKAUDIODELAY", "10");  // about twice as fast as real time
-    Play(1, EncodeToneMp3(kRate, 2, {{440, 1.0}}));
+    // Two seconds: more than the library's ring of 65 536 frames holds, so decoding fills it up and wraps around.
+    Play(1, EncodeToneMp3(kRate, 2, {{440, 2.0}}));
     EXPECT_TRUE(boxes.empty());
-    std::vector<int16_t> samples = Recording(1.6);
+    std::vector<int16_t> samples = Recording(2.6);
     ToneMeasure tone = MeasureTone(samples.data(), samples.size() / 2, kRate);
     EXPECT_NEAR(tone.frequency, 440, 2);
-    EXPECT_NEAR(tone.Seconds(kRate), 1.0, 0.01);
+    EXPECT_NEAR(tone.Seconds(kRate), 2.0, 0.01);
     EXPECT_LT(tone.longestQuietRun, 4u);
     for (size_t i = 0; i < samples.size(); i += 2)
         ASSERT_EQ(samples[i], samples[i + 1]) << "frame " << i / 2;  // the same tone on both sides
