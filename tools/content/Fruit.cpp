@@ -340,14 +340,20 @@ void DrawBloodyMary(Image& image)
     for (int i = 0; i < 40; ++i) {
         Coverage bubble(kW, kH);
         const float y = rng.Range(liquidTop + 20, bottom - 20), hw = halfWidth(y) * 0.85f;
-        FillDisc(bubble, cx + rng.Range(-hw, hw), y, rng.Range(0.6f, 1.6f));
+        // One draw per statement: the order of a call's arguments is the compiler's choice. The radius is
+        // drawn before the position, as the archive has always had it.
+        const float radius = rng.Range(0.6f, 1.6f);
+        const float x = cx + rng.Range(-hw, hw);
+        FillDisc(bubble, x, y, radius);
         canvas.Paint(bubble, 0, 0, MakeRgb(0xFFB0A0), 0.6f);
     }
     for (int i = 0; i < 60; ++i) {
         Coverage drop(kW, kH);
         const float y = rng.Range(top + 50, bottom - 20), hw = halfWidth(y);
         const float x = cx + hw * rng.Range(-0.95f, 0.95f);
-        FillEllipse(drop, x, y, rng.Range(0.8f, 1.8f), rng.Range(1.2f, 2.4f), 0);
+        const float ry = rng.Range(1.2f, 2.4f);  // drawn before rx, as the archive has always had it
+        const float rx = rng.Range(0.8f, 1.8f);
+        FillEllipse(drop, x, y, rx, ry, 0);
         canvas.Paint(drop, 0, 0, MakeRgb(0xFFE8E0), 0.55f);
     }
     // The rim and a slice of lemon on it.
