@@ -57,7 +57,6 @@ constexpr int32_t kTuttiStart = 1900;
 
 // Drum patterns shared by several sections.
 const char* const kFour = "X...X...X...X...";
-const char* const kBackbeat = "....X.......X...";
 // Eight bars of backbeat whose last bar turns into a fill, and a crash on each eighth bar.
 const char* const kBackbeatPhrase = "....X.......X..."
                                     "....X.......X..."
