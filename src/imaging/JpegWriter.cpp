@@ -1,37 +1,32 @@
-// JPEG writer: WriteJpegFile through the libjpeg compressor, and Image::SaveJpeg.
+// JPEG writer: EncodeJpeg through the libjpeg compressor into memory, WriteJpegFile, and Image::SaveJpeg.
 #include "imaging/JpegWriter.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "imaging/Image.h"
+#include "imaging/ImagingMessages.h"
 #include "imaging/JpegErrorManager.h"
 
-int32_t WriteJpegFile(const char* path, const uint8_t* rgb, int32_t width, int32_t height, int32_t quality)
+bool EncodeJpeg(const uint8_t* rgb, int32_t width, int32_t height, int32_t quality, std::vector<uint8_t>& jpeg)
 {
-    if (!path || !rgb || width <= 0 || height <= 0) return 0;
+    jpeg.clear();
+    if (!rgb || width <= 0 || height <= 0) return false;
     // Only plain C data in this frame: a fatal library error jumps back into it.
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof(cinfo));
     JpegErrorManager errors;
     cinfo.err = JpegInstallErrors(errors);
-    FILE* volatile file = nullptr;
+    unsigned char* volatile output = nullptr;  // the memory destination's buffer, ours once handed over
+    unsigned long outputSize = 0;
     if (setjmp(errors.recovery)) {  // already shown in the "JPEG Fatal Error" box
         jpeg_destroy_compress(&cinfo);
-        if (file) {  // an incomplete picture is no screenshot
-            std::fclose(file);
-            std::remove(path);
-        }
-        return 0;
+        std::free(output);
+        return false;
     }
     jpeg_create_compress(&cinfo);
-    file = std::fopen(path, "wb");
-    if (!file) {
-        std::fprintf(stderr, "JpegFile :\nCan't open %s\n", path);
-        jpeg_destroy_compress(&cinfo);
-        return 0;
-    }
-    jpeg_stdio_dest(&cinfo, file);
+    jpeg_mem_dest(&cinfo, const_cast<unsigned char**>(&output), &outputSize);
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = 3;
@@ -44,11 +39,36 @@ int32_t WriteJpegFile(const char* path, const uint8_t* rgb, int32_t width, int32
         JSAMPROW row = const_cast<JSAMPLE*>(rgb + cinfo.next_scanline * stride);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
-    jpeg_finish_compress(&cinfo);  // a write error is fatal here and removes the file
+    jpeg_finish_compress(&cinfo);  // hands over the buffer and its size
     jpeg_destroy_compress(&cinfo);
-    FILE* done = file;
-    file = nullptr;
-    if (std::fclose(done) != 0) {
+    unsigned char* done = output;
+    output = nullptr;
+    try {
+        jpeg.assign(done, done + outputSize);
+    } catch (const std::bad_alloc&) {
+        std::free(done);
+        return false;
+    }
+    std::free(done);
+    return true;
+}
+
+int32_t WriteJpegFile(const char* path, const uint8_t* rgb, int32_t width, int32_t height, int32_t quality)
+{
+    if (!path) return 0;
+    std::vector<uint8_t> jpeg;
+    if (!EncodeJpeg(rgb, width, height, quality, jpeg)) return 0;
+    FILE* file = std::fopen(path, "wb");
+    if (!file) {
+        std::fprintf(stderr, "JpegFile :\nCan't open %s\n", path);
+        return 0;
+    }
+    const bool written = std::fwrite(jpeg.data(), 1, jpeg.size(), file) == jpeg.size();
+    if (std::fclose(file) != 0 || !written) {
+        // Shown as the library shows a failed write (a full disk); an incomplete picture is no screenshot.
+        jpeg_error_mgr library;
+        jpeg_std_error(&library);
+        ShowImagingMessage(library.jpeg_message_table[JERR_FILE_WRITE], "JPEG Fatal Error");
         std::remove(path);
         return 0;
     }

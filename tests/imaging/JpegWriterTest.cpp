@@ -1,5 +1,10 @@
 // JPEG writer: screenshots another decoder reads back, quality handling, and nothing left on failure.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "imaging/JpegDecoder.h"
 #include "imaging/JpegWriter.h"
@@ -96,6 +101,25 @@ TEST_F(JpegWriterTest, FailuresWriteNothing)
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].caption, "JPEG Fatal Error");
     EXPECT_EQ(messages.Messages()[0].text, "Maximum supported image dimension is 65500 pixels");
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    // A write that fails (the file size limit here, a full disk elsewhere): shown as the library shows it,
+    // no file left.
+    messages.Clear();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{100, 100};
+        setrlimit(RLIMIT_FSIZE, &small);
+        const int32_t result = WriteJpegFile(path.c_str(), wide.data(), 64, 64, 90);
+        const bool shown = messages.Messages().size() == 1 && messages.Messages()[0].caption == "JPEG Fatal Error" &&
+            messages.Messages()[0].text == "Output file write error --- out of disk space?";
+        _exit(result == 0 && shown ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_FALSE(std::filesystem::exists(path));
 
     Image empty(0, 5);

@@ -98,6 +98,7 @@ public:
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;
     const std::vector<Shown>& Messages() const { return ShownMessages(); }
+    void Clear() { ShownMessages().clear(); }
 };
 
 }  // namespace pictures
