@@ -1,12 +1,12 @@
 // Trig: correctly rounded sine and cosine in double-double arithmetic, the same on every IEEE-754 target.
 //
-// An argument x is reduced to r = x - k pi/2 (|r| <= pi/4 or a hair more) held as a double-double, then
-// sin r or cos r is summed from its Taylor series, the leading terms in double-double and the small tail
-// in double. The result carries a bound on its error; when rounding hi + lo with lo moved by that bound
-// either way gives the same value, that value is the correctly rounded one. When it does not (about one
-// argument in several thousand) the series is summed again with more double-double terms and a far
-// smaller bound. Moderate arguments are reduced with pi/2 in pieces whose products with k are exact;
-// large ones, and those landing very near a multiple of pi/2, take the exact integer reduction.
+// An argument x is reduced to r = x - k pi/2 (|r| <= pi/4 or a hair more) held as a double-double. Then
+// sin r or cos r is worked out from a table of sin and cos at multiples of 1/32 and short series for the
+// rest, with a bound on its error: when rounding hi + lo with lo moved by that bound either way gives
+// the same value, that value is the correctly rounded one. When it does not (about one argument in a
+// hundred) the Taylor series of r is summed in double-double to a far smaller bound. Moderate arguments
+// are reduced with pi/2 in pieces whose products with k are exact; large ones, and those landing very
+// near a multiple of pi/2, take the exact integer reduction.
 //
 // This file is compiled without contraction of a * b + c into fused multiply-adds (see CMakeLists.txt):
 // the error-free products below rely on every operation being rounded on its own.
@@ -134,15 +134,51 @@ constexpr Dd kCosine[kTerms] = {{1.0, 0.0},
                                 {-0x1.88e85fc6a4e5ap-89, 0x1.71c37ebd16540p-143},
                                 {0x1.0a18a2635085dp-98, 0x1.b9e2e28e1aa54p-153}};
 
-// The two evaluations: the terms n = 1 ... exactTerms of the series in double-double, n = exactTerms + 1 ...
-// terms - 1 in double, and the relative error bound that goes with them.
+// The accurate evaluation: the terms n = 1 ... exactTerms of the series in double-double, n = exactTerms + 1
+// ... terms - 1 in double, and the relative error bound that goes with them.
 struct Precision {
     int exactTerms;
     int terms;
     double bound;
 };
-constexpr Precision kFast = {2, 11, 0x1p-62};  // measured at most 2^-64.1
 constexpr Precision kAccurate = {8, kTerms, 0x1p-97};  // measured at most 2^-105
+
+// The fast evaluation: sin and cos at the nearest multiple of 1/32 (double-doubles) turned by the rest.
+struct SineCosine {
+    Dd sine;
+    Dd cosine;
+};
+constexpr SineCosine kAtSteps[] = {
+    {{0x0.0p+0, 0x0.0p+0}, {0x1.0000000000000p+0, 0x0.0p+0}},
+    {{0x1.ffeaaaeeee86fp-6, -0x1.cd406fb224ae2p-60}, {0x1.ffc00155527d3p-1, -0x1.3b54492d89b5bp-55}},
+    {{0x1.ffaaaeeed4edbp-5, -0x1.2d16d32684b69p-59}, {0x1.ff0015549f4d3p-1, 0x1.328387b99426fp-55}},
+    {{0x1.7f701032550e4p-4, 0x1.afc2d1800501ap-60}, {0x1.fdc06bf7e6b9bp-1, 0x1.31902b535f8dbp-55}},
+    {{0x1.feaaeee86ee36p-4, -0x1.afcb2bcc6f03bp-59}, {0x1.fc015527d5bd3p-1, 0x1.b68f35094efb8p-55}},
+    {{0x1.3eb312c5d66cbp-3, 0x1.47d666b66cb91p-57}, {0x1.f9c340a7cc428p-1, 0x1.c5b6b063b7462p-55}},
+    {{0x1.7dc102fbaf2b5p-3, 0x1.5ab50e23c97c3p-59}, {0x1.f706bdf9ece1cp-1, -0x1.698c80c36dcb4p-55}},
+    {{0x1.bc6f84edc6199p-3, 0x1.9c1a56a7b0cabp-57}, {0x1.f3cc7c3b3d16ep-1, -0x1.21a3ad28a3494p-57}},
+    {{0x1.faaeed4f31577p-3, -0x1.15d88508e32b8p-57}, {0x1.f01549f7deea1p-1, 0x1.d3c1e99e5cafdp-55}},
+    {{0x1.1c37d64c6b876p-2, 0x1.46076fe0dcff4p-56}, {0x1.ebe214f76efa8p-1, -0x1.02f9f12ba543ep-55}},
+    {{0x1.3ad129769d3d8p-2, 0x1.03d550487839ap-63}, {0x1.e733ea0193d40p-1, -0x1.6428b3546ce13p-55}},
+    {{0x1.591bc9fa2f597p-2, 0x1.7c74bac3fe0cbp-57}, {0x1.e20bf49acd6c1p-1, -0x1.660aec7ef636bp-58}},
+    {{0x1.7710255764214p-2, -0x1.6ead7314bb6cep-57}, {0x1.dc6b7eb995912p-1, 0x1.4b364776dcd35p-58}},
+    {{0x1.94a6be9f546c5p-2, -0x1.69ce13e683f58p-56}, {0x1.d653f073e4040p-1, -0x1.76236434bec37p-55}},
+    {{0x1.b1d8305321617p-2, -0x1.ae242cb99f519p-56}, {0x1.cfc6cfa52ad9fp-1, 0x1.8b5b5508f2a0dp-55}},
+    {{0x1.ce9d2e3d4a51fp-2, -0x1.2fc8a12dae298p-57}, {0x1.c8c5bf8ce1a84p-1, 0x1.ab3d1a1590123p-56}},
+    {{0x1.eaee8744b05f0p-2, -0x1.789b43c9b027dp-58}, {0x1.c1528065b7d50p-1, -0x1.892111312e828p-55}},
+    {{0x1.0362939c69955p-1, -0x1.2d8cd78397b01p-55}, {0x1.b96eeef58840ep-1, 0x1.45a3cc78fade0p-58}},
+    {{0x1.110d0c4b69c3bp-1, 0x1.d918998809981p-55}, {0x1.b11d04162a4c6p-1, 0x1.1dd561efbc0c2p-56}},
+    {{0x1.1e7343236574cp-1, 0x1.22a3fa4f41d5ap-56}, {0x1.a85ed4373e02dp-1, 0x1.9be06385ec792p-57}},
+    {{0x1.2b91dea88421ep-1, -0x1.fa371db216ab0p-55}, {0x1.9f368ed912f85p-1, -0x1.1d200c5791606p-55}},
+    {{0x1.386597456282bp-1, -0x1.10fada93b07a8p-56}, {0x1.95a67e00cb1fdp-1, -0x1.0befda21f862dp-55}},
+    {{0x1.44eb381cf386bp-1, -0x1.3ed6c1e6a5505p-55}, {0x1.8bb105a5dc900p-1, 0x1.863e03e9474c1p-55}},
+    {{0x1.511f9fd7b351cp-1, -0x1.5c0e861c48831p-55}, {0x1.8158a31916d5dp-1, -0x1.de8b90b8228dep-57}},
+    {{0x1.5cffc16bf8f0dp-1, 0x1.96cb370eb578ap-55}, {0x1.769fec655211fp-1, -0x1.827d5cf8c68c5p-57}},
+    {{0x1.6888a4e134b2fp-1, -0x1.6b7d37644d5e6p-55}, {0x1.6b898fa9efb5dp-1, 0x1.15ac786ccf4b2p-56}},
+    {{0x1.73b7680dea578p-1, -0x1.2248306dc12a2p-56}, {0x1.6018526f563dfp-1, 0x1.46ca5e0e432d0p-55}},
+};
+constexpr double kStepsPerUnit = 32.0;
+constexpr double kFastBound = 0x1p-61;  // measured at most 2^-64.3
 
 // ---- Reduction: x = k pi/2 + r, returned as r and k mod 4.
 
@@ -271,13 +307,37 @@ Dd Evaluate(Wave wave, Dd r, const Precision& p)
     return Add({1.0, 0.0}, Multiply(z, series));
 }
 
-// sin x (or cos x) for positive finite x, as a double-double within p.bound of it (relatively).
-Dd WaveOf(Wave wave, const Reduced& x, const Precision& p)
+// sin r or cos r, |r| at most a hair above pi/4: r = a + d with a a multiple of 1/32 and |d| <= 1/64,
+//   sin r = S + C d + (S (cos d - 1) + C (sin d - d)),   cos r = C - S d + (C (cos d - 1) - S (sin d - d)),
+// with S = sin a and C = cos a from the table; the terms in brackets stay below 2^-13 of the result and
+// are summed in double.
+Dd EvaluateFast(Wave wave, Dd r)
+{
+    const bool negative = r.hi < 0.0;
+    if (negative) r = Negate(r);
+    const int step = static_cast<int>(r.hi * kStepsPerUnit + 0.5);  // 0 ... 25 (the table goes on to 26)
+    const SineCosine& at = kAtSteps[step];
+    const Dd d = TwoSum(r.hi - step / kStepsPerUnit, r.lo);  // the difference is exact (Sterbenz)
+    const double z = d.hi * d.hi;
+    const double cosMinusOne = z * (kCosine[1].hi + z * (kCosine[2].hi + z * (kCosine[3].hi + z * kCosine[4].hi)));
+    const double sinMinusD = d.hi * z * (kSine[1].hi + z * (kSine[2].hi + z * kSine[3].hi));
+    if (wave == Wave::Sine) {
+        const double small = at.sine.hi * cosMinusOne + at.cosine.hi * sinMinusD;
+        const Dd v = Add(at.sine, Add(Multiply(at.cosine, d), {small, 0.0}));
+        return negative ? Negate(v) : v;
+    }
+    const double small = at.cosine.hi * cosMinusOne - at.sine.hi * sinMinusD;
+    return Add(at.cosine, Add(Negate(Multiply(at.sine, d)), {small, 0.0}));
+}
+
+// sin x (or cos x) for positive finite x, as a double-double within kFastBound of it (relatively), or
+// within accurate->bound when given.
+Dd WaveOf(Wave wave, const Reduced& x, const Precision* accurate)
 {
     // cos(r + pi/2) = -sin r and sin(r + pi/2) = cos r: odd quadrants swap the two.
     const bool swap = x.quadrant & 1u;
     const Wave w = swap ? (wave == Wave::Sine ? Wave::Cosine : Wave::Sine) : wave;
-    const Dd v = Evaluate(w, x.r, p);
+    const Dd v = accurate ? Evaluate(w, x.r, *accurate) : EvaluateFast(w, x.r);
     const bool negative =
         wave == Wave::Sine ? x.quadrant >= 2 : (x.quadrant == 1 || x.quadrant == 2);  // sin(r + k pi/2) ...
     return negative ? Negate(v) : v;
@@ -300,7 +360,7 @@ float RoundToFloat(Dd v)
     uint32_t b;
     std::memcpy(&b, &f, sizeof b);
     const bool away = (below > 0.0) == (f > 0.0);  // the other float is farther from zero than f
-    uint32_t nb = away ? b + 1 : b - 1;
+    const uint32_t nb = away ? b + 1 : b - 1;
     float neighbour;
     std::memcpy(&neighbour, &nb, sizeof neighbour);
     const double half = (static_cast<double>(neighbour) - static_cast<double>(f)) * 0.5;
@@ -327,8 +387,8 @@ Real Compute(Wave wave, double x, Round round)
     const bool negative = x < 0.0;
     const Reduced reduced = Reduce(negative ? -x : x);
     Real result;
-    if (!Settled(WaveOf(wave, reduced, kFast), kFast.bound, round, result))
-        Settled(WaveOf(wave, reduced, kAccurate), kAccurate.bound, round, result);
+    if (!Settled(WaveOf(wave, reduced, nullptr), kFastBound, round, result))
+        Settled(WaveOf(wave, reduced, &kAccurate), kAccurate.bound, round, result);
     return wave == Wave::Sine && negative ? -result : result;  // sin is odd, cos even
 }
 
