@@ -82,8 +82,10 @@ TEST_F(StartupFailuresTest, OneEntryMissingOrDamaged)
         } else {
             ASSERT_EQ(state, StartUpState::Ready);
             EXPECT_TRUE(headless->boxes.empty());
-            if (row.withSound) EXPECT_EQ(std::system("ls tmp/tavi* >/dev/null 2>&1"), 0);  // the music's file
-            EXPECT_TRUE(Step(*show));                                                      // the show plays
+            if (row.withSound) {  // the music's file
+                EXPECT_EQ(std::system("ls tmp/tavi* >/dev/null 2>&1"), 0);
+            }
+            EXPECT_TRUE(Step(*show));  // the show plays
             EXPECT_EQ(show->record.frames, 1u);
             EXPECT_TRUE(show->parts.flower && show->parts.credits && show->parts.greetz && show->parts.wars);
             ShutDown(*show);
