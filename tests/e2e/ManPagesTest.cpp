@@ -10,6 +10,9 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "support/ScratchDirectory.h"
 
 namespace {
 
@@ -75,9 +78,11 @@ TEST(ManPagesTest, EveryOptionOfTheHelpIsInThePage)
 TEST(ManPagesTest, PagesFormatWithoutWarnings)
 {
     if (std::system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "man is not installed";
-    for (const char* page : {"velum.1", "velum-pak.1"}) {
-        const std::string warnings = Output(std::string("LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E "
-                                                        "UTF-8 -l -Tutf8 -Z " VELUM_SOURCE_DIR "/man/") +
+    const std::vector<std::string> pages = ScratchDirectory::FilesIn(VELUM_SOURCE_DIR "/man");
+    EXPECT_GE(pages.size(), 5u);
+    for (const std::string& page : pages) {
+        const std::string warnings = Output("LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "
+                                            "-Tutf8 -Z " VELUM_SOURCE_DIR "/man/" +
                                             page + " 2>&1 >/dev/null");
         EXPECT_EQ(warnings, "") << page;
     }
