@@ -53,6 +53,7 @@ else
   say "unpacking the bare $suite root from $tarball"
   tar -C "$root" --numeric-owner -xpf "$tarball"
 fi
+chmod 755 "$root"  # every user enters "/" (mktemp made it private, and the tarball keeps that)
 
 # The machine's apt configuration and name service, so that install-deps reaches the same archive.
 rm -f "$root/etc/apt/sources.list"
