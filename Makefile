@@ -1,5 +1,6 @@
-# Velum's front door: make deps | build | test | bench | run | fuzz
+# Velum's front door: make deps | build | test | bench | run | fuzz | install | package
 BUILD     ?= build
+PREFIX    ?= /usr/local
 FUZZ_BUILD ?= build-fuzz
 JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -11,7 +12,7 @@ deps:
 	@scripts/install-deps
 
 build:
-	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release; fi
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX); fi
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: deps
@@ -54,5 +55,26 @@ fuzz: deps
 fresh-test:
 	@scripts/fresh-test
 
+# Installs into $(DESTDIR)$(PREFIX); the program is built for PREFIX (it looks for its archive in PREFIX/share/velum),
+# so another PREFIX configures the build again. `make uninstall` removes what the last install listed.
+.PHONY: install uninstall package package-test
+install:
+	@if [ -f $(BUILD)/CMakeCache.txt ] && ! grep -qx 'CMAKE_INSTALL_PREFIX:PATH=$(PREFIX)' $(BUILD)/CMakeCache.txt; then \
+	  cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX); fi
+	$(MAKE) build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD)/install_manifest.txt -DFOLDERS=$(BUILD)/install_folders.txt \
+	  -P cmake/uninstall.cmake
+
+# velum_<version>_<arch>.deb, built in build-package/ for /usr; package-test installs it into a bare Debian 12
+# root, plays a short capture from an empty folder and removes it again.
+package: deps
+	@JOBS=$(JOBS) packaging/make-deb
+
+package-test: deps
+	@JOBS=$(JOBS) scripts/package-test
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(SCALAR_BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(SCALAR_BUILD) $(SANITIZE_BUILD) build-package

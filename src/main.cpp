@@ -4,6 +4,7 @@
 #include "hosts/DesktopHost.h"
 #include "platform/Platform.h"
 #include "shell/CommandLine.h"
+#include "shell/DataFolders.h"
 #include "shell/Show.h"
 
 #include <cstdio>
@@ -26,6 +27,13 @@ try {
         return 2;
     }
     platform::InstallInterruptHandler();
+    if (line.mode != CommandLine::Mode::Help && line.mode != CommandLine::Mode::Version) {
+        TheShow.archiveSearch = LocateArchive(line.dataFolder);
+        if (!line.dataFolder.empty() && TheShow.archiveSearch.folder.empty()) {
+            std::fprintf(stderr, "velum: --data: no datas.pak in %s\n", line.dataFolder.c_str());
+            return 2;
+        }
+    }
     switch (line.mode) {
     case CommandLine::Mode::Help: std::fputs(UsageText(), stdout); return 0;
     case CommandLine::Mode::Version: std::puts("velum 1.2.0"); return 0;

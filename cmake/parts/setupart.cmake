@@ -1,5 +1,5 @@
 # velum-setupart: draws the setup window's pictures at build time; they are embedded as the program's
-# resources: icon 128, bitmaps 130 to 142 (132 the background), pointer 145.
+# resources: icon 128, bitmaps 130 to 142 (132 the background), pointer 145; and the desktop's icon as PNG files.
 add_executable(velum-setupart ${CMAKE_SOURCE_DIR}/tools/setupart/main.cpp ${CMAKE_SOURCE_DIR}/tools/setupart/BmpFile.cpp)
 target_link_libraries(velum-setupart PRIVATE velum_content_lib)
 
@@ -19,8 +19,15 @@ foreach(number ${VELUM_SETUPART_NUMBERS})
   endif()
 endforeach()
 
+# The desktop's icon, the same artwork as icon 128 at the sizes the freedesktop icon theme takes.
+set(VELUM_ICON_SIZES 32 48 64 128 256)
+set(VELUM_ICON_FILES)
+foreach(size ${VELUM_ICON_SIZES})
+  list(APPEND VELUM_ICON_FILES ${VELUM_SETUPART_DIR}/icon_${size}.png)
+endforeach()
+
 add_custom_command(
-  OUTPUT ${VELUM_SETUPART_FILES}
+  OUTPUT ${VELUM_SETUPART_FILES} ${VELUM_ICON_FILES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VELUM_SETUPART_DIR}
   COMMAND velum-setupart ${VELUM_SETUPART_DIR}
   DEPENDS velum-setupart
@@ -28,3 +35,4 @@ add_custom_command(
   VERBATIM)
 
 velum_add_resources(TARGET velum_resources ENTRIES ${VELUM_SETUPART_ENTRIES})
+add_custom_target(velum_icons ALL DEPENDS ${VELUM_ICON_FILES})

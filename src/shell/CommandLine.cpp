@@ -81,6 +81,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
             line.mode = CommandLine::Mode::Capture;
             line.captureDir = value;
             ++i;
+        } else if (arg == "--data") {
+            if (!needValue("a folder")) return false;
+            line.dataFolder = value;
+            ++i;
         } else if (arg == "--benchmark") {
             line.mode = CommandLine::Mode::Benchmark;
         } else {
@@ -105,7 +109,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
 
 const char* UsageText()
 {
-    return "usage: velum [--window|--fullscreen] [--sound|--mute] [--start SECONDS]\n"
+    return "usage: velum [--window|--fullscreen] [--sound|--mute] [--start SECONDS] [--data DIR]\n"
            "       velum --capture DIR|VIDEO.mp4|VIDEO.mkv [--fps N] [--from SECONDS] [--to SECONDS]\n"
            "       velum --benchmark [--fps N]\n"
            "       velum --help | --version\n"
@@ -118,6 +122,8 @@ const char* UsageText()
            "  --fps N                 frames per second of show time (capture: 25, benchmark: 60)\n"
            "  --from, --to SECONDS    the part of the show to record\n"
            "  --benchmark             draw every frame of the show as fast as possible and report the speed\n"
+           "  --data DIR              read datas.pak from DIR (loose asset files: the working directory, then DIR)\n"
            "\n"
-           "datas.pak and loose asset files are read from the working directory.\n";
+           "Without --data, datas.pak is looked for in the working directory, beside the program, in\n"
+           "../share/velum from the program and in the installed data folder.\n";
 }

@@ -13,6 +13,7 @@ struct CommandLine {
     uint32_t stop = 0xFFFFFFFF;  // capture: the first demo time not recorded
     uint32_t fps = 0;            // 0: the mode's default
     std::string captureDir;
+    std::string dataFolder;  // --data: the folder holding datas.pak, instead of looking for it
 };
 
 // Reads the arguments; false with `error` set for an unknown option or a bad value.

@@ -41,14 +41,15 @@ void TakeScreenshot(Show& show)
         char name[32];
         std::snprintf(name, sizeof name, "shoot%d.jpg", show.screenshotCounter);
         ++show.screenshotCounter;
+        const std::string path = OutputPath(show.outputFolder, name);
         std::string error;
         const NewFileWrite written = WriteNewFile(
-            name,
+            path,
             [&show](const std::string& temporary) { return show.frameImage.SaveJpeg(temporary.c_str(), 255) == 1; },
             error);
         if (written == NewFileWrite::Exists) continue;
         if (written == NewFileWrite::Failed)
-            std::fprintf(stderr, "velum: screenshot %s not saved: %s\n", name, error.c_str());
+            std::fprintf(stderr, "velum: screenshot %s not saved: %s\n", path.c_str(), error.c_str());
         return;
     }
 }

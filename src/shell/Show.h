@@ -5,11 +5,13 @@
 #include "imaging/DivisionTables.h"
 #include "imaging/Image.h"
 #include "platform/Platform.h"
+#include "shell/DataFolders.h"
 #include "shell/DemoSettings.h"
 #include "shell/Parts.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class PackArchive;
 class SceneLoader;
@@ -85,6 +87,11 @@ public:
     Image scratchImage{DemoSettings::frameWidth, DemoSettings::frameHeight};
     Image loadingImage;
     DivisionTables divisionTables;
+
+    // Where the archive was looked for before start-up (the program fills it in), and the folder the information
+    // files and screenshots go to (empty: the working folder; start-up decides).
+    ArchiveSearch archiveSearch;
+    std::string outputFolder;
 
     // What lives only during start-up: the archive, the scene loader and the greetings' font sheet.
     std::unique_ptr<PackArchive> startupArchive;

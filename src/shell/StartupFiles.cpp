@@ -3,13 +3,13 @@
 
 #include "imaging/Image.h"
 #include "platform/Folders.h"
+#include "platform/UserFolders.h"
+#include "shell/DataFolders.h"
 #include "shell/DemoSettings.h"
 #include "shell/Runner.h"
 #include "shell/Show.h"
 #include "storage/PackArchive.h"
 #include "storage/ReplaceFile.h"
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -28,7 +28,7 @@ const char* const kMaskEntries[kMaskCount] = {
 
 // Creates `path` from the archive entry when nothing of that name exists; never overwrites, never writes through
 // a link.
-void CopyInformationFile(Show& show, const char* path, const char* entry)
+void CopyInformationFile(Show& show, const std::string& path, const char* entry)
 {
     // Created only when the archive holds the entry, and only whole: an empty or cut file would stand in the way
     // of every later copy. A file that cannot be written is no error.
@@ -116,13 +116,20 @@ bool OpenArchiveAndInformationFiles(Show& show)
     // Read only: the show never writes the archive, so a read-only copy plays too. A missing archive
     // shows up as failed reads later (loose files may stand in for every entry); stderr says where it was looked for.
     if (show.startupArchive->Open(DemoSettings::archiveName, FileMode::Read) != PackResult::Ok) {
-        char here[4096];
+        const ArchiveSearch& search = show.archiveSearch;
         const std::string reason = show.startupArchive->GetErrorText();
-        std::fprintf(stderr, "velum: no usable datas.pak in %s%s%s\n", getcwd(here, sizeof here) ? here : ".",
-                     reason.empty() ? "" : ": ", reason.c_str());
+        if (!search.tried.empty() && search.folder.empty())
+            std::fprintf(stderr, "velum: no datas.pak in %s\n", ListFolders(search.tried).c_str());
+        else
+            std::fprintf(stderr, "velum: no usable datas.pak in %s%s%s\n",
+                         search.folder.empty() ? platform::WorkingFolder().c_str() : search.folder.c_str(),
+                         reason.empty() ? "" : ": ", reason.c_str());
     }
-    CopyInformationFile(show, "file_id.diz", "data\\file_id.diz");
-    CopyInformationFile(show, "velum.nfo", "data\\velum.nfo");
+    std::string note;
+    show.outputFolder = OutputFolder(note);
+    if (!note.empty()) std::fprintf(stderr, "velum: %s\n", note.c_str());
+    CopyInformationFile(show, OutputPath(show.outputFolder, "file_id.diz"), "data\\file_id.diz");
+    CopyInformationFile(show, OutputPath(show.outputFolder, "velum.nfo"), "data\\velum.nfo");
     return true;
 }
 

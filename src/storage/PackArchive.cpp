@@ -1,6 +1,8 @@
 // PackArchive: opens a "TPK2" archive, checks its directory against the file, inflates entries.
 #include "storage/PackArchive.h"
 
+#include "storage/DataFolder.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -22,8 +24,8 @@ char FoldAscii(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// The path itself when it exists; otherwise the first entry of its folder (in byte order) whose
-// name differs from the last component only in ASCII letter case.
+}  // namespace
+
 std::string ResolveLetterCase(const char* path)
 {
     struct stat info;
@@ -42,6 +44,8 @@ std::string ResolveLetterCase(const char* path)
     if (best.empty()) return path;
     return slash == std::string::npos ? best : folder + best;
 }
+
+namespace {
 
 // Inflates one zlib stream. Ok only when zlib reports no error and exactly `out` is filled.
 PackResult Inflate(const uint8_t* packed, uint32_t packedSize, uint8_t* out, uint32_t unpackedSize,
@@ -143,7 +147,7 @@ PackResult PackArchive::OpenState(const char* path, FileMode mode)
 {
     if (state) Close();
     state = std::make_unique<State>();
-    const std::string found = ResolveLetterCase(path);
+    const std::string found = ResolveLetterCase(InDataFolder(path).c_str());
     if (!state->file.Open(found.c_str(), mode)) {
         SetError("%s", state->file.GetErrorText());
         return PackResult::OpenFailed;
@@ -279,35 +283,45 @@ std::unique_ptr<uint8_t[]> PackArchive::ReadEntryAt(int32_t index, uint32_t& siz
     return unpacked;
 }
 
+std::unique_ptr<uint8_t[]> PackArchive::ReadLooseFile(const std::string& path, uint32_t& size, bool& found)
+{
+    struct stat info;
+    found = false;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    CheckedFile loose(path.c_str(), FileMode::Read);
+    if (!loose.Open()) return nullptr;
+    found = true;
+    const int64_t length = loose.Size();
+    if (length < 0 || length > int64_t{kMaxAssetBytes}) {
+        SetError("%s holds %lld bytes, more than the %u MiB an asset may take", path.c_str(),
+                 static_cast<long long>(length), kMaxAssetBytes >> 20);
+        size = 0;
+        return nullptr;
+    }
+    const uint32_t bytes = static_cast<uint32_t>(length);
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes ? bytes : 1]);
+    if (!buffer) {
+        SetError("Not enough memory to read %s (%u bytes)", path.c_str(), bytes);
+        return nullptr;
+    }
+    if (!loose.Read(buffer.get(), bytes)) {
+        SetError("Cannot read %s", path.c_str());
+        size = 0;
+        return nullptr;
+    }
+    size = bytes;
+    return buffer;
+}
+
 std::unique_ptr<uint8_t[]> PackArchive::ReadFile(const char* name, uint32_t& size)
 {
     errorText[0] = '\0';
     char path[256];
-    struct stat info;
-    if (LooseFilePath(name, path) && stat(path, &info) == 0 && S_ISREG(info.st_mode)) {
-        CheckedFile loose(path, FileMode::Read);
-        if (loose.Open()) {
-            const int64_t length = loose.Size();
-            if (length < 0 || length > int64_t{kMaxAssetBytes}) {
-                SetError("%s holds %lld bytes, more than the %u MiB an asset may take", path,
-                         static_cast<long long>(length), kMaxAssetBytes >> 20);
-                size = 0;
-                return nullptr;
-            }
-            const uint32_t bytes = static_cast<uint32_t>(length);
-            std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes ? bytes : 1]);
-            if (!buffer) {
-                SetError("Not enough memory to read %s (%u bytes)", path, bytes);
-                return nullptr;
-            }
-            if (!loose.Read(buffer.get(), bytes)) {
-                SetError("Cannot read %s", path);
-                size = 0;
-                return nullptr;
-            }
-            size = bytes;
-            return buffer;
-        }
+    if (LooseFilePath(name, path)) {
+        bool found = false;
+        std::unique_ptr<uint8_t[]> loose = ReadLooseFile(path, size, found);
+        if (!found && !DataFolder().empty()) loose = ReadLooseFile(InDataFolder(path), size, found);
+        if (found) return loose;
     }
     const int32_t index = FindEntry(name);
     if (index < 0) {

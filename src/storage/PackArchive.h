@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "storage/CheckedFile.h"
@@ -41,12 +42,14 @@ public:
     PackArchive& operator=(const PackArchive&) = delete;
 
     // Opens read only (nothing here ever writes an archive); a file name that differs only in
-    // letter case is found too. The directory takes memory in proportion to its bytes in the file.
+    // letter case is found too, and a relative path is taken from the data folder when one is set
+    // (DataFolder.h). The directory takes memory in proportion to its bytes in the file.
     PackResult Open(const char* path);
     PackResult Open(const char* path, FileMode mode);
     PackResult Close();
 
-    // Loose file "a\b\c" read as ./a/b/c first, then the archive entry. Null when missing
+    // Loose file "a\b\c" read as ./a/b/c first, then as a/b/c below the data folder when one is
+    // set, then the archive entry. Null when missing
     // (size 0) or unreadable, too large or damaged (size 0, GetErrorText says why). The caller owns
     // the buffer.
     std::unique_ptr<uint8_t[]> ReadFile(const char* name, uint32_t& size);
@@ -84,11 +87,17 @@ private:
 
     PackResult OpenState(const char* path, FileMode mode);
     PackResult ReadDirectory(State& state);
+    // A regular file at `path` that opens sets `found`; its bytes, or null when it is too large or unreadable.
+    std::unique_ptr<uint8_t[]> ReadLooseFile(const std::string& path, uint32_t& size, bool& found);
     void SetError(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     std::unique_ptr<State> state;
     char errorText[512] = {};
 };
+
+// The path itself when it exists; otherwise the first entry of its folder (in byte order) whose
+// name differs from the last component only in ASCII letter case; otherwise the path unchanged.
+std::string ResolveLetterCase(const char* path);
 
 // True when two entry names are equal once the ASCII letters A-Z are folded to a-z.
 bool SameEntryName(const char* a, const char* b);

@@ -2,3 +2,5 @@
 # server), with the shell tests' fixture for their archives.
 target_link_libraries(velum_tests_e2e PRIVATE velum_shell)
 add_dependencies(velum_tests_e2e velum velum_datas)
+# The manual pages' test compares them with the tools' --help.
+add_dependencies(velum_tests_e2e velum-pak)

@@ -7,6 +7,7 @@
 
 #include "storage/AllocationCount.h"
 #include "storage/ArchiveFixtures.h"
+#include "storage/DataFolder.h"
 #include "storage/PackArchive.h"
 #include "storage/PackWriter.h"
 #include "storage/TestFiles.h"
@@ -388,6 +389,42 @@ TEST_F(PackArchiveTest, ArchiveNameIsFoundWhateverItsLetterCase)
     }
     PackArchive archive;
     EXPECT_EQ(archive.Open("datas.pa"), PackResult::OpenFailed);
+}
+
+// With a data folder set, a relative archive name opens the data folder's archive (whatever the working folder
+// holds), and a loose file is taken from the working folder first, then from below the data folder.
+TEST_F(PackArchiveTest, DataFolderHoldsTheArchiveAndLooseFilesBehindTheWorkingFolder)
+{
+    Write(RawArchive({Entry("a.txt", Text("work archive"))}), "work/datas.pak");
+    Write(RawArchive({Entry("a.txt", Text("data archive")), Entry("b.txt", Text("data archive")),
+                      Entry("c.txt", Text("data archive"))}),
+          "data/DATAS.PAK");
+    testfiles::WriteBytes(dir / "work/b.txt", Text("work loose"));
+    testfiles::WriteBytes(dir / "data/b.txt", Text("data loose"));
+    testfiles::WriteBytes(dir / "data/c.txt", Text("data loose"));
+    testfiles::WorkingDir work(dir / "work");
+    struct Reset {
+        ~Reset() { SetDataFolder(""); }
+    } reset;
+    SetDataFolder(dir / "data");
+
+    PackArchive archive;
+    ASSERT_EQ(archive.Open("datas.pak"), PackResult::Ok);
+    for (const auto& [name, expected] : std::vector<std::pair<const char*, const char*>>{
+             {"a.txt", "data archive"}, {"b.txt", "work loose"}, {"c.txt", "data loose"}}) {
+        uint32_t size = 0;
+        const auto data = archive.ReadFile(name, size);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.get()), size), expected) << name;
+    }
+    PackArchive absolute;  // a path with its folder is taken as it is
+    ASSERT_EQ(absolute.Open((dir / "work/datas.pak").c_str()), PackResult::Ok);
+    uint32_t size = 0;
+    const auto data = absolute.ReadEntry("a.txt", size);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.get()), size), "work archive");
+    SetDataFolder("");
+    PackArchive plain;
+    ASSERT_EQ(plain.Open("datas.pak"), PackResult::Ok);
+    EXPECT_EQ(plain.FindEntry("b.txt"), -1);  // the working folder's own archive again
 }
 
 }  // namespace

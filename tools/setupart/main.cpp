@@ -1,11 +1,14 @@
 // velum-setupart: draws the setup window's pictures (background, state pictures, icon, pointer) as BMP files.
-//   velum-setupart OUTDIR  ->  OUTDIR/setup_<number>.bmp for 128, 130 ... 142 and 145
+//   velum-setupart OUTDIR  ->  OUTDIR/setup_<number>.bmp for 128, 130 ... 142 and 145, and the desktop's icon
+//                              OUTDIR/icon_<size>.png for 32, 48, 64, 128 and 256
 #include "BmpFile.h"
 #include "Canvas.h"
 #include "TextSetter.h"
 
 #include "imaging/Image.h"
 #include "storage/ReplaceFile.h"
+
+#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -172,20 +175,61 @@ Canvas Button(const Canvas& background, int x, int y, int w, int h, const std::s
     return c;
 }
 
-// The icon: a gold "V" on a dark disc, the key colour around it.
+// The icon's artwork at `size` pixels (drawn for 32): a gold "V" on a dark disc, `ground` around it. `disc` takes
+// how much of each pixel the disc covers.
+Canvas IconArt(int size, Rgb ground, Coverage& disc)
+{
+    const float k = size / 32.0f;
+    Canvas c(size, size);
+    c.Fill(ground);
+    disc = Coverage(size, size);
+    Coverage v(size, size);
+    FillDisc(disc, 16 * k, 16 * k, 15 * k);
+    c.Paint(disc, 0, 0, MakeRgb(0x141A26));
+    FillStroke(v, {9 * k, 9 * k}, {16 * k, 24 * k}, 3.2f * k);
+    FillStroke(v, {23 * k, 9 * k}, {16 * k, 24 * k}, 3.2f * k);
+    c.Paint(v, 0, 0, gold);
+    return c;
+}
+
+// The window's icon: the artwork at 32 pixels on the key colour.
 Canvas Icon()
 {
-    Canvas c(32, 32);
-    c.Fill(MakeRgb(keyColour));
-    Coverage disc(32, 32), v(32, 32);
-    FillDisc(disc, 16, 16, 15);
-    c.Paint(disc, 0, 0, MakeRgb(0x141A26));
-    FillStroke(v, {9, 9}, {16, 24}, 3.2f);
-    FillStroke(v, {23, 9}, {16, 24}, 3.2f);
-    c.Paint(v, 0, 0, gold);
+    Coverage disc(0, 0);
+    Canvas c = IconArt(32, MakeRgb(keyColour), disc);
     for (Rgb& p : c.pixel)  // no blended edge against the key colour
         if (p.r > 200 && p.b > 200 && p.g < 80) p = MakeRgb(keyColour);
     return c;
+}
+
+// The desktop's icon: the same artwork at `size` pixels as a PNG, transparent around the disc.
+bool SaveIconPng(const std::string& folder, int size)
+{
+    Coverage disc(0, 0);
+    const Canvas c = IconArt(size, MakeRgb(0x141A26), disc);
+    std::vector<uint8_t> rgba(size_t(size) * size * 4);
+    auto channel = [](float v) { return uint8_t(std::lround(Clamp01(v / 255.0f) * 255.0f)); };
+    for (size_t i = 0; i < c.pixel.size(); ++i) {
+        rgba[4 * i] = channel(c.pixel[i].r);
+        rgba[4 * i + 1] = channel(c.pixel[i].g);
+        rgba[4 * i + 2] = channel(c.pixel[i].b);
+        rgba[4 * i + 3] = uint8_t(std::lround(Clamp01(disc.value[i]) * 255.0f));
+    }
+    const std::string path = folder + "/icon_" + std::to_string(size) + ".png";
+    std::string error;
+    const bool written = WriteFileReplacing(
+        path,
+        [&](FILE* file) {
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            image.width = uint32_t(size);
+            image.height = uint32_t(size);
+            image.format = PNG_FORMAT_RGBA;
+            return png_image_write_to_stdio(&image, file, 0, rgba.data(), 0, nullptr) != 0;
+        },
+        error);
+    if (!written) std::fprintf(stderr, "velum-setupart: %s\n", error.c_str());
+    return written;
 }
 
 // The pointer: a pale arrow with a dark outline, its tip at the top-left pixel.
@@ -244,6 +288,7 @@ try {
         ok = ok && Save(Switch(background, 315, 165, 36, 26, lit), out, 130 + lit);
     }
     ok = ok && Save(Icon(), out, 128) && Save(Pointer(), out, 145);
+    for (int size : {32, 48, 64, 128, 256}) ok = ok && SaveIconPng(out, size);
     return ok ? 0 : 1;
 } catch (const std::bad_alloc&) {  // said without allocating anything more
     std::fputs("velum-setupart: not enough memory\n", stderr);
