@@ -70,6 +70,7 @@ struct RowTarget {
     uint32_t du, dv;   // texel steps per pixel, 16.16
     const uint32_t* texels;
     uint32_t texWidth, texHeight;
+    engine3d::SpanShared shared;  // ShareOf any span of the triangle
 };
 
 // One row's span, worked out from the edges on that row.
@@ -120,7 +121,7 @@ void DrawRow(const RowTarget& t, const RowSpan& row)
     span.texels = t.texels;
     span.texWidth = t.texWidth;
     span.texHeight = t.texHeight;
-    engine3d::DrawSpan(span);
+    engine3d::DrawSpan(span, t.shared);
 }
 
 // `rows` rows between the two edges, stepping both. The rows are set up a batch at a time before
@@ -237,6 +238,12 @@ void FillTexturedTriangle(Image& target, const FillCorner c[3], const Image& tex
     rows.texels = texture.pixels.get();
     rows.texWidth = static_cast<uint32_t>(texture.width);
     rows.texHeight = static_cast<uint32_t>(texture.height);
+    engine3d::TexturedSpan steps{};
+    steps.du = rows.du;
+    steps.dv = rows.dv;
+    steps.texWidth = rows.texWidth;
+    steps.texHeight = rows.texHeight;
+    rows.shared = engine3d::ShareOf(steps);
 
     TriangleEdge topToBottom(g, c, top, bottom);
     TriangleEdge topToMiddle(g, c, top, middle);
