@@ -282,6 +282,54 @@ struct SummedDepths {
     }
 };
 
+// Four pixels from out[0] and depth[0] with depths w and texel positions U, V inside the texture;
+// the lanes outside inSpan are written back unchanged.
+inline void FourPixelsSse(uint32_t* out, float* depth, __m128 w, __m128i U, __m128i V, __m128i inSpan,
+                          const uint32_t* texels, __m128i width)
+{
+    const __m128 z = _mm_loadu_ps(depth);
+    const __m128 nearer = _mm_and_ps(_mm_cmpgt_ps(w, z), _mm_castsi128_ps(inSpan));
+    const int mask = _mm_movemask_ps(nearer);
+    if (mask == 0) return;
+    // Texel index row * width + column; the row and the width both fit 16 bits.
+    const __m128i rows = _mm_srli_epi32(V, 16);
+    const __m128i product =
+        _mm_or_si128(_mm_mullo_epi16(rows, width), _mm_slli_epi32(_mm_mulhi_epu16(rows, width), 16));
+    const __m128i index = _mm_and_si128(_mm_add_epi32(product, _mm_srli_epi32(U, 16)), inSpan);
+    alignas(16) uint32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+    if (mask == 15) {  // all four nearer: copied one by one
+        out[0] = texels[at[0]];
+        out[1] = texels[at[1]];
+        out[2] = texels[at[2]];
+        out[3] = texels[at[3]];
+        _mm_storeu_ps(depth, w);
+    } else {
+        __m128i* o = reinterpret_cast<__m128i*>(out);
+        const __m128i texel = _mm_setr_epi32(static_cast<int32_t>(texels[at[0]]), static_cast<int32_t>(texels[at[1]]),
+                                             static_cast<int32_t>(texels[at[2]]), static_cast<int32_t>(texels[at[3]]));
+        // Where the depth test fails the old pixel is written back; the depth is the larger.
+        const __m128i take = _mm_castps_si128(nearer);
+        _mm_storeu_si128(o, _mm_or_si128(_mm_and_si128(take, texel), _mm_andnot_si128(take, _mm_loadu_si128(o))));
+        _mm_storeu_ps(depth, _mm_or_ps(_mm_and_ps(nearer, w), _mm_andnot_ps(nearer, z)));
+    }
+}
+
+// A short span wholly inside a texture at most 0xFFFF texels wide, with room in its row for whole
+// groups of four: the groups one after the other, the depths summed one by one, nothing else to
+// set up (the form for the many spans of a few pixels).
+inline void ShortPixelsSse(const TexturedSpan& s, const SpanShared& h)
+{
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    __m128i U = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(s.u)), h.uRamp);
+    __m128i V = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(s.v)), h.vRamp);
+    SummedDepths depths{s.w, s.dw};
+    for (int32_t i = 0; i < s.count; i += 4, U = _mm_add_epi32(U, h.u4), V = _mm_add_epi32(V, h.v4)) {
+        const __m128i inSpan = _mm_cmplt_epi32(lane, _mm_set1_epi32(s.count - i));
+        FourPixelsSse(s.out + i, s.depth + i, depths.Four(), U, V, inSpan, s.texels, h.width);
+    }
+}
+
 // n pixels whose texel positions all lie inside the texture, four at a time with the depths from
 // `depths`. `room` pixels from out[0] exist in the row: a last group of fewer than n pixels is done
 // as a whole vector that writes the pixels beyond n back unchanged.
@@ -303,35 +351,7 @@ inline void UnclampedPixelsSse(uint32_t* out, float* depth, int32_t n, int32_t r
                 if (room - i < 4) break;
                 inSpan = _mm_cmplt_epi32(lane, _mm_set1_epi32(left));
             }
-            const __m128 w = depths.Four();
-            const __m128 z = _mm_loadu_ps(depth + i);
-            const __m128 nearer = _mm_and_ps(_mm_cmpgt_ps(w, z), _mm_castsi128_ps(inSpan));
-            const int mask = _mm_movemask_ps(nearer);
-            if (mask == 0) continue;
-            // Texel index row * width + column; the row and the width both fit 16 bits.
-            const __m128i rows = _mm_srli_epi32(V, 16);
-            const __m128i product =
-                _mm_or_si128(_mm_mullo_epi16(rows, width), _mm_slli_epi32(_mm_mulhi_epu16(rows, width), 16));
-            const __m128i index = _mm_and_si128(_mm_add_epi32(product, _mm_srli_epi32(U, 16)), inSpan);
-            alignas(16) uint32_t at[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
-            if (mask == 15) {  // all four nearer: copied one by one
-                out[i] = texels[at[0]];
-                out[i + 1] = texels[at[1]];
-                out[i + 2] = texels[at[2]];
-                out[i + 3] = texels[at[3]];
-                _mm_storeu_ps(depth + i, w);
-            } else {
-                __m128i* o = reinterpret_cast<__m128i*>(out + i);
-                const __m128i texel =
-                    _mm_setr_epi32(static_cast<int32_t>(texels[at[0]]), static_cast<int32_t>(texels[at[1]]),
-                                   static_cast<int32_t>(texels[at[2]]), static_cast<int32_t>(texels[at[3]]));
-                // Where the depth test fails the old pixel is written back; the depth is the larger.
-                const __m128i take = _mm_castps_si128(nearer);
-                _mm_storeu_si128(o,
-                                 _mm_or_si128(_mm_and_si128(take, texel), _mm_andnot_si128(take, _mm_loadu_si128(o))));
-                _mm_storeu_ps(depth + i, _mm_or_ps(_mm_and_ps(nearer, w), _mm_andnot_ps(nearer, z)));
-            }
+            FourPixelsSse(out + i, depth + i, depths.Four(), U, V, inSpan, texels, width);
         }
     }
     const uint32_t k = static_cast<uint32_t>(i);
@@ -445,6 +465,7 @@ inline void DrawSpanSse(const TexturedSpan& s, const SpanShared& h)
     using namespace span;
     if (s.count < kRunSpan) {
         if (!WhollyInside(s, h)) return DrawSpanPlain(s);
+        if (s.texWidth <= 0xFFFF && s.room >= ((s.count + 3) & ~3)) return ShortPixelsSse(s, h);
         UnclampedPixelsSse(s.out, s.depth, s.count, s.room, SummedDepths{s.w, s.dw}, s.u, s.du, s.v, s.dv, s.texels,
                            s.texWidth, h);
         return;
