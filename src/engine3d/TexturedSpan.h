@@ -250,9 +250,15 @@ inline void UnclampedPixels(uint32_t* out, float* depth, int32_t n, uint32_t wb,
 // The depths of a run of equal steps: bit patterns wb, wb + ws, ...
 struct RunDepths {
     uint32_t wb, ws;
+    __m128i four, step;  // the patterns from wb on, and 4 ws in every lane
+
+    RunDepths(uint32_t start, uint32_t stepBits)
+        : wb(start), ws(stepBits), four(Ramp(start, stepBits)), step(_mm_set1_epi32(static_cast<int32_t>(4 * stepBits)))
+    { }
     __m128 Four()
     {
-        const __m128 w = _mm_castsi128_ps(Ramp(wb, ws));
+        const __m128 w = _mm_castsi128_ps(four);
+        four = _mm_add_epi32(four, step);
         wb += 4 * ws;
         return w;
     }
@@ -473,7 +479,7 @@ inline void DrawSpanSse(const TexturedSpan& s, const SpanShared& h)
     DrawRuns(s, h,
              [&h](uint32_t* out, float* depth, int32_t n, int32_t room, uint32_t wb, uint32_t ws, uint32_t u,
                   uint32_t du, uint32_t v, uint32_t dv, const uint32_t* texels, uint32_t texWidth) {
-                 UnclampedPixelsSse(out, depth, n, room, RunDepths{wb, ws}, u, du, v, dv, texels, texWidth, h);
+                 UnclampedPixelsSse(out, depth, n, room, RunDepths(wb, ws), u, du, v, dv, texels, texWidth, h);
              });
 }
 #endif
