@@ -126,8 +126,10 @@ void DrawRow(const RowTarget& t, const RowSpan& row)
 
 // `rows` rows between the two edges, stepping both. The rows are set up a batch at a time before
 // any of them is drawn, so that setting up a row never waits for the pixels of the one before.
-void FillRows(const RowTarget& t, TriangleEdge& left, TriangleEdge& right, int32_t rows)
+void FillRows(const RowTarget& t, TriangleEdge& leftEdge, TriangleEdge& rightEdge, int32_t rows)
 {
+    // Stepped as locals: in registers from row to row, not through memory.
+    TriangleEdge left = leftEdge, right = rightEdge;
     constexpr int32_t kBatch = 32;
     RowSpan batch[kBatch];
     while (rows > 0) {
@@ -141,6 +143,8 @@ void FillRows(const RowTarget& t, TriangleEdge& left, TriangleEdge& right, int32
         for (int32_t k = 0; k < drawn; ++k) DrawRow(t, batch[k]);
         rows -= n;
     }
+    leftEdge = left;
+    rightEdge = right;
 }
 
 bool Usable(const Image* texture)
