@@ -50,14 +50,30 @@ struct TriangleEdge {
     }
 };
 
-// Integer columns from a real edge position, which the corner bounds keep within [-1, W + 1]:
-// ceil(x) as the truncation, one more when that lies below x.
-int32_t CeilColumn(float x, int32_t width)
+// The columns [xStart, xEnd) of a row between real edge positions (which the corner bounds keep
+// within [-1, W + 1]): ceil of each, within [0, W]; xEnd <= xStart when the row is empty. The
+// position is clamped first (a NaN counts as below the first column), then ceil is the truncation,
+// one more when that lies below the position.
+void SpanColumns(float leftX, float rightX, int32_t width, int32_t& xStart, int32_t& xEnd)
 {
-    if (!(x > -1.0f)) return -1;
-    if (x > static_cast<float>(width)) return width;
-    const int32_t t = static_cast<int32_t>(x);
-    return t + (static_cast<float>(t) < x ? 1 : 0);
+#if VELUM_FLOAT4_SSE2
+    // Both edges at once. maxps gives its second operand where the first is a NaN.
+    const __m128 x = _mm_setr_ps(leftX, rightX, 0.0f, 0.0f);
+    const __m128 c = _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), _mm_set1_ps(static_cast<float>(width)));
+    const __m128i t = _mm_cvttps_epi32(c);
+    const __m128i column = _mm_sub_epi32(t, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(t), c)));
+    xStart = _mm_cvtsi128_si32(column);
+    xEnd = _mm_cvtsi128_si32(_mm_shuffle_epi32(column, 1));
+#else
+    const auto ceilColumn = [width](float x) {
+        if (!(x > 0.0f)) return 0;
+        if (x > static_cast<float>(width)) return width;
+        const int32_t t = static_cast<int32_t>(x);
+        return t + (static_cast<float>(t) < x ? 1 : 0);
+    };
+    xStart = ceilColumn(leftX);
+    xEnd = ceilColumn(rightX);
+#endif
 }
 
 // What every row of one triangle shares.
@@ -70,6 +86,7 @@ struct RowTarget {
     uint32_t du, dv;   // texel steps per pixel, 16.16
     const uint32_t* texels;
     uint32_t texWidth, texHeight;
+    engine3d::SpanShared shared;  // ShareOf any span of the triangle
 };
 
 // One row's span, worked out from the edges on that row.
@@ -84,8 +101,8 @@ bool SetUpRow(const RowTarget& t, const TriangleEdge& left, const TriangleEdge& 
 {
     const int32_t y = left.y;
     const float leftX = left.at.First();
-    const int32_t xStart = std::max(CeilColumn(leftX, t.width), 0);
-    const int32_t xEnd = std::min(CeilColumn(right.at.First(), t.width), t.width);
+    int32_t xStart, xEnd;
+    SpanColumns(leftX, right.at.First(), t.width, xStart, xEnd);
     const float xPrestep = static_cast<float>(xStart) - leftX;
     // w + xPrestep dw/dx, and U, V the same way in 16.16.
     const Float4 start = left.at + Float4::All(xPrestep) * t.gradientX;
@@ -120,13 +137,15 @@ void DrawRow(const RowTarget& t, const RowSpan& row)
     span.texels = t.texels;
     span.texWidth = t.texWidth;
     span.texHeight = t.texHeight;
-    engine3d::DrawSpan(span);
+    engine3d::DrawSpan(span, t.shared);
 }
 
 // `rows` rows between the two edges, stepping both. The rows are set up a batch at a time before
 // any of them is drawn, so that setting up a row never waits for the pixels of the one before.
-void FillRows(const RowTarget& t, TriangleEdge& left, TriangleEdge& right, int32_t rows)
+void FillRows(const RowTarget& t, TriangleEdge& leftEdge, TriangleEdge& rightEdge, int32_t rows)
 {
+    // Stepped as locals: in registers from row to row, not through memory.
+    TriangleEdge left = leftEdge, right = rightEdge;
     constexpr int32_t kBatch = 32;
     RowSpan batch[kBatch];
     while (rows > 0) {
@@ -140,6 +159,8 @@ void FillRows(const RowTarget& t, TriangleEdge& left, TriangleEdge& right, int32
         for (int32_t k = 0; k < drawn; ++k) DrawRow(t, batch[k]);
         rows -= n;
     }
+    leftEdge = left;
+    rightEdge = right;
 }
 
 bool Usable(const Image* texture)
@@ -237,6 +258,12 @@ void FillTexturedTriangle(Image& target, const FillCorner c[3], const Image& tex
     rows.texels = texture.pixels.get();
     rows.texWidth = static_cast<uint32_t>(texture.width);
     rows.texHeight = static_cast<uint32_t>(texture.height);
+    engine3d::TexturedSpan steps{};
+    steps.du = rows.du;
+    steps.dv = rows.dv;
+    steps.texWidth = rows.texWidth;
+    steps.texHeight = rows.texHeight;
+    rows.shared = engine3d::ShareOf(steps);
 
     TriangleEdge topToBottom(g, c, top, bottom);
     TriangleEdge topToMiddle(g, c, top, middle);

@@ -38,17 +38,36 @@ inline int32_t ToFixed(float value)
     return static_cast<int32_t>(f);
 }
 
+// What every span of one triangle shares, worked out once for all its rows: the limits of texel
+// positions inside the texture and, for SSE2, the steps of four neighbouring pixels.
+struct SpanShared {
+    uint64_t uTop;  // the largest U inside the texture
+    uint64_t vTop;  // the largest V - 1 inside the texture (V = 0 is not drawn)
+#if VELUM_SPAN_SSE2
+    __m128i uRamp, vRamp;  // 0, d, 2d, 3d (wrapping)
+    __m128i u4, v4;        // 4d
+    __m128i width;
+#endif
+};
+
+// The shared values of spans with this span's steps and texture.
+inline SpanShared ShareOf(const TexturedSpan& span);
+
 // Every function below draws the same pixels. DrawSpanPlain is the formula one pixel after the
 // other, every w by one addition: the reference for the others. DrawSpanScalar and DrawSpanSse
 // read texels without clamps and without a branch on the depth test wherever a whole stretch lies
 // inside the texture; on long spans they take w in runs of equal steps (DepthRun) instead of one
 // addition after the other. DrawSpan uses SSE2 where it is built, else the scalar form.
+// The forms taking a SpanShared need ShareOf(span) or the same values.
 inline void DrawSpanPlain(const TexturedSpan& span);
 inline void DrawSpanScalar(const TexturedSpan& span);
+inline void DrawSpanScalar(const TexturedSpan& span, const SpanShared& shared);
 #if VELUM_SPAN_SSE2
 inline void DrawSpanSse(const TexturedSpan& span);
+inline void DrawSpanSse(const TexturedSpan& span, const SpanShared& shared);
 #endif
 inline void DrawSpan(const TexturedSpan& span);
+inline void DrawSpan(const TexturedSpan& span, const SpanShared& shared);
 
 // Bit patterns of the single-precision sums w, w + dw, (w + dw) + dw, ...: while they stay inside
 // the binade of w (one exponent), every addition moves by the same whole number of units in the
@@ -72,7 +91,31 @@ inline float FromBits(uint32_t b)
     return f;
 }
 
+#if VELUM_SPAN_SSE2
+inline __m128i Ramp(uint32_t start, uint32_t step)
+{
+    return _mm_setr_epi32(static_cast<int32_t>(start), static_cast<int32_t>(start + step),
+                          static_cast<int32_t>(start + 2 * step), static_cast<int32_t>(start + 3 * step));
+}
+#endif
+
 }  // namespace span
+
+inline SpanShared ShareOf(const TexturedSpan& s)
+{
+    const int64_t top = INT32_MAX;
+    SpanShared h;
+    h.uTop = static_cast<uint64_t>(std::min<int64_t>((static_cast<int64_t>(s.texWidth) << 16) - 1, top));
+    h.vTop = static_cast<uint64_t>(std::min<int64_t>((static_cast<int64_t>(s.texHeight) << 16) - 2, top - 1));
+#if VELUM_SPAN_SSE2
+    h.uRamp = span::Ramp(0, s.du);
+    h.vRamp = span::Ramp(0, s.dv);
+    h.u4 = _mm_set1_epi32(static_cast<int32_t>(4 * s.du));
+    h.v4 = _mm_set1_epi32(static_cast<int32_t>(4 * s.dv));
+    h.width = _mm_set1_epi32(static_cast<int32_t>(s.texWidth));
+#endif
+    return h;
+}
 
 // dw = m 2^(d - 150) and w's last place is 2^(e - 150), so dw holds m / 2^(e - d) units: the whole
 // units and the remainder against one half come from shifting m.
@@ -159,25 +202,21 @@ inline void LinearRange(int64_t a, int64_t d, int32_t n, int64_t lo, int64_t hi,
 
 // True when every texel position of the span lies inside the texture with V positive: the first and
 // the last (worked out without wrapping) do, and the positions between them follow a straight line.
-inline bool WhollyInside(const TexturedSpan& s)
+inline bool WhollyInside(const TexturedSpan& s, const SpanShared& h)
 {
-    const int64_t top = INT32_MAX;
     const int64_t steps = s.count - 1;
     const int64_t u0 = static_cast<int32_t>(s.u), v0 = static_cast<int32_t>(s.v);
     const int64_t u1 = u0 + static_cast<int64_t>(static_cast<int32_t>(s.du)) * steps;
     const int64_t v1 = v0 + static_cast<int64_t>(static_cast<int32_t>(s.dv)) * steps;
-    const uint64_t uTop = static_cast<uint64_t>(std::min<int64_t>((static_cast<int64_t>(s.texWidth) << 16) - 1, top));
-    const uint64_t vTop =
-        static_cast<uint64_t>(std::min<int64_t>((static_cast<int64_t>(s.texHeight) << 16) - 2, top - 1));
     // Unsigned comparisons: a negative position wraps far above the top.
-    return (static_cast<uint64_t>(u0) <= uTop) & (static_cast<uint64_t>(u1) <= uTop) &
-        (static_cast<uint64_t>(v0 - 1) <= vTop) & (static_cast<uint64_t>(v1 - 1) <= vTop);
+    return (static_cast<uint64_t>(u0) <= h.uTop) & (static_cast<uint64_t>(u1) <= h.uTop) &
+        (static_cast<uint64_t>(v0 - 1) <= h.vTop) & (static_cast<uint64_t>(v1 - 1) <= h.vTop);
 }
 
 // Pixels [first, end) of the span, whose texel positions need no clamp and whose V is positive.
-inline void UnclampedStretch(const TexturedSpan& s, int32_t& first, int32_t& end)
+inline void UnclampedStretch(const TexturedSpan& s, const SpanShared& h, int32_t& first, int32_t& end)
 {
-    if (WhollyInside(s)) {
+    if (WhollyInside(s, h)) {
         first = 0;  // the usual case: all of them
         end = s.count;
         return;
@@ -207,18 +246,19 @@ inline void UnclampedPixels(uint32_t* out, float* depth, int32_t n, uint32_t wb,
 }
 
 #if VELUM_SPAN_SSE2
-inline __m128i Ramp(uint32_t start, uint32_t step)
-{
-    return _mm_setr_epi32(static_cast<int32_t>(start), static_cast<int32_t>(start + step),
-                          static_cast<int32_t>(start + 2 * step), static_cast<int32_t>(start + 3 * step));
-}
 
 // The depths of a run of equal steps: bit patterns wb, wb + ws, ...
 struct RunDepths {
     uint32_t wb, ws;
+    __m128i four, step;  // the patterns from wb on, and 4 ws in every lane
+
+    RunDepths(uint32_t start, uint32_t stepBits)
+        : wb(start), ws(stepBits), four(Ramp(start, stepBits)), step(_mm_set1_epi32(static_cast<int32_t>(4 * stepBits)))
+    { }
     __m128 Four()
     {
-        const __m128 w = _mm_castsi128_ps(Ramp(wb, ws));
+        const __m128 w = _mm_castsi128_ps(four);
+        four = _mm_add_epi32(four, step);
         wb += 4 * ws;
         return w;
     }
@@ -248,20 +288,68 @@ struct SummedDepths {
     }
 };
 
+// Four pixels from out[0] and depth[0] with depths w and texel positions U, V inside the texture;
+// the lanes outside inSpan are written back unchanged.
+inline void FourPixelsSse(uint32_t* out, float* depth, __m128 w, __m128i U, __m128i V, __m128i inSpan,
+                          const uint32_t* texels, __m128i width)
+{
+    const __m128 z = _mm_loadu_ps(depth);
+    const __m128 nearer = _mm_and_ps(_mm_cmpgt_ps(w, z), _mm_castsi128_ps(inSpan));
+    const int mask = _mm_movemask_ps(nearer);
+    if (mask == 0) return;
+    // Texel index row * width + column; the row and the width both fit 16 bits.
+    const __m128i rows = _mm_srli_epi32(V, 16);
+    const __m128i product =
+        _mm_or_si128(_mm_mullo_epi16(rows, width), _mm_slli_epi32(_mm_mulhi_epu16(rows, width), 16));
+    const __m128i index = _mm_and_si128(_mm_add_epi32(product, _mm_srli_epi32(U, 16)), inSpan);
+    alignas(16) uint32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+    if (mask == 15) {  // all four nearer: copied one by one
+        out[0] = texels[at[0]];
+        out[1] = texels[at[1]];
+        out[2] = texels[at[2]];
+        out[3] = texels[at[3]];
+        _mm_storeu_ps(depth, w);
+    } else {
+        __m128i* o = reinterpret_cast<__m128i*>(out);
+        const __m128i texel = _mm_setr_epi32(static_cast<int32_t>(texels[at[0]]), static_cast<int32_t>(texels[at[1]]),
+                                             static_cast<int32_t>(texels[at[2]]), static_cast<int32_t>(texels[at[3]]));
+        // Where the depth test fails the old pixel is written back; the depth is the larger.
+        const __m128i take = _mm_castps_si128(nearer);
+        _mm_storeu_si128(o, _mm_or_si128(_mm_and_si128(take, texel), _mm_andnot_si128(take, _mm_loadu_si128(o))));
+        _mm_storeu_ps(depth, _mm_or_ps(_mm_and_ps(nearer, w), _mm_andnot_ps(nearer, z)));
+    }
+}
+
+// A short span wholly inside a texture at most 0xFFFF texels wide, with room in its row for whole
+// groups of four: the groups one after the other, the depths summed one by one, nothing else to
+// set up (the form for the many spans of a few pixels).
+inline void ShortPixelsSse(const TexturedSpan& s, const SpanShared& h)
+{
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    __m128i U = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(s.u)), h.uRamp);
+    __m128i V = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(s.v)), h.vRamp);
+    SummedDepths depths{s.w, s.dw};
+    for (int32_t i = 0; i < s.count; i += 4, U = _mm_add_epi32(U, h.u4), V = _mm_add_epi32(V, h.v4)) {
+        const __m128i inSpan = _mm_cmplt_epi32(lane, _mm_set1_epi32(s.count - i));
+        FourPixelsSse(s.out + i, s.depth + i, depths.Four(), U, V, inSpan, s.texels, h.width);
+    }
+}
+
 // n pixels whose texel positions all lie inside the texture, four at a time with the depths from
 // `depths`. `room` pixels from out[0] exist in the row: a last group of fewer than n pixels is done
 // as a whole vector that writes the pixels beyond n back unchanged.
 template <class Depths>
 inline void UnclampedPixelsSse(uint32_t* out, float* depth, int32_t n, int32_t room, Depths depths, uint32_t u,
-                               uint32_t du, uint32_t v, uint32_t dv, const uint32_t* texels, uint32_t texWidth)
+                               uint32_t du, uint32_t v, uint32_t dv, const uint32_t* texels, uint32_t texWidth,
+                               const SpanShared& h)
 {
     int32_t i = 0;
     if (texWidth <= 0xFFFF) {  // rows are multiplied in 16 bits
         const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
-        const __m128i width = _mm_set1_epi32(static_cast<int32_t>(texWidth));
-        const __m128i u4 = _mm_set1_epi32(static_cast<int32_t>(4 * du));
-        const __m128i v4 = _mm_set1_epi32(static_cast<int32_t>(4 * dv));
-        __m128i U = Ramp(u, du), V = Ramp(v, dv);
+        const __m128i width = h.width, u4 = h.u4, v4 = h.v4;
+        __m128i U = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(u)), h.uRamp);
+        __m128i V = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(v)), h.vRamp);
         for (; i < n; i += 4, U = _mm_add_epi32(U, u4), V = _mm_add_epi32(V, v4)) {
             const int32_t left = n - i;
             __m128i inSpan = _mm_set1_epi32(-1);
@@ -269,35 +357,7 @@ inline void UnclampedPixelsSse(uint32_t* out, float* depth, int32_t n, int32_t r
                 if (room - i < 4) break;
                 inSpan = _mm_cmplt_epi32(lane, _mm_set1_epi32(left));
             }
-            const __m128 w = depths.Four();
-            const __m128 z = _mm_loadu_ps(depth + i);
-            const __m128 nearer = _mm_and_ps(_mm_cmpgt_ps(w, z), _mm_castsi128_ps(inSpan));
-            const int mask = _mm_movemask_ps(nearer);
-            if (mask == 0) continue;
-            // Texel index row * width + column; the row and the width both fit 16 bits.
-            const __m128i rows = _mm_srli_epi32(V, 16);
-            const __m128i product =
-                _mm_or_si128(_mm_mullo_epi16(rows, width), _mm_slli_epi32(_mm_mulhi_epu16(rows, width), 16));
-            const __m128i index = _mm_and_si128(_mm_add_epi32(product, _mm_srli_epi32(U, 16)), inSpan);
-            alignas(16) uint32_t at[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
-            if (mask == 15) {  // all four nearer: copied one by one
-                out[i] = texels[at[0]];
-                out[i + 1] = texels[at[1]];
-                out[i + 2] = texels[at[2]];
-                out[i + 3] = texels[at[3]];
-                _mm_storeu_ps(depth + i, w);
-            } else {
-                __m128i* o = reinterpret_cast<__m128i*>(out + i);
-                const __m128i texel =
-                    _mm_setr_epi32(static_cast<int32_t>(texels[at[0]]), static_cast<int32_t>(texels[at[1]]),
-                                   static_cast<int32_t>(texels[at[2]]), static_cast<int32_t>(texels[at[3]]));
-                // Where the depth test fails the old pixel is written back; the depth is the larger.
-                const __m128i take = _mm_castps_si128(nearer);
-                _mm_storeu_si128(o,
-                                 _mm_or_si128(_mm_and_si128(take, texel), _mm_andnot_si128(take, _mm_loadu_si128(o))));
-                _mm_storeu_ps(depth + i, _mm_or_ps(_mm_and_ps(nearer, w), _mm_andnot_ps(nearer, z)));
-            }
+            FourPixelsSse(out + i, depth + i, depths.Four(), U, V, inSpan, texels, width);
         }
     }
     const uint32_t k = static_cast<uint32_t>(i);
@@ -317,10 +377,10 @@ inline void UnclampedPixelsSse(uint32_t* out, float* depth, int32_t n, int32_t r
 // The span as runs of equal depth steps; in each run the pixels inside [first, end) go to
 // `unclamped`, the others through the plain formula.
 template <class UnclampedFn>
-inline void DrawRuns(const TexturedSpan& s, UnclampedFn unclamped)
+inline void DrawRuns(const TexturedSpan& s, const SpanShared& h, UnclampedFn unclamped)
 {
     int32_t first, end;
-    UnclampedStretch(s, first, end);
+    UnclampedStretch(s, h, first, end);
     float w = s.w;
     for (int32_t i = 0; i < s.count;) {
         int32_t step;
@@ -352,9 +412,9 @@ constexpr int32_t kRunSpan = 16;
 
 // A short span: when every texel position lies inside the texture, the formula without the clamps
 // and without a branch on the depth test; otherwise the plain form.
-inline void ShortSpan(const TexturedSpan& s)
+inline void ShortSpan(const TexturedSpan& s, const SpanShared& h)
 {
-    if (!WhollyInside(s)) return DrawSpanPlain(s);
+    if (!WhollyInside(s, h)) return DrawSpanPlain(s);
     uint32_t* out = s.out;
     float* depth = s.depth;
     const uint32_t* texels = s.texels;
@@ -387,9 +447,14 @@ inline void DrawSpanPlain(const TexturedSpan& s)
 
 inline void DrawSpanScalar(const TexturedSpan& s)
 {
+    DrawSpanScalar(s, ShareOf(s));
+}
+
+inline void DrawSpanScalar(const TexturedSpan& s, const SpanShared& h)
+{
     using namespace span;
-    if (s.count < kRunSpan) return ShortSpan(s);
-    DrawRuns(s,
+    if (s.count < kRunSpan) return ShortSpan(s, h);
+    DrawRuns(s, h,
              [](uint32_t* out, float* depth, int32_t n, int32_t, uint32_t wb, uint32_t ws, uint32_t u, uint32_t du,
                 uint32_t v, uint32_t dv, const uint32_t* texels,
                 uint32_t texWidth) { UnclampedPixels(out, depth, n, wb, ws, u, du, v, dv, texels, texWidth); });
@@ -398,28 +463,39 @@ inline void DrawSpanScalar(const TexturedSpan& s)
 #if VELUM_SPAN_SSE2
 inline void DrawSpanSse(const TexturedSpan& s)
 {
+    DrawSpanSse(s, ShareOf(s));
+}
+
+inline void DrawSpanSse(const TexturedSpan& s, const SpanShared& h)
+{
     using namespace span;
     if (s.count < kRunSpan) {
-        if (!WhollyInside(s)) return DrawSpanPlain(s);
+        if (!WhollyInside(s, h)) return DrawSpanPlain(s);
+        if (s.texWidth <= 0xFFFF && s.room >= ((s.count + 3) & ~3)) return ShortPixelsSse(s, h);
         UnclampedPixelsSse(s.out, s.depth, s.count, s.room, SummedDepths{s.w, s.dw}, s.u, s.du, s.v, s.dv, s.texels,
-                           s.texWidth);
+                           s.texWidth, h);
         return;
     }
-    DrawRuns(s,
-             [](uint32_t* out, float* depth, int32_t n, int32_t room, uint32_t wb, uint32_t ws, uint32_t u, uint32_t du,
-                uint32_t v, uint32_t dv, const uint32_t* texels, uint32_t texWidth) {
-                 UnclampedPixelsSse(out, depth, n, room, RunDepths{wb, ws}, u, du, v, dv, texels, texWidth);
+    DrawRuns(s, h,
+             [&h](uint32_t* out, float* depth, int32_t n, int32_t room, uint32_t wb, uint32_t ws, uint32_t u,
+                  uint32_t du, uint32_t v, uint32_t dv, const uint32_t* texels, uint32_t texWidth) {
+                 UnclampedPixelsSse(out, depth, n, room, RunDepths(wb, ws), u, du, v, dv, texels, texWidth, h);
              });
 }
 #endif
 
-inline void DrawSpan(const TexturedSpan& s)
+inline void DrawSpan(const TexturedSpan& s, const SpanShared& h)
 {
 #if VELUM_SPAN_SSE2
-    DrawSpanSse(s);
+    DrawSpanSse(s, h);
 #else
-    DrawSpanScalar(s);
+    DrawSpanScalar(s, h);
 #endif
+}
+
+inline void DrawSpan(const TexturedSpan& s)
+{
+    DrawSpan(s, ShareOf(s));
 }
 
 }  // namespace engine3d
