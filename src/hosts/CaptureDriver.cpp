@@ -45,40 +45,21 @@ struct Recording {
 };
 
 // Progress on the error output: on a terminal a bar redrawn a few times a second with the frames done, frames a
-// second and the time left; otherwise one plain line at every tenth, so that logs show it.
+// second and the time left; otherwise one plain line at every new tenth, so that logs show it. It reaches 100 %
+// only when the output is complete.
 class Progress {
 public:
     explicit Progress(uint64_t frames)
         : total(frames ? frames : 1), terminal(platform::ErrorOutputIsTerminal()), began(Clock::now())
     { }
 
-    void Update(uint64_t done)
-    {
-        done = std::min(done, total);
-        const Clock::time_point now = Clock::now();
-        if (terminal) {
-            if (drawn && now - lastDraw < std::chrono::milliseconds(200) && done < total) return;
-            lastDraw = now;
-            drawn = true;
-            char bar[31];
-            const uint64_t filled = done * 30 / total;
-            for (uint64_t i = 0; i < 30; ++i) bar[i] = i < filled ? '#' : '.';
-            bar[30] = '\0';
-            std::fprintf(stderr, "\r[%s] %3d%%  %llu/%llu frames  %s   ", bar, static_cast<int>(done * 100 / total),
-                         static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
-                         Speed(done, now).c_str());
-        } else {
-            const int tenth = static_cast<int>(done * 10 / total);
-            if (tenth <= shownTenth) return;
-            shownTenth = tenth;
-            std::fprintf(stderr, "velum: %d%%, %llu of %llu frames, %s\n", tenth * 10,
-                         static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
-                         Speed(done, now).c_str());
-        }
-        std::fflush(stderr);
-    }
+    // `done` frames are through; the last one counts once the output is complete.
+    void Update(uint64_t done) { Show(std::min(done, total - 1), false); }
 
-    // The bar's line is ended (the run went on to its end or stopped).
+    // Every frame is through and the output is complete; the bar's line is ended.
+    void Complete() { Show(total, true); }
+
+    // The run stopped: the bar's line is ended.
     void Close()
     {
         if (terminal && drawn) std::fputc('\n', stderr);
@@ -88,15 +69,48 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    std::string Speed(uint64_t done, Clock::time_point now) const
+    void Show(uint64_t done, bool complete)
+    {
+        const Clock::time_point now = Clock::now();
+        if (terminal) {
+            if (drawn && !complete && now - lastDraw < std::chrono::milliseconds(200)) return;
+            lastDraw = now;
+            drawn = true;
+            char bar[31];
+            const uint64_t filled = done * 30 / total;
+            for (uint64_t i = 0; i < 30; ++i) bar[i] = i < filled ? '#' : '.';
+            bar[30] = '\0';
+            std::fprintf(stderr, "\r[%s] %3d%%  %llu/%llu frames  %s   ", bar, static_cast<int>(done * 100 / total),
+                         static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
+                         Speed(done, now, complete).c_str());
+            if (complete) Close();
+        } else {
+            const int tenth = static_cast<int>(done * 10 / total);
+            if (tenth <= shownTenth) return;
+            shownTenth = tenth;
+            std::fprintf(stderr, "velum: %d%%, %llu of %llu frames, %s\n", tenth * 10,
+                         static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
+                         Speed(done, now, complete).c_str());
+        }
+        std::fflush(stderr);
+    }
+
+    std::string Speed(uint64_t done, Clock::time_point now, bool complete) const
     {
         const double seconds = std::chrono::duration<double>(now - began).count();
         const double rate = seconds > 0 ? done / seconds : 0;
         char text[64];
-        if (rate <= 0) return "starting";
-        const uint64_t left = static_cast<uint64_t>((total - done) / rate + 0.5);
-        std::snprintf(text, sizeof text, "%.1f frames/s, %llu:%02llu left", rate,
-                      static_cast<unsigned long long>(left / 60), static_cast<unsigned long long>(left % 60));
+        if (complete) {
+            std::snprintf(text, sizeof text, "%.1f frames/s, done in %.1f s", rate, seconds);
+        } else if (done + 1 >= total) {
+            return "finishing the file";
+        } else if (rate <= 0) {
+            return "starting";
+        } else {
+            const uint64_t left = static_cast<uint64_t>((total - done) / rate + 0.5);
+            std::snprintf(text, sizeof text, "%.1f frames/s, %llu:%02llu left", rate,
+                          static_cast<unsigned long long>(left / 60), static_cast<unsigned long long>(left % 60));
+        }
         return text;
     }
 
@@ -174,7 +188,7 @@ int RecordFrames(Show& show, const Recording& recording, const FrameSink& sink)
     show.options.audioEnabled = false;
     show.options.startAt = recording.start;
     show.options.stopAt = recording.stop;
-    show.options.scale = recording.scale;
+    // The frames are scaled here, after the backend: the show's own scale (its window's) stays 1.
     RunDemo(show, 0, 0);
     const bool sinkFailed = capture.SinkFailed();
     FinishRun(show);
@@ -276,7 +290,7 @@ int CaptureFolder(Show& show, const Recording& recording, std::string folder)
         return true;
     };
     int status = RecordFrames(show, recording, sink);
-    progress.Close();
+    if (status != 0) progress.Close();
     if (!failure.empty() && !platform::InterruptRequested()) std::fprintf(stderr, "velum: %s\n", failure.c_str());
     if (status == 0 && WriteCaptureSoundtrack(fresh + "/soundtrack.wav", recording) == Soundtrack::Failed) status = 1;
     if (status == 0 && !ReplaceCapture(fresh, folder, error)) {
@@ -284,6 +298,8 @@ int CaptureFolder(Show& show, const Recording& recording, std::string folder)
         status = 1;
     }
     platform::RemoveFolder(fresh);
+    if (status == 0) progress.Complete();
+    progress.Close();
     if (status != 0) {
         if (made) platform::RemoveFolder(folder);
         return status;
@@ -404,16 +420,19 @@ int CaptureVideo(Show& show, const Recording& recording, Container container, bo
             };
             status = RecordFrames(show, recording, sink);
             made = status == 0 && encoder.Finish(failure, [&] { progress.Update(encoded); });
-            if (made) progress.Update(recording.Frames());
+        }
+        if (made && !platform::MoveFile(partial, out, failure)) {
+            failure = "cannot rename the finished video: " + failure;
+            made = false;
+        }
+        if (made) {
+            failure.clear();
+            progress.Complete();
         }
         progress.Close();
-        if (made && !platform::MoveFile(partial, out, failure))
-            failure = "cannot rename the finished video: " + failure;
-        else if (made)
-            failure.clear();
         if (platform::InterruptRequested()) {
             status = 128 + platform::InterruptSignal();
-        } else if ((!made || !failure.empty()) && (status == 0 || !failure.empty())) {
+        } else if (!made && (status == 0 || !failure.empty())) {
             // The encoder's own failure (a fatal error of the show has said its message already).
             std::fprintf(stderr, "velum: %s could not be made: %s; record PNG frames instead: velum --capture FOLDER\n",
                          out.c_str(), failure.c_str());
