@@ -1,4 +1,5 @@
-// CaptureDriver: the capture backend's frames to numbered PNG files, the soundtrack beside them, and ffmpeg for video.
+// CaptureDriver: the capture backend's frames, each pixel as an N×N block, to numbered PNG files beside the
+// soundtrack, or streamed with the soundtrack into ffmpeg for one video; a progress report throughout.
 #include "hosts/CaptureDriver.h"
 
 #include "hosts/DesktopHost.h"
@@ -15,7 +16,9 @@
 #include "storage/PackArchive.h"
 #include "storage/ReplaceFile.h"
 
-#include <cerrno>
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,35 +26,131 @@
 
 namespace {
 
-// A progress bar on the error output while it is a terminal, redrawn at each new percent.
-class ProgressBar {
-public:
-    explicit ProgressBar(uint64_t frames) : total(frames) { }
+constexpr uint64_t kSampleRate = 44100;
 
-    void Draw(uint64_t done)
+// What is recorded: frame k shows demo time start + k * 1000 / fps (whole milliseconds) while that is before stop.
+struct Recording {
+    uint32_t fps = 25;
+    uint32_t start = 0;
+    uint32_t stop = DemoSettings::showEnd;
+    int scale = 1;
+
+    uint64_t Frames() const { return (static_cast<uint64_t>(stop - start) * fps + 999) / 1000; }
+    int32_t Width() const { return DemoSettings::screenWidth * scale; }
+    int32_t Height() const { return DemoSettings::screenHeight * scale; }
+    double Seconds() const { return static_cast<double>(Frames()) / fps; }
+    // The soundtrack's stereo frames of [start, stop), the first one sounding with frame 0.
+    uint64_t FirstSample() const { return start * kSampleRate / 1000; }
+    uint64_t SampleCount() const { return stop * kSampleRate / 1000 - FirstSample(); }
+};
+
+// Progress on the error output: on a terminal a bar redrawn a few times a second with the frames done, frames a
+// second and the time left; otherwise one plain line at every new tenth, so that logs show it. It reaches 100 %
+// only when the output is complete.
+class Progress {
+public:
+    explicit Progress(uint64_t frames)
+        : total(frames ? frames : 1), terminal(platform::ErrorOutputIsTerminal()), began(Clock::now())
+    { }
+
+    // `done` frames are through; the last one counts once the output is complete.
+    void Update(uint64_t done) { Show(std::min(done, total - 1), false); }
+
+    // Every frame is through and the output is complete; the bar's line is ended.
+    void Complete() { Show(total, true); }
+
+    // The run stopped: the bar's line is ended.
+    void Close()
     {
-        const int percent = total ? static_cast<int>(done * 100 / total) : 100;
-        if (percent == shown || !platform::ErrorOutputIsTerminal()) return;
-        shown = percent;
-        char bar[41];
-        const int filled = percent * 40 / 100;
-        for (int i = 0; i < 40; ++i) bar[i] = i < filled ? '#' : '.';
-        bar[40] = '\0';
-        std::fprintf(stderr, "\r[%s] %3d%%  frame %llu of %llu", bar, percent, static_cast<unsigned long long>(done),
-                     static_cast<unsigned long long>(total));
-        if (done >= total) std::fputc('\n', stderr);
+        if (terminal && drawn) std::fputc('\n', stderr);
+        drawn = false;
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    void Show(uint64_t done, bool complete)
+    {
+        const Clock::time_point now = Clock::now();
+        if (terminal) {
+            if (drawn && !complete && now - lastDraw < std::chrono::milliseconds(200)) return;
+            lastDraw = now;
+            drawn = true;
+            char bar[31];
+            const uint64_t filled = done * 30 / total;
+            for (uint64_t i = 0; i < 30; ++i) bar[i] = i < filled ? '#' : '.';
+            bar[30] = '\0';
+            std::fprintf(stderr, "\r[%s] %3d%%  %llu/%llu frames  %s   ", bar, static_cast<int>(done * 100 / total),
+                         static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
+                         Speed(done, now, complete).c_str());
+            if (complete) Close();
+        } else {
+            const int tenth = static_cast<int>(done * 10 / total);
+            if (tenth <= shownTenth) return;
+            shownTenth = tenth;
+            std::fprintf(stderr, "velum: %d%%, %llu of %llu frames, %s\n", tenth * 10,
+                         static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
+                         Speed(done, now, complete).c_str());
+        }
+        std::fflush(stderr);
+    }
+
+    std::string Speed(uint64_t done, Clock::time_point now, bool complete) const
+    {
+        const double seconds = std::chrono::duration<double>(now - began).count();
+        const double rate = seconds > 0 ? done / seconds : 0;
+        char text[64];
+        if (complete) {
+            std::snprintf(text, sizeof text, "%.1f frames/s, done in %.1f s", rate, seconds);
+        } else if (done + 1 >= total) {
+            return "finishing the file";
+        } else if (rate <= 0) {
+            return "starting";
+        } else {
+            const uint64_t left = static_cast<uint64_t>((total - done) / rate + 0.5);
+            std::snprintf(text, sizeof text, "%.1f frames/s, %llu:%02llu left", rate,
+                          static_cast<unsigned long long>(left / 60), static_cast<unsigned long long>(left % 60));
+        }
+        return text;
+    }
+
     uint64_t total;
-    int shown = -1;
+    bool terminal;
+    Clock::time_point began, lastDraw;
+    bool drawn = false;
+    int shownTenth = 0;
 };
+
+// Every pixel of a width×height frame as a scale×scale block of `out`.
+void ScaleFrame(const std::vector<uint32_t>& rgb, int32_t width, int32_t height, int scale, std::vector<uint32_t>& out)
+{
+    const size_t outWidth = static_cast<size_t>(width) * scale;
+    out.resize(outWidth * height * scale);
+    uint32_t* d = out.data();
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t* s = rgb.data() + static_cast<size_t>(y) * width;
+        uint32_t* row = d;
+        for (int32_t x = 0; x < width; ++x, d += scale) std::fill(d, d + scale, s[x]);
+        for (int i = 1; i < scale; ++i, d += outWidth) std::copy(row, row + outWidth, d);
+    }
+}
+
+// The frame as the sink should see it: `rgb` itself at scale 1, else the scaled copy in `scaled`.
+const std::vector<uint32_t>& ScaledFrame(const std::vector<uint32_t>& rgb, int32_t& width, int32_t& height, int scale,
+                                         std::vector<uint32_t>& scaled)
+{
+    if (scale == 1) return rgb;
+    ScaleFrame(rgb, width, height, scale, scaled);
+    width *= scale;
+    height *= scale;
+    return scaled;
+}
 
 enum class Soundtrack { Written, Missing, Failed };
 
-// The soundtrack beside the frames, from the show's beginning. A soundtrack missing or not decodable is only
-// reported; one that cannot be written is a failure of the capture. Both are said on stderr.
-Soundtrack WriteCaptureSoundtrack(const std::string& path)
+// The recorded stretch of the soundtrack as a WAV file. A soundtrack missing or not decodable is only reported;
+// one that cannot be written is a failure of the capture. Both are said on stderr.
+Soundtrack WriteCaptureSoundtrack(const std::string& path, const Recording& recording)
 {
     PackArchive archive;
     archive.Open("datas.pak", FileMode::Read);
@@ -63,7 +162,8 @@ Soundtrack WriteCaptureSoundtrack(const std::string& path)
     }
     std::string error;
     bool unreadable = false;
-    if (!WriteSoundtrackWav(mp3.get(), size, path, error, &unreadable)) {
+    if (!WriteSoundtrackWav(mp3.get(), size, path, error, &unreadable, recording.FirstSample(),
+                            recording.SampleCount())) {
         std::fprintf(stderr, "velum: %s: %s\n", unreadable ? "no soundtrack" : "the soundtrack could not be written",
                      error.c_str());
         return unreadable ? Soundtrack::Missing : Soundtrack::Failed;
@@ -71,85 +171,278 @@ Soundtrack WriteCaptureSoundtrack(const std::string& path)
     return Soundtrack::Written;
 }
 
-// Records the show's frames into `folder` (which exists); the program's exit status.
-int CaptureFrames(Show& show, const CommandLine& line, const std::string& folder, uint64_t& written)
+using FrameSink = std::function<bool(const std::vector<uint32_t>& rgb, int32_t width, int32_t height, uint64_t index)>;
+
+// Runs the show through the capture backend, handing each frame (scaled) to `sink`; the program's exit status, 1
+// when the sink failed (it says why itself).
+int RecordFrames(Show& show, const Recording& recording, const FrameSink& sink)
 {
-    const uint32_t fps = line.fps ? line.fps : 25;
-    const uint32_t stop = line.stop == 0xFFFFFFFF ? DemoSettings::showEnd : line.stop;
-    ProgressBar progress((static_cast<uint64_t>(stop - line.start) * fps + 999) / 1000);
-    std::string failure;
-    auto sink = [&](const std::vector<uint32_t>& rgb, int32_t width, int32_t height, uint64_t index) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(index));
-        if (!WriteFileReplacing(
-                folder + name,
-                [&](FILE* file) { return WritePng(file, rgb.data(), width, height, PngCompression::Fast); }, failure))
-            return false;
-        progress.Draw(index + 1);
-        return true;
+    std::vector<uint32_t> scaled;
+    auto scaling = [&](const std::vector<uint32_t>& rgb, int32_t width, int32_t height, uint64_t index) {
+        const std::vector<uint32_t>& frame = ScaledFrame(rgb, width, height, recording.scale, scaled);
+        return sink(frame, width, height, index);
     };
-    auto backend = std::make_unique<platform::CaptureBackend>(fps, sink);
+    auto backend = std::make_unique<platform::CaptureBackend>(recording.fps, scaling);
     platform::CaptureBackend& capture = *backend;
     platform::UseBackend(std::move(backend));
     show.options.audioEnabled = false;
-    show.options.startAt = line.start;
-    show.options.stopAt = stop;
+    show.options.startAt = recording.start;
+    show.options.stopAt = recording.stop;
+    // The frames are scaled here, after the backend: the show's own scale (its window's) stays 1.
     RunDemo(show, 0, 0);
-    written = capture.FramesWritten();
     const bool sinkFailed = capture.SinkFailed();
     FinishRun(show);
-    if (sinkFailed) {
-        std::fprintf(stderr, "\nvelum: %s\n", failure.c_str());
+    const int status = ExitStatus(show);
+    return status == 0 && sinkFailed ? 1 : status;
+}
+
+std::string Megabytes(uint64_t bytes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+    return text;
+}
+
+std::string Summary(const Recording& recording)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "%llu frames at %u frames/s (%.2f s of the show), %dx%d",
+                  static_cast<unsigned long long>(recording.Frames()), recording.fps, recording.Seconds(),
+                  recording.Width(), recording.Height());
+    return text;
+}
+
+// frame_<digits>.png or soundtrack.wav, as a capture writes them.
+bool IsCaptureFile(const platform::FolderEntry& entry)
+{
+    if (!entry.isFile) return false;
+    const std::string& n = entry.name;
+    if (n == "soundtrack.wav") return true;
+    if (n.size() < 11 || n.compare(0, 6, "frame_") != 0 || n.compare(n.size() - 4, 4, ".png") != 0) return false;
+    return std::all_of(n.begin() + 6, n.end() - 4, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// Moves the new capture's files from `fresh` into `folder` after removing the earlier capture's there.
+bool ReplaceCapture(const std::string& fresh, const std::string& folder, std::string& error)
+{
+    std::vector<platform::FolderEntry> entries;
+    if (!platform::ListFolder(folder, entries, error)) return false;
+    for (const platform::FolderEntry& e : entries)
+        if (IsCaptureFile(e) && std::remove((folder + "/" + e.name).c_str()) != 0) {
+            error = "cannot remove the earlier " + e.name + ": " + std::strerror(errno);
+            return false;
+        }
+    if (!platform::ListFolder(fresh, entries, error)) return false;
+    for (const platform::FolderEntry& e : entries)
+        if (!platform::MoveFile(fresh + "/" + e.name, folder + "/" + e.name, error)) return false;
+    return true;
+}
+
+// DIR: numbered PNG frames and soundtrack.wav, recorded in a private folder inside DIR and moved into place when
+// complete, so that DIR holds either the earlier capture or the new one, never a mixture.
+int CaptureFolder(Show& show, const Recording& recording, std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::string error;
+    bool made = false;
+    switch (platform::KindOf(folder)) {
+    case platform::PathKind::Missing:
+        if (!platform::MakeFolder(folder, error)) {
+            std::fprintf(stderr, "velum: cannot create %s: %s\n", folder.c_str(), error.c_str());
+            return 1;
+        }
+        made = true;
+        break;
+    case platform::PathKind::Folder: {
+        std::vector<platform::FolderEntry> entries;
+        if (!platform::ListFolder(folder, entries, error)) {
+            std::fprintf(stderr, "velum: cannot read %s: %s\n", folder.c_str(), error.c_str());
+            return 1;
+        }
+        for (const platform::FolderEntry& e : entries)
+            if (!IsCaptureFile(e)) {
+                std::fprintf(stderr,
+                             "velum: %s holds %s, which is not a capture's frame or soundtrack: "
+                             "capture into a new or empty folder\n",
+                             folder.c_str(), e.name.c_str());
+                return 1;
+            }
+        break;
+    }
+    default: std::fprintf(stderr, "velum: cannot capture into %s: it is not a folder\n", folder.c_str()); return 1;
+    }
+    const std::string fresh = platform::MakeUniqueFolder(folder + "/.velum-capture-", error);
+    if (fresh.empty()) {
+        std::fprintf(stderr, "velum: cannot write into %s: %s\n", folder.c_str(), error.c_str());
+        if (made) platform::RemoveFolder(folder);
         return 1;
     }
-    return ExitStatus(show);
+    Progress progress(recording.Frames());
+    std::string failure;
+    auto sink = [&](const std::vector<uint32_t>& rgb, int32_t width, int32_t height, uint64_t index) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06llu.png", static_cast<unsigned long long>(index));
+        if (!WriteFileReplacing(
+                fresh + "/" + name,
+                [&](FILE* file) { return WritePng(file, rgb.data(), width, height, PngCompression::Fast); }, failure))
+            return false;
+        progress.Update(index + 1);
+        return true;
+    };
+    int status = RecordFrames(show, recording, sink);
+    if (status != 0) progress.Close();
+    if (!failure.empty() && !platform::InterruptRequested()) std::fprintf(stderr, "velum: %s\n", failure.c_str());
+    if (status == 0 && WriteCaptureSoundtrack(fresh + "/soundtrack.wav", recording) == Soundtrack::Failed) status = 1;
+    if (status == 0 && !ReplaceCapture(fresh, folder, error)) {
+        std::fprintf(stderr, "velum: cannot move the frames into %s: %s\n", folder.c_str(), error.c_str());
+        status = 1;
+    }
+    platform::RemoveFolder(fresh);
+    if (status == 0) progress.Complete();
+    progress.Close();
+    if (status != 0) {
+        if (made) platform::RemoveFolder(folder);
+        return status;
+    }
+    std::vector<platform::FolderEntry> entries;
+    uint64_t bytes = 0;
+    if (platform::ListFolder(folder, entries, error))
+        for (const platform::FolderEntry& e : entries) bytes += platform::FileSize(folder + "/" + e.name);
+    std::fprintf(stderr, "velum: %s/ holds %s, %s\n", folder.c_str(), Summary(recording).c_str(),
+                 Megabytes(bytes).c_str());
+    return 0;
 }
 
-bool EndsWith(const std::string& text, const char* tail)
+enum class Container { None, Mp4, Matroska, WebM };
+
+Container ContainerOf(const std::string& path)
 {
-    const size_t n = std::strlen(tail);
-    return text.size() > n && text.compare(text.size() - n, n, tail) == 0;
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return Container::None;
+    std::string suffix = path.substr(dot + 1);
+    for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (suffix == "mp4") return Container::Mp4;
+    if (suffix == "mkv") return Container::Matroska;
+    if (suffix == "webm") return Container::WebM;
+    return Container::None;
 }
 
-// OUT.mp4 or OUT.mkv: the frames and the soundtrack go through a temporary folder into one video by ffmpeg.
-int CaptureVideo(Show& show, const CommandLine& line)
+// ffmpeg's arguments: raw frames (bytes B, G, R, unused) on its standard input, the soundtrack from `wav` when
+// given, the video to `output`; its progress on descriptor 3.
+//
+// Pixel art stays sharp: 4:4:4 colour at odd scales, where a 2×2 cell of 4:2:0 would mix neighbouring pixels;
+// 4:2:0 (what every player decodes) at even scales, where every 2×2 cell lies inside one pixel's block and is taken
+// whole. Colours in BT.709 and marked so. Lossless: RGB H.264 at qp 0 in MP4, FFV1 and FLAC in Matroska, lossless
+// RGB VP9 in WebM.
+std::vector<std::string> EncoderArguments(Container container, const Recording& recording, bool lossless,
+                                          const std::string& wav, const std::string& output)
+{
+    const std::string size = std::to_string(recording.Width()) + "x" + std::to_string(recording.Height());
+    std::vector<std::string> args = {"ffmpeg", "-loglevel",   "error", "-nostats",   "-progress",
+                                     "pipe:3", "-y",          "-f",    "rawvideo",   "-pix_fmt",
+                                     "bgr0",   "-video_size", size,    "-framerate", std::to_string(recording.fps),
+                                     "-i",     "pipe:0"};
+    if (!wav.empty()) args.insert(args.end(), {"-i", wav});
+    args.insert(args.end(), {"-map", "0:v"});
+    if (!wav.empty()) args.insert(args.end(), {"-map", "1:a"});
+    const bool mp4 = container == Container::Mp4, webm = container == Container::WebM;
+    if (lossless) {
+        if (mp4)
+            args.insert(args.end(), {"-c:v", "libx264rgb", "-qp", "0", "-preset", "veryfast", "-pix_fmt", "bgr0"});
+        else if (webm)
+            args.insert(args.end(),
+                        {"-c:v", "libvpx-vp9", "-lossless", "1", "-pix_fmt", "gbrp", "-row-mt", "1", "-deadline",
+                         "good", "-cpu-used", "4"});
+        else
+            args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-g", "1"});
+    } else {
+        const char* chroma = recording.scale % 2 == 0 ? "yuv420p" : "yuv444p";
+        args.insert(
+            args.end(),
+            {"-vf",
+             std::string("scale=out_color_matrix=bt709:out_range=tv:flags=neighbor+accurate_rnd,format=") + chroma,
+             "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"});
+        if (webm)
+            args.insert(args.end(),
+                        {"-c:v", "libvpx-vp9", "-crf", "18", "-b:v", "0", "-row-mt", "1", "-deadline", "good",
+                         "-cpu-used", "4"});
+        else
+            args.insert(args.end(), {"-c:v", "libx264", "-crf", "14", "-preset", "medium", "-tune", "animation"});
+    }
+    if (!wav.empty()) {
+        if (webm)
+            args.insert(args.end(), {"-c:a", "libopus", "-b:a", "192k"});
+        else if (lossless && !mp4)
+            args.insert(args.end(), {"-c:a", "flac"});
+        else
+            args.insert(args.end(), {"-c:a", "aac", "-b:a", "256k"});
+    }
+    if (mp4) args.insert(args.end(), {"-movflags", "+faststart"});
+    args.insert(args.end(), {"-f", mp4 ? "mp4" : webm ? "webm" : "matroska", output});
+    return args;
+}
+
+// OUT.mp4, OUT.mkv or OUT.webm: frames streamed to ffmpeg with the soundtrack, encoded under a temporary name in a
+// private folder beside OUT and renamed when complete: OUT never holds a cut-short video, and an earlier file of
+// that name stays until the new one replaces it whole.
+int CaptureVideo(Show& show, const Recording& recording, Container container, bool lossless, const std::string& out)
 {
     std::string error;
-    const std::string folder = platform::MakeUniqueFolder(line.captureDir + ".frames-", error);
+    const std::string folder = platform::MakeUniqueFolder(out + ".part-", error);
     if (folder.empty()) {
-        std::fprintf(stderr, "velum: cannot create a folder beside %s: %s\n", line.captureDir.c_str(), error.c_str());
+        std::fprintf(stderr, "velum: cannot create a folder beside %s: %s\n", out.c_str(), error.c_str());
         return 1;
     }
-    uint64_t written = 0;
-    int status = CaptureFrames(show, line, folder, written);
-    const std::string wav = folder + "/soundtrack.wav";
-    const Soundtrack sound = status == 0 ? WriteCaptureSoundtrack(wav) : Soundtrack::Failed;
-    if (sound == Soundtrack::Failed && status == 0) status = 1;
+    const std::string wav = folder + "/soundtrack.wav", partial = folder + "/video";
+    const Soundtrack sound = WriteCaptureSoundtrack(wav, recording);
+    int status = sound == Soundtrack::Failed ? 1 : 0;
+    std::string failure;
     if (status == 0) {
-        // Encoded under a name in the temporary folder and renamed when complete: the final name never holds a
-        // cut-short video, and an earlier file of that name stays until the new one replaces it whole.
-        const std::string partial = folder + "/video" + line.captureDir.substr(line.captureDir.size() - 4);
-        char fps[16], from[32];
-        std::snprintf(fps, sizeof fps, "%u", line.fps ? line.fps : 25);
-        std::snprintf(from, sizeof from, "%.3f", line.start / 1000.0);
-        std::vector<std::string> args = {"ffmpeg",     "-loglevel", "error", "-y",
-                                         "-framerate", fps,         "-i",    folder + "/frame_%06d.png"};
-        if (sound == Soundtrack::Written) args.insert(args.end(), {"-ss", from, "-i", wav, "-c:a", "aac", "-shortest"});
-        args.insert(args.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", partial});
-        std::string failure;
-        if (platform::RunProgram(args, failure) && std::rename(partial.c_str(), line.captureDir.c_str()) == 0) {
-            std::fprintf(stderr, "%llu frames in %s\n", static_cast<unsigned long long>(written),
-                         line.captureDir.c_str());
-        } else if (platform::InterruptRequested()) {
+        Progress progress(recording.Frames());
+        uint64_t encoded = 0;
+        auto report = [&](const std::string& line) {
+            if (line.compare(0, 6, "frame=") == 0) {
+                encoded = std::strtoull(line.c_str() + 6, nullptr, 10);
+                progress.Update(encoded);
+            }
+        };
+        platform::FedProgram encoder;
+        bool made = encoder.Start(
+            EncoderArguments(container, recording, lossless, sound == Soundtrack::Written ? wav : "", partial), report,
+            failure);
+        if (made) {
+            auto sink = [&](const std::vector<uint32_t>& rgb, int32_t width, int32_t height, uint64_t) {
+                if (width != recording.Width() || height != recording.Height()) {  // the encoder expects one size
+                    failure = "a frame of " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
+                    return false;
+                }
+                return encoder.Write(rgb.data(), rgb.size() * sizeof rgb[0], failure);
+            };
+            status = RecordFrames(show, recording, sink);
+            made = status == 0 && encoder.Finish(failure, [&] { progress.Update(encoded); });
+        }
+        if (made && !platform::MoveFile(partial, out, failure)) {
+            failure = "cannot rename the finished video: " + failure;
+            made = false;
+        }
+        if (made) {
+            failure.clear();
+            progress.Complete();
+        }
+        progress.Close();
+        if (platform::InterruptRequested()) {
             status = 128 + platform::InterruptSignal();
-        } else {
-            if (failure.empty()) failure = "cannot rename the finished video: " + std::string(std::strerror(errno));
+        } else if (!made && (status == 0 || !failure.empty())) {
+            // The encoder's own failure (a fatal error of the show has said its message already).
             std::fprintf(stderr, "velum: %s could not be made: %s; record PNG frames instead: velum --capture FOLDER\n",
-                         line.captureDir.c_str(), failure.c_str());
+                         out.c_str(), failure.c_str());
             status = 1;
         }
     }
     platform::RemoveFolder(folder);
+    if (status == 0)
+        std::fprintf(stderr, "velum: %s holds %s, %s%s\n", out.c_str(), Summary(recording).c_str(),
+                     Megabytes(platform::FileSize(out)).c_str(), sound == Soundtrack::Written ? ", with sound" : "");
     return status;
 }
 
@@ -157,15 +450,12 @@ int CaptureVideo(Show& show, const CommandLine& line)
 
 int RunCapture(Show& show, const CommandLine& line)
 {
-    if (EndsWith(line.captureDir, ".mp4") || EndsWith(line.captureDir, ".mkv")) return CaptureVideo(show, line);
-    std::string error;
-    if (!platform::MakeFolder(line.captureDir, error)) {
-        std::fprintf(stderr, "velum: cannot create %s: %s\n", line.captureDir.c_str(), error.c_str());
-        return 1;
-    }
-    uint64_t written = 0;
-    const int status = CaptureFrames(show, line, line.captureDir, written);
-    if (status != 0) return status;
-    std::fprintf(stderr, "%llu frames in %s\n", static_cast<unsigned long long>(written), line.captureDir.c_str());
-    return WriteCaptureSoundtrack(line.captureDir + "/soundtrack.wav") == Soundtrack::Failed ? 1 : 0;
+    Recording recording;
+    recording.fps = line.fps ? line.fps : 25;
+    recording.start = line.start;
+    recording.stop = std::min<uint32_t>(line.stop, DemoSettings::showEnd);
+    recording.scale = line.scale;
+    const Container container = ContainerOf(line.captureDir);
+    if (container == Container::None) return CaptureFolder(show, recording, line.captureDir);
+    return CaptureVideo(show, recording, container, line.lossless, line.captureDir);
 }

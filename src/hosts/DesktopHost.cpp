@@ -32,6 +32,7 @@ int RunShow(Show& show, const CommandLine& line)
     }
     platform::UseBackend(std::move(backend));
     show.options.startAt = line.start;
+    show.options.scale = line.scale;
     RunDemo(show, line.fullScreen, line.sound);
     FinishRun(show);
     return ExitStatus(show);

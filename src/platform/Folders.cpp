@@ -1,4 +1,4 @@
-// Folders: mkdir, mkdtemp, an exclusive open and a directory listing.
+// Folders: mkdir, mkdtemp, an exclusive open, stat, rename and a directory listing.
 #include "platform/Folders.h"
 
 #include <dirent.h>
@@ -50,6 +50,47 @@ void RemoveFolder(const std::string& path)
         closedir(dir);
     }
     rmdir(path.c_str());
+}
+
+PathKind KindOf(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Other;
+    if (S_ISDIR(st.st_mode)) return PathKind::Folder;
+    return S_ISREG(st.st_mode) ? PathKind::File : PathKind::Other;
+}
+
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries, std::string& error)
+{
+    DIR* dir = opendir(path.c_str());
+    if (!dir) {
+        error = std::strerror(errno);
+        return false;
+    }
+    entries.clear();
+    while (dirent* e = readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        FolderEntry entry;
+        entry.name = e->d_name;
+        struct stat st;
+        entry.isFile = lstat((path + "/" + entry.name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        entries.push_back(std::move(entry));
+    }
+    closedir(dir);
+    return true;
+}
+
+bool MoveFile(const std::string& from, const std::string& to, std::string& error)
+{
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    error = std::strerror(errno);
+    return false;
+}
+
+uint64_t FileSize(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
 }  // namespace platform

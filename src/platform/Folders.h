@@ -1,7 +1,10 @@
-// Folders: making folders, claiming a new file's name, a new private folder beside a path, and removing a folder with the files in it.
+// Folders: making folders, claiming a new file's name, a new private folder beside a path, what a folder holds,
+// moving and removing files.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -21,5 +24,24 @@ NewFile ClaimNewFile(const std::string& path, std::string& error);
 
 // Removes the files directly in `path`, then the folder itself. Nothing when it does not exist.
 void RemoveFolder(const std::string& path);
+
+enum class PathKind { Missing, Folder, File, Other };
+
+// What `path` is (links followed).
+PathKind KindOf(const std::string& path);
+
+struct FolderEntry {
+    std::string name;
+    bool isFile = false;  // a regular file itself, not a link or a folder
+};
+
+// The entries of the folder `path` (without "." and ".."); false with `error` set to the system's reason.
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries, std::string& error);
+
+// Renames `from` to `to` on the same file system, replacing a file there; false with `error` set otherwise.
+bool MoveFile(const std::string& from, const std::string& to, std::string& error);
+
+// The size of the file at `path` in bytes; 0 when there is none.
+uint64_t FileSize(const std::string& path);
 
 }  // namespace platform

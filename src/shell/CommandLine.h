@@ -12,11 +12,13 @@ struct CommandLine {
     uint32_t start = 0;          // demo time of the first frame, in milliseconds
     uint32_t stop = 0xFFFFFFFF;  // capture: the first demo time not recorded
     uint32_t fps = 0;            // 0: the mode's default
+    int scale = 1;               // every pixel as a scale x scale block
+    bool lossless = false;       // capture: a video that keeps every pixel exactly
     std::string captureDir;
     std::string dataFolder;  // --data: the folder holding datas.pak, instead of looking for it
 };
 
-// Reads the arguments; false with `error` set for an unknown option or a bad value.
+// Reads the arguments; false with `error` set for an unknown option, a bad value or a range that holds no frame.
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error);
 
 const char* UsageText();

@@ -4,6 +4,7 @@
 #include "soundlib/Mp3Decoder.h"
 #include "storage/ReplaceFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -48,7 +49,7 @@ void FillHeader(uint8_t* header, uint32_t dataBytes)
 }  // namespace
 
 bool WriteSoundtrackWav(const uint8_t* mp3, uint32_t size, const std::string& path, std::string& error,
-                        bool* unreadable)
+                        bool* unreadable, uint64_t firstFrame, uint64_t frameCount)
 {
     Mp3Decoder decoder;
     if (unreadable) *unreadable = false;
@@ -67,13 +68,15 @@ bool WriteSoundtrackWav(const uint8_t* mp3, uint32_t size, const std::string& pa
             if (std::fwrite(header, 1, kHeaderBytes, file) != kHeaderBytes) return false;
             std::vector<int16_t> block(8192 * 2);
             uint64_t dataBytes = 0;
-            for (;;) {
-                size_t frames = decoder.Read(block.data(), 8192);
+            decoder.Skip(firstFrame);
+            for (uint64_t left = frameCount; left > 0;) {
+                size_t frames = decoder.Read(block.data(), static_cast<size_t>(std::min<uint64_t>(8192, left)));
                 if (!decoder.errorText.empty()) {
                     decodeError = "the soundtrack cannot be decoded: " + decoder.errorText;
                     return false;
                 }
                 if (frames == 0) break;
+                left -= frames;
                 dataBytes += frames * kFrameBytes;
                 if (dataBytes > UINT32_MAX - 36) {
                     decodeError = "the soundtrack is too long for a WAV file";

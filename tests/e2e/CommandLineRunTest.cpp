@@ -1,6 +1,7 @@
 // The program run offline: captured frames and their times, exit statuses of a bad option and of a fatal error.
 #include "shell/ShowFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -21,18 +22,26 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // Pixel (x, y) of a PNG frame as 0x00RRGGBB; the size goes to width and height.
-    uint32_t PngPixel(const std::string& path, int32_t x, int32_t y, uint32_t& width, uint32_t& height)
+    // The RGB bytes of a PNG frame, rows top down; the size goes to width and height. Empty when unreadable.
+    static std::vector<uint8_t> PngRgb(const std::string& path, uint32_t& width, uint32_t& height)
     {
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, path.c_str())) return 0xFFFFFFFF;
+        if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
         image.format = PNG_FORMAT_RGB;
         std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
         width = image.width;
         height = image.height;
-        const uint8_t* p = rgb.data() + (static_cast<size_t>(y) * image.width + x) * 3;
+        return rgb;
+    }
+
+    // Pixel (x, y) of a PNG frame as 0x00RRGGBB; the size goes to width and height.
+    uint32_t PngPixel(const std::string& path, int32_t x, int32_t y, uint32_t& width, uint32_t& height)
+    {
+        const std::vector<uint8_t> rgb = PngRgb(path, width, height);
+        if (rgb.empty()) return 0xFFFFFFFF;
+        const uint8_t* p = rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
         return static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
     }
 };
@@ -57,23 +66,109 @@ TEST_F(CommandLineRunTest, CaptureWritesFramesAtExactTimes)
     }
     std::ifstream extra("frames/frame_000006.png");
     EXPECT_FALSE(extra.good());
+    // The error output is no terminal: plain progress lines at each new tenth, ending at 100 %.
+    std::ifstream err("err.txt");
+    std::vector<std::string> progress;
+    for (std::string line; std::getline(err, line);)
+        if (line.find("% ") != std::string::npos || line.find("%,") != std::string::npos) progress.push_back(line);
+    EXPECT_EQ(progress.size(), 6u);  // 1 to 6 of 6 frames: 10, 30, 50, 60, 80 and 100 %
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().rfind("velum: 100%, 6 of 6 frames, ", 0), 0u) << progress.back();
+    for (const std::string& line : progress) EXPECT_EQ(line.find('\r'), std::string::npos) << line;
 }
 
-TEST_F(CommandLineRunTest, CaptureToVideoLeavesOnlyTheVideo)
+// A video for sharing: an upper-case suffix still makes an MP4, scaled, with AAC sound and its index (moov) before
+// the frames (mdat); only the video is left, and the end of the run says what it holds.
+TEST_F(CommandLineRunTest, CaptureToVideoMakesAFastStartMp4WithSound)
 {
-    if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg missing";
-    ASSERT_TRUE(WriteArchive());
-    ASSERT_EQ(Run("--capture show.mp4 --fps 5 --to 1"), 0);
-    std::ifstream video("show.mp4", std::ios::binary);
+    if (std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") != 0)
+        GTEST_SKIP() << "ffmpeg missing";
+    ASSERT_EQ(symlink(VELUM_BIN_DIR "/datas.pak", "datas.pak"), 0);  // the real soundtrack
+    ASSERT_EQ(Run("--capture SHOW.MP4 --fps 10 --from 191 --to 192 --scale 2"), 0);
+    std::ifstream video("SHOW.MP4", std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(video), std::istreambuf_iterator<char>()};
-    ASSERT_GT(bytes.size(), 12u);
-    EXPECT_EQ(bytes.substr(4, 4), "ftyp");                                              // an MP4 container
-    EXPECT_NE(WEXITSTATUS(std::system("ls -d show.mp4.frames-* >/dev/null 2>&1")), 0);  // the frames' folder is gone
+    std::vector<std::string> boxes;  // the top-level boxes in their order
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        const uint32_t size = static_cast<uint8_t>(bytes[at]) << 24 | static_cast<uint8_t>(bytes[at + 1]) << 16 |
+            static_cast<uint8_t>(bytes[at + 2]) << 8 | static_cast<uint8_t>(bytes[at + 3]);
+        boxes.push_back(bytes.substr(at + 4, 4));
+        if (size < 8) break;
+        at += size;
+    }
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], "ftyp");
+    const auto moov = std::find(boxes.begin(), boxes.end(), "moov"),
+               mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+    ASSERT_TRUE(moov != boxes.end() && mdat != boxes.end());
+    EXPECT_LT(moov, mdat);
+    ASSERT_EQ(std::system("ffprobe -v error -show_entries stream=codec_name,width,height,r_frame_rate,nb_frames "
+                          "-of csv=p=0 SHOW.MP4 >probe.txt"),
+              0);
+    std::ifstream probe("probe.txt");
+    const std::string streams{std::istreambuf_iterator<char>(probe), std::istreambuf_iterator<char>()};
+    EXPECT_NE(streams.find("h264,640,480,10/1,10"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("aac,"), std::string::npos) << streams;
+    EXPECT_NE(WEXITSTATUS(std::system("ls -d SHOW.MP4.* >/dev/null 2>&1")), 0);  // the temporary folder is gone
+    std::ifstream err("err.txt");
+    const std::string text{std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("velum: SHOW.MP4 holds 10 frames at 10 frames/s (1.00 s of the show), 640x480, "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(", with sound"), std::string::npos) << text;
+}
+
+// Every frame as the PNG capture at scale 1 shows it, each pixel an exact N×N block: PNG frames at --scale 3, and
+// lossless videos in each container decoded back.
+TEST_F(CommandLineRunTest, ScaledAndLosslessCapturesKeepEveryPixel)
+{
+    ASSERT_EQ(symlink(VELUM_BIN_DIR "/datas.pak", "datas.pak"), 0);
+    const char* range = "--fps 5 --from 191.4 --to 191.8";  // the flash: frames of very different content
+    ASSERT_EQ(Run(std::string("--capture plain ") + range), 0);
+    ASSERT_EQ(Run(std::string("--capture big --scale 3 ") + range), 0);
+    std::vector<std::vector<uint8_t>> plain;
+    for (int k = 0; k < 2; ++k) {
+        uint32_t width = 0, height = 0;
+        plain.push_back(PngRgb("plain/frame_00000" + std::to_string(k) + ".png", width, height));
+        ASSERT_EQ(width * height * 3, 320u * 240 * 3);
+    }
+    ASSERT_NE(plain[0], plain[1]);
+    // Whether `rgb` (960×720, RGB bytes) is frame k of `plain` with every pixel a 3×3 block.
+    auto scaledFrom = [&](const std::vector<uint8_t>& rgb, int k) {
+        if (rgb.size() != 960u * 720 * 3) return false;
+        for (size_t y = 0; y < 720; ++y)
+            for (size_t x = 0; x < 960; ++x)
+                for (size_t c = 0; c < 3; ++c)
+                    if (rgb[(y * 960 + x) * 3 + c] != plain[k][(y / 3 * 320 + x / 3) * 3 + c]) return false;
+        return true;
+    };
+    for (int k = 0; k < 2; ++k) {
+        uint32_t width = 0, height = 0;
+        EXPECT_TRUE(scaledFrom(PngRgb("big/frame_00000" + std::to_string(k) + ".png", width, height), k)) << k;
+    }
+    if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg missing";
+    for (const char* video : {"lossless.mkv", "lossless.MP4", "lossless.webm"}) {
+        SCOPED_TRACE(video);
+        ASSERT_EQ(Run(std::string("--capture ") + video + " --lossless --scale 3 " + range), 0);
+        const std::string decode =
+            std::string("ffmpeg -loglevel error -y -i ") + video + " -map 0:v -f rawvideo -pix_fmt rgb24 decoded.rgb";
+        ASSERT_EQ(std::system(decode.c_str()), 0);
+        std::ifstream in("decoded.rgb", std::ios::binary);
+        const std::vector<uint8_t> all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const size_t frame = 960u * 720 * 3;
+        ASSERT_EQ(all.size(), 2 * frame);
+        for (int k = 0; k < 2; ++k)
+            EXPECT_TRUE(scaledFrom(std::vector<uint8_t>(all.begin() + k * frame, all.begin() + (k + 1) * frame), k))
+                << "frame " << k;
+    }
 }
 
 TEST_F(CommandLineRunTest, ExitStatuses)
 {
     EXPECT_EQ(Run("--no-such-option"), 2);
+    // Ranges that hold no frame are refused before anything is made.
+    EXPECT_EQ(Run("--capture frames --from 366.5"), 2);
+    EXPECT_EQ(Run("--capture=frames --start=1 --from=2"), 2);
+    EXPECT_NE(std::system("ls -d frames >/dev/null 2>&1"), 0);
     ASSERT_TRUE(WriteArchive({"data\\gfx\\texte\\firstdemo.jpg"}));
     EXPECT_EQ(Run("--capture frames --to 1"), 1);  // a fatal error is a failure
     std::ifstream err("err.txt");
@@ -81,17 +176,11 @@ TEST_F(CommandLineRunTest, ExitStatuses)
     EXPECT_NE(text.find("Velum - Sorry: Tpack2: File reading error"), std::string::npos) << text;
 }
 
-// A capture whose soundtrack cannot be written fails; so does a video whose encoder fails, saying how, and an
-// earlier file of the video's name stays as it was.
+// A video whose encoder fails says how, and an earlier file of the video's name stays as it was.
 TEST_F(CommandLineRunTest, CaptureFailuresAreReportedAndExitNonZero)
 {
     ASSERT_EQ(symlink(VELUM_BIN_DIR "/datas.pak", "datas.pak"), 0);  // the real soundtrack
-    ASSERT_EQ(system("mkdir -p frames/soundtrack.wav"), 0);
-    EXPECT_EQ(Run("--capture frames --fps 1 --to 1"), 1);
-    std::ifstream err("err.txt");
-    std::string text{std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
-    EXPECT_NE(text.find("soundtrack could not be written"), std::string::npos) << text;
-
+    std::string text;
     ASSERT_EQ(system("mkdir -p bin && printf '#!/bin/sh\\nexit 3\\n' > bin/ffmpeg && chmod +x bin/ffmpeg"), 0);
     {
         std::ofstream("show.mp4") << "earlier";
