@@ -36,7 +36,7 @@ bool ReadCount(const char* text, long low, long high, uint32_t& value)
 
 bool TakesValue(const std::string& name)
 {
-    for (const char* option : {"--start", "--from", "--to", "--fps", "--capture", "--scale"})
+    for (const char* option : {"--start", "--from", "--to", "--fps", "--capture", "--scale", "--data"})
         if (name == option) return true;
     return false;
 }
