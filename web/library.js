@@ -20,6 +20,7 @@ mergeInto(LibraryManager.library, {
   },
   velum_page_goodbye: function () { VelumPage.goodbye(); },
   velum_page_show_began: function () { VelumPage.showBegan(); },
+  velum_page_frame: function (demoTime) { VelumPage.frame(demoTime); },
 
   velum_audio_open: function () { return VelumPage.audio.open() ? 1 : 0; },
   velum_audio_load: function (bytes, size) { VelumPage.audio.load(HEAPU8.slice(bytes, bytes + size).buffer); },

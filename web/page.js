@@ -4,8 +4,9 @@
 //   index.html[?start=S]                the setup dialog, then the show (from S seconds in)
 //   index.html?from=S&to=S2&fps=N       the frames' digests in <pre id="frame-hashes">, title "frames done"
 //   index.html?benchmark[&fps=N]        the benchmark's table in <pre id="benchmark">, title "benchmark done"
-//   index.html?selftest                 clicks FULL SCREEN off and START itself, then reports the sound in
-//                                       <div id="audio-state">, title "selftest done"
+//   index.html?selftest[&start=S]       clicks FULL SCREEN off and START itself, then reports the sound in
+//                                       <div id="audio-state"> (from S <= 191.3 s on with its offset to the
+//                                       picture over the four flashes), title "selftest done"
 'use strict';
 
 var VelumPage = (function () {
@@ -115,6 +116,15 @@ var VelumPage = (function () {
     presents.show = 0;
   }
 
+  // Sound against picture over the four flashes (191.3 to 192 s): the soundtrack's second heard as each frame
+  // is shown minus the frame's own second, in milliseconds.
+  var offsets = [];
+  function frame(demoTime) {
+    if (demoTime < 191300 || demoTime > 192000) return;
+    var heard = audio.heardAt(performance.now());
+    if (heard !== null) offsets.push(Math.round(1000 * heard - demoTime));
+  }
+
   function goodbye() {
     showBegan = false;
     canvas.width = 320;
@@ -170,6 +180,16 @@ var VelumPage = (function () {
       this.source.buffer = this.buffer;
       this.source.connect(this.context.destination);
       this.source.start(0, offset);
+      this.started = { context: this.context.currentTime, offset: offset };
+    },
+    // The soundtrack's second heard at the page's moment `now` (milliseconds), output latency included; null
+    // while nothing plays or the browser gives no output timestamps.
+    heardAt: function (now) {
+      if (!this.source || !this.context.getOutputTimestamp) return null;
+      var stamp = this.context.getOutputTimestamp();
+      if (!stamp.performanceTime) return null;
+      var contextTime = stamp.contextTime + (now - stamp.performanceTime) / 1000;
+      return this.started.offset + contextTime - this.started.context;
     },
     close: function () {
       ++this.generation;
@@ -231,14 +251,21 @@ var VelumPage = (function () {
     click(116, 233);  // START
     var began = performance.now();
     (function wait() {
-      var ready = audio.buffer && audio.context.state === 'running' && presents.show >= 30;
+      var flashes = Number(params.get('start') || 0) <= 191.3;  // then the offset is measured there
+      var ready = audio.buffer && audio.context.state === 'running' && presents.show >= 30 &&
+                  (!flashes || offsets.length >= 10);
       if (!ready && performance.now() - began < 120000) return setTimeout(wait, 100);
       var state = document.getElementById('audio-state');
       state.dataset.state = audio.context ? audio.context.state : 'none';
       state.dataset.duration = audio.buffer ? audio.buffer.duration.toFixed(3) : '0';
       state.dataset.frames = presents.show;
+      var sorted = offsets.slice().sort(function (a, b) { return a - b; });
+      state.dataset.offset = sorted.length ? String(sorted[sorted.length >> 1]) : '';
+      state.dataset.offsets = offsets.join(' ');
       state.textContent = 'audio ' + state.dataset.state + ', soundtrack ' + state.dataset.duration + ' s, ' +
-                          presents.show + ' frames of the show';
+                          presents.show + ' frames of the show' +
+                          (sorted.length ? ', sound minus picture at the flashes ' + state.dataset.offset +
+                                           ' ms (median of ' + sorted.length + ' frames)' : '');
       if (Module.pauseMainLoop) Module.pauseMainLoop();
       document.title = ready ? 'selftest done' : 'selftest failed';
     })();
@@ -313,6 +340,6 @@ var VelumPage = (function () {
   load();
   return {
     present: present, fullScreen: fullScreen, cursor: cursor, pointerVisible: pointerVisible, message: message,
-    offerFile: offerFile, report: report, goodbye: goodbye, showBegan: began, audio: audio,
+    offerFile: offerFile, report: report, goodbye: goodbye, showBegan: began, frame: frame, audio: audio,
   };
 })();

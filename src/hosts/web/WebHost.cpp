@@ -126,10 +126,12 @@ void StepPage()
         break;
     }
     case PageRun::Stage::Running:
-        if (Step(*run.show))
+        if (Step(*run.show)) {
+            velum_page_frame(run.show->timeline.demoTime);
             OfferScreenshots();
-        else
+        } else {
             EndShow();
+        }
         break;
     case PageRun::Stage::Over: break;
     }

@@ -3,8 +3,8 @@
 #pragma once
 
 // The page's program, with the arguments the page made of its address (web/page.js):
-//   none                                        the setup dialog, then the show; returns at once, the browser
-//                                               calls on (one step every 1/60 s)
+//   none, or --start S                          the setup dialog, then the show (from S seconds in); returns at
+//                                               once, the browser calls on (one step every 1/60 s)
 //   --capture hashes --fps N --from S --to S2   the frames a capture would write, as "frame_%06d <SHA-256 of the
 //                                               R, G, B bytes>" lines in the page's element "frame-hashes"
 //   --benchmark [--fps N]                       the benchmark's table in the page's element "benchmark"

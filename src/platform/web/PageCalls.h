@@ -22,4 +22,6 @@ void velum_page_report(const char* elementId, const char* text, const char* titl
 void velum_page_goodbye();
 // Start-up is over: the show's frames follow.
 void velum_page_show_began();
+// The show drew its frame of this demo time (milliseconds): the page can hold the sound against it.
+void velum_page_frame(uint32_t demoTime);
 }
