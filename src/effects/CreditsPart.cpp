@@ -1,11 +1,11 @@
 // CreditsPart: zoom centre and maps, the zoom and smoothing passes, the tint, the page and its transition.
 #include "effects/CreditsPart.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "effects/PartMath.h"
 #include "imaging/PixelKernels.h"
+#include "numeric/Trig.h"
 
 using effects::Single;
 using effects::Trunc;
@@ -47,16 +47,16 @@ void CreditsPart::BuildMaps(uint32_t t, Page page)
     int32_t cy;
     switch (page) {
     case Page::Code:
-        cx = Trunc(160.0 + 80.0 * std::cos(time * Single(0.0015625f)));
-        cy = Trunc(100.0 - 50.0 * std::sin(time * Single(0.0025f)));
+        cx = Trunc(160.0 + 80.0 * numeric::Cos(time * Single(0.0015625f)));
+        cy = Trunc(100.0 - 50.0 * numeric::Sin(time * Single(0.0025f)));
         break;
     case Page::Graphics:
-        cx = Trunc(160.0 + 80.0 * std::cos(time * Single(0.0017271157f)));
-        cy = Trunc(100.0 - 50.0 * std::sin(time * Single(0.0029411765f)));
+        cx = Trunc(160.0 + 80.0 * numeric::Cos(time * Single(0.0017271157f)));
+        cy = Trunc(100.0 - 50.0 * numeric::Sin(time * Single(0.0029411765f)));
         break;
     default:
-        cx = Trunc(160.0 - 80.0 * std::sin(time * Single(0.001472754f)));
-        cy = Trunc(100.0 + 50.0 * std::cos(time * Single(0.0022727272f)));
+        cx = Trunc(160.0 - 80.0 * numeric::Sin(time * Single(0.001472754f)));
+        cy = Trunc(100.0 + 50.0 * numeric::Cos(time * Single(0.0022727272f)));
         break;
     }
     // Entries stay within columns 11 ... 307 and rows 7 ... 191: the image grows by 1/0.85 about the centre.

@@ -12,6 +12,7 @@
 #include "effects/GreetingNames.h"
 #include "effects/PartMath.h"
 #include "imaging/PixelKernels.h"
+#include "numeric/Trig.h"
 
 using effects::Single;
 using effects::Trunc;
@@ -88,8 +89,8 @@ void GreetzPart::BuildTables(double* block)
         for (int32_t v = 0; v < count; ++v) block[at + static_cast<size_t>(v)] = wave(v + first);
         return block + at;
     };
-    const auto sine = [](float factor) { return [factor](int32_t v) { return std::sin(v * Single(factor)); }; };
-    const auto cosine = [](float factor) { return [factor](int32_t v) { return std::cos(v * Single(factor)); }; };
+    const auto sine = [](float factor) { return [factor](int32_t v) { return numeric::Sin(v * Single(factor)); }; };
+    const auto cosine = [](float factor) { return [factor](int32_t v) { return numeric::Cos(v * Single(factor)); }; };
     const double* columnA = waves(WaveBlock::kColumnA, W + 4 * (H - 1), 0, sine(0.014285714f));
     const double* columnB = waves(WaveBlock::kColumnB, W + H - 1, 0, sine(0.01f));
     const double* columnC = waves(WaveBlock::kColumnC, W, 0, sine(0.05f));
@@ -108,14 +109,14 @@ void GreetzPart::BuildTables(double* block)
         const double dy = y;
         const double b1 = 150.0 - 0.125 * dy, b2 = 274.0 - Single(0.11111111f) * dy;
         for (int32_t m = 0; m <= 383; ++m)  // |256 - x| for x = 0 ... 639
-            columnRing[m] = 2.0 * std::sin(0.025 * Hypot(m, b1));
+            columnRing[m] = 2.0 * numeric::Sin(0.025 * Hypot(m, b1));
         for (int32_t m = 0; m <= 384; ++m)  // |384 - x| for x = 0 ... 639
-            rowRing[m] = std::cos(Hypot(m, b2) * (1.0 / 51.0));
+            rowRing[m] = numeric::Cos(Hypot(m, b2) * (1.0 / 51.0));
         for (int32_t x = 0; x < W; ++x) {
             const size_t xy = static_cast<size_t>(x * y);
             if (std::isnan(columnD[xy])) {
-                columnD[xy] = std::sin(static_cast<double>(x * y) * Single(0.0005f));
-                rowD[xy] = std::cos(static_cast<double>(x * y) * Single(0.00056085252f));
+                columnD[xy] = numeric::Sin(static_cast<double>(x * y) * Single(0.0005f));
+                rowD[xy] = numeric::Cos(static_cast<double>(x * y) * Single(0.00056085252f));
             }
             const double column = columnRing[std::abs(256 - x)] + columnA[x + 4 * y] + columnB[x + y] + columnC[x] +
                 columnD[xy] + columnE[y - x + W - 1];
@@ -194,10 +195,10 @@ void GreetzPart::Draw(uint32_t t, Image& target, const Image& background)
     const uint32_t n = t + 1;
     const double m = static_cast<double>(n >> 2);
     // Window origins: 1 ... 319 across and 1 ... 199 down, so a 320x200 window fits the tables.
-    const int32_t x0 = 160 + Trunc(159.0 * std::cos(m / 205.0));
-    const int32_t y0 = 100 + Trunc(99.0 * std::sin(m / 231.0));
-    const int32_t x1 = 160 - Trunc(159.0 * std::sin(m / 197.0));
-    const int32_t y1 = 100 + Trunc(99.0 * std::cos(m / 2240.0));
+    const int32_t x0 = 160 + Trunc(159.0 * numeric::Cos(m / 205.0));
+    const int32_t y0 = 100 + Trunc(99.0 * numeric::Sin(m / 231.0));
+    const int32_t x1 = 160 - Trunc(159.0 * numeric::Sin(m / 197.0));
+    const int32_t y1 = 100 + Trunc(99.0 * numeric::Cos(m / 2240.0));
     Distort(target, background, x0, y0, x1, y1);
     target.BlendHalfScaled(target, 384, 240, -32, -20);  // glow: the frame over itself enlarged by 1.2
 

@@ -1,9 +1,8 @@
 // TuttiPart: background scroll, sweep, the active piece with its four echoes, then the flashes.
 #include "effects/TuttiPart.h"
 
-#include <cmath>
-
 #include "effects/PartMath.h"
+#include "numeric/Trig.h"
 
 using effects::Signed;
 using effects::Single;
@@ -87,16 +86,16 @@ void TuttiPart::DrawPiece(Image& target, int32_t piece, uint32_t t) const
         ay = (200 - p.height) >> 1;
     }
     const auto tf = static_cast<double>(static_cast<float>(t));
-    const auto s = static_cast<double>(static_cast<float>(std::sin(tf * kOver226)));
-    const auto k = static_cast<double>(static_cast<float>(std::cos(tf * kOver512)));
+    const auto s = static_cast<double>(static_cast<float>(numeric::Sin(tf * kOver226)));
+    const auto k = static_cast<double>(static_cast<float>(numeric::Cos(tf * kOver512)));
     const int32_t bx = ax - 50;
     const int32_t by = ay - 80;
     target.BlendAlpha(p, ax, ay);
     // Four faint echoes on their own sine paths, mostly above and left of the anchor.
     target.Blend(p, bx - Trunc(30.0 * k + 50.0), by + Trunc(30.0 * s + 40.0), kEchoLevel);
-    target.Blend(p, bx + Trunc(50.0 * (std::cos(tf * kOver256) + 1.0)),
-                 by + Trunc(70.0 * std::sin(tf * kOver200) + 100.0), kEchoLevel);
+    target.Blend(p, bx + Trunc(50.0 * (numeric::Cos(tf * kOver256) + 1.0)),
+                 by + Trunc(70.0 * numeric::Sin(tf * kOver200) + 100.0), kEchoLevel);
     target.Blend(p, bx - Trunc(90.0 * k + 50.0), by + Trunc(90.0 * s + 100.0), kEchoLevel);
-    target.Blend(p, bx - Trunc(20.0 * std::sin(tf * kOver196) + 50.0),
-                 by - Trunc(40.0 * std::cos(tf * kOver126) + 100.0), kEchoLevel);
+    target.Blend(p, bx - Trunc(20.0 * numeric::Sin(tf * kOver196) + 50.0),
+                 by - Trunc(40.0 * numeric::Cos(tf * kOver126) + 100.0), kEchoLevel);
 }

@@ -1,9 +1,8 @@
 // WarsPart: phases of fade-in and burn-out for three pictures, a plain fade for the fourth, the tremor.
 #include "effects/WarsPart.h"
 
-#include <cmath>
-
 #include "effects/PartMath.h"
+#include "numeric/Trig.h"
 
 using effects::Clamp;
 using effects::Single;
@@ -32,7 +31,7 @@ int32_t WarsPart::Tremor(uint32_t t)
 {
     if (t % 400 >= 50) return 0;
     const auto k = static_cast<int32_t>(t % 500 % 3);
-    return std::sin(static_cast<double>(t)) > kAbove ? k : -k;
+    return numeric::Sin(static_cast<double>(t)) > kAbove ? k : -k;
 }
 
 WarsPart::Footprint WarsPart::Shrink(uint32_t t, int32_t w, int32_t h)

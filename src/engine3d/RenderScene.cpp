@@ -2,7 +2,6 @@
 #include "engine3d/RenderScene.h"
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 
 #include "engine3d/ClipScene.h"
@@ -10,15 +9,16 @@
 #include "engine3d/Scene.h"
 #include "engine3d/TexturedFill.h"
 #include "imaging/Image.h"
+#include "numeric/Trig.h"
 
 namespace {
 
 // Camera space and screen position of every vertex: view = Rx(p) Ry(q) Rz(r) world - position.
 void Project(const Camera& camera, Scene& scene, const Image& target, float focal)
 {
-    const float sp = std::sin(camera.angles.x), cp = std::cos(camera.angles.x);
-    const float sq = std::sin(camera.angles.y), cq = std::cos(camera.angles.y);
-    const float sr = std::sin(camera.angles.z), cr = std::cos(camera.angles.z);
+    const float sp = numeric::Sin(camera.angles.x), cp = numeric::Cos(camera.angles.x);
+    const float sq = numeric::Sin(camera.angles.y), cq = numeric::Cos(camera.angles.y);
+    const float sr = numeric::Sin(camera.angles.z), cr = numeric::Cos(camera.angles.z);
     const float m00 = cq * cr, m01 = -cq * sr, m02 = sq;
     const float m10 = cp * sr + sp * sq * cr, m11 = cp * cr - sp * sq * sr, m12 = -sp * cq;
     const float m20 = sp * sr - cp * sq * cr, m21 = sp * cr + cp * sq * sr, m22 = cp * cq;

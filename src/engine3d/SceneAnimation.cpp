@@ -1,7 +1,6 @@
 // Scene animation: shape keys, the B-spline camera track and the six-multiplication rotation.
-#include <cmath>
-
 #include "engine3d/Scene.h"
+#include "numeric/Trig.h"
 
 void Scene::Animate(Camera& camera, uint32_t time)
 {
@@ -99,9 +98,9 @@ void Scene::MoveCamera(Camera& camera, uint32_t t) const
 void Scene::ApplyRotation()
 {
     for (SceneObject& object : objects) {
-        const float sa = std::sin(object.rotation.x), ca = std::cos(object.rotation.x);
-        const float sb = std::sin(object.rotation.y), cb = std::cos(object.rotation.y);
-        const float sc = std::sin(object.rotation.z), cc = std::cos(object.rotation.z);
+        const float sa = numeric::Sin(object.rotation.x), ca = numeric::Cos(object.rotation.x);
+        const float sb = numeric::Sin(object.rotation.y), cb = numeric::Cos(object.rotation.y);
+        const float sc = numeric::Sin(object.rotation.z), cc = numeric::Cos(object.rotation.z);
         // R = Rz(c) * Ry(b) * Rx(a)
         const float r00 = cb * cc, r01 = sa * sb * cc - ca * sc, r02 = ca * sb * cc + sa * sc;
         const float r10 = cb * sc, r11 = sa * sb * sc + ca * cc, r12 = ca * sb * sc - sa * cc;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine3d/SceneArchive.h"
 #include "engine3d/SceneLoader.h"
 #include "imaging/Image.h"
+#include "numeric/Trig.h"
 #include "storage/PackWriter.h"
 
 namespace {
@@ -317,6 +319,34 @@ TEST_P(SceneFile, RendersItsSubjectInView)
 
 // Closed meshes drawn with back faces culled must face outwards: the faces kept for drawing lie
 // nearer the camera than the culled ones. The city's streets are always seen from above.
+// Every angle the scene's rotations and camera take at any millisecond of the show (a part's local
+// time never exceeds it) gets the single-precision sine and cosine nearest the exact values: where the
+// C library's differ (by one ulp, about 2 % of these angles), ours are the nearer ones. The exact values
+// stand in as the C library's double-precision results, far closer than a float's ulp.
+TEST_P(SceneFile, AnglesGetTheNearestSinesAndCosines)
+{
+    const SceneCase& c = Cases()[GetParam()];
+    Scene scene;
+    ASSERT_TRUE(LoadScene(c.entry, scene));
+    std::set<float> angles = {1.570796f, 0.0f};  // the logo part's fixed camera
+    for (const SceneObject& object : scene.objects)
+        angles.insert({object.rotation.x, object.rotation.y, object.rotation.z});
+    for (uint32_t t = 0; t <= 366500; ++t) {
+        Camera camera = {};
+        scene.MoveCamera(camera, t);
+        angles.insert({camera.angles.x, camera.angles.y, camera.angles.z});
+    }
+    const auto check = [](float a, float ours, float library, double exact, const char* what) {
+        const bool nearby = ours == library || std::nextafter(ours, library) == library;
+        EXPECT_TRUE(nearby && std::abs(ours - exact) <= std::abs(library - exact))
+            << what << std::hexfloat << "(" << a << ") = " << ours << ", the C library's " << library;
+    };
+    for (float a : angles) {
+        check(a, numeric::Sin(a), std::sin(a), std::sin(static_cast<double>(a)), "sin");
+        check(a, numeric::Cos(a), std::cos(a), std::cos(static_cast<double>(a)), "cos");
+    }
+}
+
 TEST(SceneFacing, ClosedMeshesFaceOutwardsAndStreetsFaceUp)
 {
     const struct {
