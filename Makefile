@@ -1,4 +1,4 @@
-# Velum's front door: make deps | build | test | bench | run | fuzz | install | package
+# Velum's front door: make deps | build | test | bench | run | fuzz | install | package | web | web-serve | web-test
 BUILD     ?= build
 PREFIX    ?= /usr/local
 FUZZ_BUILD ?= build-fuzz
@@ -6,7 +6,7 @@ JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: deps build test bench run fuzz fresh-test clean
+.PHONY: deps build test bench run fuzz fresh-test clean web web-serve web-test
 
 deps:
 	@scripts/install-deps
@@ -76,5 +76,30 @@ package: deps
 package-test: deps
 	@JOBS=$(JOBS) scripts/package-test
 
+# The show as a web page in $(WEB_BUILD)/ (index.html, velum.js, velum.wasm, datas.pak): emscripten builds the
+# layers, the desktop build's tools draw datas.pak and the setup pictures; zlib and libjpeg-turbo for WebAssembly
+# come from Debian's sources into a cache outside the clone (scripts/build-web-libs).
+WEB_BUILD ?= build-web
+PORT      ?= 8000
+WEB_CMAKE := env NODE_PATH=/usr/share/nodejs
+
+web: deps
+	@scripts/install-web-deps
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release; fi
+	cmake --build $(BUILD) -j $(JOBS) --target velum velum_datas
+	@prefix="$$(scripts/build-web-libs | tail -n 1)" && \
+	  $(WEB_CMAKE) emcmake cmake -S . -B $(WEB_BUILD)/cmake $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	    -DVELUM_WEB_PREFIX="$$prefix" -DVELUM_NATIVE_BUILD=$(abspath $(BUILD)) -DVELUM_WEB_SITE=$(abspath $(WEB_BUILD)) \
+	    "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" >/dev/null
+	$(WEB_CMAKE) cmake --build $(WEB_BUILD)/cmake -j $(JOBS)
+
+web-serve:
+	@test -f $(WEB_BUILD)/velum.wasm || { echo "no page built yet: make web"; exit 1; }
+	@echo "the show on http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD) $(PORT)
+
+web-test: web
+	@scripts/web-test $(WEB_BUILD) $(BUILD)/bin/velum
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(SCALAR_BUILD) $(SANITIZE_BUILD) build-package
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(SCALAR_BUILD) $(SANITIZE_BUILD) $(WEB_BUILD) build-package

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -55,11 +56,13 @@ GreetzPart::GreetzPart(const Image& fontSheet) : font(fontSheet, 32, 32, 0, 0, -
         return;
     }
     // The tables are pure arithmetic: a thread of start-up works them out while the other phases load,
-    // and every use waits for it (WaitForTables). Without a thread they are built here.
+    // and every use waits for it (WaitForTables). Without a thread (a page in a browser has none) they are
+    // built here, from the block this function still holds: the thread's copy went with the failed start.
+    const std::shared_ptr<double[]> block(std::move(work));
     try {
-        builder = std::thread([this, block = std::move(work)] { BuildTables(block.get()); });
+        builder = std::thread([this, block] { BuildTables(block.get()); });
     } catch (const std::system_error&) {
-        BuildTables(work.get());
+        BuildTables(block.get());
     }
 }
 

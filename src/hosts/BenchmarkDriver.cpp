@@ -2,7 +2,7 @@
 // summed per segment of the schedule, each by this thread's CPU time beside the wall clock.
 #include "hosts/BenchmarkDriver.h"
 
-#include "hosts/DesktopHost.h"
+#include "hosts/ExitStatus.h"
 #include "platform/CaptureBackend.h"
 #include "platform/Platform.h"
 #include "shell/CommandLine.h"
@@ -32,8 +32,10 @@ struct Moment {
         Moment m;
         m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         timespec ts;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        m.cpu = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+        if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
+            m.cpu = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+        else
+            m.cpu = m.wall;  // no CPU clock (a browser's one thread): the wall clock stands in
         return m;
     }
 };

@@ -13,12 +13,6 @@
 #include <cstdio>
 #include <string>
 
-int ExitStatus(const Show& show)
-{
-    if (show.record.fatalErrors) return 1;
-    return platform::InterruptRequested() ? 128 + platform::InterruptSignal() : 0;
-}
-
 int RunShow(Show& show, const CommandLine& line)
 {
     std::string error;

@@ -96,10 +96,22 @@ std::vector<uint8_t> SetupDialog::WindowShape()
 
 int32_t SetupDialog::DoModal()
 {
+    if (!Open()) return -1;
+    for (;;) {
+        const DialogPump pumped = PumpMessage();
+        if (pumped == DialogPump::Over) break;
+        if (pumped == DialogPump::Idle) platform::Sleep(10);
+    }
+    Close();
+    return 0;
+}
+
+bool SetupDialog::Open()
+{
     const platform::IconPixels iconPixels = {icon.pixels.get(), icon.width, icon.height};
     window = platform::CreateAppWindow(".:Velum:. Setup", width, height, WindowProcedure, this,
                                        iconLoaded ? &iconPixels : nullptr);
-    if (!window) return -1;
+    if (!window) return false;
     ended = false;
     OnInitDialog();
     int32_t desktopWidth = 0, desktopHeight = 0;
@@ -108,22 +120,34 @@ int32_t SetupDialog::DoModal()
                             width, height);
     platform::ShowAppWindow(window, true);
     Paint();
-    while (!ended) {
-        platform::Message message;
-        if (platform::PeekAppMessage(message)) {
-            if (message.kind == platform::MessageKind::Quit) break;
-            platform::DispatchAppMessage(message);
-        } else if (platform::InterruptRequested()) {
-            break;  // Ctrl+C: the dialog closes without the show
-        } else {
-            platform::Sleep(10);
+    return true;
+}
+
+DialogPump SetupDialog::PumpMessage()
+{
+    if (ended) return DialogPump::Over;
+    platform::Message message;
+    if (platform::PeekAppMessage(message)) {
+        if (message.kind == platform::MessageKind::Quit) {
+            ended = true;
+            return DialogPump::Over;
         }
+        platform::DispatchAppMessage(message);
+        return ended ? DialogPump::Over : DialogPump::Handled;
     }
+    if (platform::InterruptRequested()) {  // Ctrl+C: the dialog closes without the show
+        ended = true;
+        return DialogPump::Over;
+    }
+    return DialogPump::Idle;
+}
+
+void SetupDialog::Close()
+{
     if (platform::InterruptRequested()) startRequested = 0;
     platform::CaptureAppMouse(window, false);
     platform::DestroyAppWindow(window);
     window = 0;
-    return 0;
 }
 
 bool SetupDialog::OnInitDialog()

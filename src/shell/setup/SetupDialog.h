@@ -23,6 +23,9 @@ struct SetupElement {
 
 enum SetupElementIndex { QuitButton, StartButton, SoundLabel, FullScreenLabel, SoundSwitch, FullScreenSwitch };
 
+// What one turn of the dialog's message loop did.
+enum class DialogPump { Handled, Idle, Over };
+
 class SetupDialog {
 public:
     static constexpr int32_t width = 512, height = 300;
@@ -37,6 +40,11 @@ public:
 
     // Creates the window, runs its messages until it closes, destroys it. 0 when it closed, -1 when it could not open.
     int32_t DoModal();
+    // The same in steps, for a host that cannot wait: Open (false when the window could not be made), then
+    // PumpMessage whenever input may have come (Idle: nothing waited) until it says Over, then Close.
+    bool Open();
+    DialogPump PumpMessage();
+    void Close();
 
     // Message handlers; x and y are client coordinates.
     bool OnInitDialog();

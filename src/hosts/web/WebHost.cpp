@@ -1,0 +1,203 @@
+// WebHost: one Show per run, stepped by the browser's timer; the test modes run whole within one call.
+#include "hosts/web/WebHost.h"
+
+#include "hosts/BenchmarkDriver.h"
+#include "hosts/ExitStatus.h"
+#include "platform/CaptureBackend.h"
+#include "platform/Platform.h"
+#include "platform/web/BuiltInLibrary.h"
+#include "platform/web/PageCalls.h"
+#include "platform/web/WebBackend.h"
+#include "shell/CommandLine.h"
+#include "shell/DemoSettings.h"
+#include "shell/Runner.h"
+#include "shell/Show.h"
+#include "shell/setup/SetupDialog.h"
+#include "soundlib/AudioLibrary.h"
+#include "storage/Sha256.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+// The audio library the program carries, linked into the page under the name its resource holds.
+const platform::BuiltInSymbol kAudioLibrary[] = {
+    {"BASS_Init", reinterpret_cast<void*>(&BASS_Init)},
+    {"BASS_StreamCreateFile", reinterpret_cast<void*>(&BASS_StreamCreateFile)},
+    {"BASS_Start", reinterpret_cast<void*>(&BASS_Start)},
+    {"BASS_StreamPlay", reinterpret_cast<void*>(&BASS_StreamPlay)},
+    {"BASS_ChannelSetPosition", reinterpret_cast<void*>(&BASS_ChannelSetPosition)},
+    {"BASS_Free", reinterpret_cast<void*>(&BASS_Free)},
+};
+
+constexpr double kStartUpSlice = 15;  // milliseconds of start-up work per call, so that loading stays visible
+
+// What the page shows now, with the objects of that stage.
+struct PageRun {
+    enum class Stage { Setup, StartUp, Running, Over } stage = Stage::Over;
+    std::unique_ptr<SetupDialog> dialog;
+    std::unique_ptr<Show> show;
+    int32_t shotsOffered = 0;
+    uint32_t startAt = 0;  // demo time of the show's first frame
+};
+
+PageRun run;
+
+void OpenSetup()
+{
+    platform::UseBackend(std::make_unique<platform::WebBackend>());
+    run.dialog = std::make_unique<SetupDialog>();
+    if (!run.dialog->Open()) {
+        run.dialog.reset();
+        platform::ShowMessageBox(0, "The setup window could not be opened.", "Velum");
+        platform::ReleaseBackend();
+        run.stage = PageRun::Stage::Over;
+        velum_page_goodbye();
+        return;
+    }
+    run.stage = PageRun::Stage::Setup;
+}
+
+// The show is over (its end, Escape, or a failure): its objects go and the setup dialog comes back.
+void EndShow()
+{
+    FinishRun(*run.show);
+    run.show.reset();
+    OpenSetup();
+}
+
+// Every screenshot taken since the last look is offered for download.
+void OfferScreenshots()
+{
+    for (; run.shotsOffered < run.show->screenshotCounter; ++run.shotsOffered) {
+        char name[32];
+        std::snprintf(name, sizeof name, "shoot%d.jpg", run.shotsOffered);
+        struct stat info;
+        if (stat(name, &info) == 0) velum_page_offer_file(name);
+    }
+}
+
+// The dialog's waiting messages; when it closed: 0 after QUIT (the page says goodbye), otherwise the show
+// begins and the page hears 1, plus 2 for full screen and 4 for sound (it asks the browser for both at once,
+// inside the viewer's click). -1 while the dialog stays.
+int32_t PumpSetup()
+{
+    for (;;) {
+        const DialogPump pumped = run.dialog->PumpMessage();
+        if (pumped == DialogPump::Idle) return -1;
+        if (pumped == DialogPump::Over) break;
+    }
+    const int32_t start = run.dialog->startRequested, fullScreen = run.dialog->fullScreenOption,
+                  sound = run.dialog->soundOption;
+    run.dialog->Close();
+    run.dialog.reset();
+    platform::ReleaseBackend();
+    if (!start) {
+        run.stage = PageRun::Stage::Over;
+        velum_page_goodbye();
+        emscripten_cancel_main_loop();
+        return 0;
+    }
+    platform::UseBackend(std::make_unique<platform::WebBackend>());
+    run.show = std::make_unique<Show>();
+    run.shotsOffered = 0;
+    run.show->options.startAt = run.startAt;
+    BeginRun(*run.show, fullScreen, sound);
+    run.stage = PageRun::Stage::StartUp;
+    return 1 | (fullScreen ? 2 : 0) | (sound ? 4 : 0);
+}
+
+void StepPage()
+{
+    switch (run.stage) {
+    case PageRun::Stage::Setup: PumpSetup(); break;
+    case PageRun::Stage::StartUp: {
+        const double began = velum_page_now();
+        StartUpState state;
+        do state = StartUpStep(*run.show);
+        while (state == StartUpState::Running && velum_page_now() - began < kStartUpSlice);
+        if (state == StartUpState::Failed) EndShow();
+        if (state == StartUpState::Ready) run.stage = PageRun::Stage::Running;
+        break;
+    }
+    case PageRun::Stage::Running:
+        if (Step(*run.show)) {
+            velum_page_frame(run.show->timeline.demoTime);
+            OfferScreenshots();
+        } else {
+            EndShow();
+        }
+        break;
+    case PageRun::Stage::Over: break;
+    }
+}
+
+// The frames `velum --capture` would write for the same options, as digests of their R, G, B bytes.
+int RunFrameHashes(Show& show, const CommandLine& line)
+{
+    std::string lines;
+    std::vector<uint8_t> bytes;
+    auto sink = [&](const std::vector<uint32_t>& rgb, int32_t width, int32_t height, uint64_t index) {
+        bytes.resize(static_cast<size_t>(width) * height * 3);
+        for (size_t i = 0; i < rgb.size() && 3 * i + 2 < bytes.size(); ++i) {
+            bytes[3 * i] = static_cast<uint8_t>(rgb[i] >> 16);
+            bytes[3 * i + 1] = static_cast<uint8_t>(rgb[i] >> 8);
+            bytes[3 * i + 2] = static_cast<uint8_t>(rgb[i]);
+        }
+        Sha256 sha;
+        sha.Add(bytes.data(), bytes.size());
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06llu ", static_cast<unsigned long long>(index));
+        lines += name + sha.HexDigest() + "\n";
+        return true;
+    };
+    platform::UseBackend(std::make_unique<platform::CaptureBackend>(line.fps ? line.fps : 25, sink));
+    show.options.audioEnabled = false;
+    show.options.startAt = line.start;
+    show.options.stopAt = line.stop == 0xFFFFFFFF ? DemoSettings::showEnd : line.stop;
+    RunDemo(show, 0, 0);
+    FinishRun(show);
+    velum_page_report("frame-hashes", lines.c_str(), "frames done");
+    return ExitStatus(show);
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE int32_t velum_web_input(int32_t input, int32_t code, int32_t x, int32_t y, int32_t alt)
+{
+    platform::WebBackend* backend = platform::CurrentWebBackend();
+    if (!backend) return -1;
+    backend->Input(static_cast<platform::PageInput>(input), code, x, y, alt != 0);
+    return run.stage == PageRun::Stage::Setup ? PumpSetup() : -1;
+}
+
+int RunWebPage(int argc, char** argv)
+{
+    platform::RegisterBuiltInLibrary("velumaudio", kAudioLibrary, sizeof kAudioLibrary / sizeof kAudioLibrary[0]);
+    CommandLine line;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, line, error)) {
+        velum_page_message(error.c_str(), "Velum");
+        return 2;
+    }
+    if (line.mode == CommandLine::Mode::Capture) {
+        auto show = std::make_unique<Show>();
+        return RunFrameHashes(*show, line);
+    }
+    if (line.mode == CommandLine::Mode::Benchmark) {
+        auto show = std::make_unique<Show>();
+        const int status = RunBenchmark(*show, line);
+        std::fflush(stdout);
+        velum_page_report("", "", "benchmark done");
+        return status;
+    }
+    run.startAt = line.start;
+    OpenSetup();
+    emscripten_set_main_loop(StepPage, 60, 0);  // a timer, not animation frames: it also runs in virtual time
+    return 0;
+}
