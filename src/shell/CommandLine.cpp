@@ -183,7 +183,7 @@ const char* UsageText()
            "  --benchmark             draw every frame of the show as fast as possible and report the speed\n"
            "  --data DIR              read datas.pak from DIR (loose asset files: the working directory, then DIR)\n"
            "\n"
-           "Every option taking a value also accepts --option=VALUE.\n"
+           "Every option that takes a value also takes it after an equals sign, as in --fps=30.\n"
            "Without --data, datas.pak is looked for in the working directory, beside the program, in\n"
            "../share/velum from the program and in the installed data folder.\n";
 }
