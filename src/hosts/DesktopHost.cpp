@@ -29,6 +29,7 @@ int RunShow(Show& show, const CommandLine& line)
     show.options.scale = line.scale;
     RunDemo(show, line.fullScreen, line.sound);
     FinishRun(show);
+    platform::ReleaseBackend();  // the window closes while the display is there to see it go
     return ExitStatus(show);
 }
 

@@ -17,10 +17,19 @@ extern "C" void OnInterrupt(int signal)
     interrupted = signal;
 }
 
+// The backend in use. One still held when the process ends is left to the system: the hosts release
+// theirs before they return, so it is only still held when something inside a library ended the process
+// (Xlib does when the connection to the display is lost), and closing windows then would wait forever
+// for a display that is gone.
+struct BackendSlot {
+    std::unique_ptr<Backend> backend;
+    ~BackendSlot() { (void)backend.release(); }
+};
+
 std::unique_ptr<Backend>& Slot()
 {
-    static std::unique_ptr<Backend> backend;
-    return backend;
+    static BackendSlot slot;
+    return slot.backend;
 }
 }  // namespace
 

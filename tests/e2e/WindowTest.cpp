@@ -96,4 +96,14 @@ TEST_F(WindowTest, TerminationRequestEndsTheShowAndRemovesTemporaryFiles)
     EXPECT_TRUE(FilesIn(temp).empty()) << "temporary files left behind";
 }
 
+// The display going away (a closed X session, a dropped connection) ends the program with status 1 instead of
+// leaving it waiting for that display forever.
+TEST_F(WindowTest, LostDisplayEndsTheProgram)
+{
+    xvfb.Signal(SIGTERM);  // the server closes its clients' connections on the way out
+    EXPECT_EQ(xvfb.Wait(20s), 0);
+    EXPECT_EQ(show.Wait(20s), 1);
+    EXPECT_TRUE(FilesIn(temp).empty()) << "temporary files left behind";
+}
+
 }  // namespace
