@@ -76,6 +76,15 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
                 return false;
             }
             ++i;
+        } else if (arg == "--scale") {
+            if (!needValue("a whole factor")) return false;
+            uint32_t factor = 0;
+            if (!ReadCount(value, factor) || factor > 8) {
+                error = std::string("--scale: \"") + value + "\" is not a whole factor from 1 to 8";
+                return false;
+            }
+            line.scale = static_cast<int>(factor);
+            ++i;
         } else if (arg == "--capture") {
             if (!needValue("a folder")) return false;
             line.mode = CommandLine::Mode::Capture;
@@ -105,7 +114,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
 
 const char* UsageText()
 {
-    return "usage: velum [--window|--fullscreen] [--sound|--mute] [--start SECONDS]\n"
+    return "usage: velum [--window|--fullscreen] [--sound|--mute] [--start SECONDS] [--scale N]\n"
            "       velum --capture DIR|VIDEO.mp4|VIDEO.mkv [--fps N] [--from SECONDS] [--to SECONDS]\n"
            "       velum --benchmark [--fps N]\n"
            "       velum --help | --version\n"
@@ -113,6 +122,7 @@ const char* UsageText()
            "  --window, --fullscreen  show the demo in a window or filling the screen\n"
            "  --sound, --mute         play the soundtrack, or stay silent\n"
            "  --start SECONDS         begin at a later moment of the show\n"
+           "  --scale N               a window N times the picture's size, N from 1 to 8\n"
            "  --capture DIR           record the show offline: numbered PNG frames and soundtrack.wav in DIR,\n"
            "                          or one video with sound when the name ends in .mp4 or .mkv (needs ffmpeg)\n"
            "  --fps N                 frames per second of show time (capture: 25, benchmark: 60)\n"

@@ -12,6 +12,7 @@ struct CommandLine {
     uint32_t start = 0;          // demo time of the first frame, in milliseconds
     uint32_t stop = 0xFFFFFFFF;  // capture: the first demo time not recorded
     uint32_t fps = 0;            // 0: the mode's default
+    int scale = 0;               // --scale N (1 to 8); 0: not given (a window then fits the desktop)
     std::string captureDir;
 };
 

@@ -17,12 +17,13 @@ TEST(CommandLine, AcceptedOptions)
 {
     CommandLine line;
     std::string error;
-    ASSERT_TRUE(Parse({"--fullscreen", "--mute", "--start", "165.75"}, line, error)) << error;
+    ASSERT_TRUE(Parse({"--fullscreen", "--mute", "--start", "165.75", "--scale", "8"}, line, error)) << error;
     EXPECT_EQ(line.mode, CommandLine::Mode::Show);
     EXPECT_TRUE(line.chosen);
     EXPECT_EQ(line.fullScreen, 1);
     EXPECT_EQ(line.sound, 0);
     EXPECT_EQ(line.start, 165750u);
+    EXPECT_EQ(line.scale, 8);
 
     line = CommandLine{};
     ASSERT_TRUE(Parse({"--capture", "out", "--fps", "30", "--from", "10", "--to", "12.5"}, line, error)) << error;
@@ -37,6 +38,7 @@ TEST(CommandLine, AcceptedOptions)
     EXPECT_EQ(line.mode, CommandLine::Mode::Show);
     EXPECT_EQ(line.fullScreen, 0);
     EXPECT_EQ(line.sound, 1);
+    EXPECT_EQ(line.scale, 0);
 }
 
 TEST(CommandLine, RejectedOptions)
@@ -45,7 +47,8 @@ TEST(CommandLine, RejectedOptions)
         {"--bogus"},       {"--start"},        {"--start", "abc"},
         {"--start", "-1"}, {"--start", "400"}, {"--fps", "0", "--benchmark"},
         {"--capture"},     {"--from", "5"},    {"--capture", "d", "--from", "9", "--to", "8"},
-        {"--fps", "25"},
+        {"--fps", "25"},   {"--scale"},        {"--scale", "0"},
+        {"--scale", "9"},  {"--scale", "2.5"},
     };
     for (const auto& args : bad) {
         CommandLine line;
