@@ -2,3 +2,6 @@
 # server), with the shell tests' fixture for their archives.
 target_link_libraries(velum_tests_e2e PRIVATE velum_shell)
 add_dependencies(velum_tests_e2e velum velum_datas)
+# The asset map of velum-pak, checked against the schedule.
+target_sources(velum_tests_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tools/pak/AssetMap.cpp)
+target_include_directories(velum_tests_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tools/pak)
