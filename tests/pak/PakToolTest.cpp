@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 
 #include "Assets.h"
 #include "storage/ArchiveFixtures.h"
@@ -274,8 +275,23 @@ TEST_F(PakToolTest, GeneratedArchiveDecodesToPngsOfTheStatedSize)
     }
 }
 
+// The map's rows without their size column: the bytes of a drawn entry depend on the compiler's rounding (a
+// clang build draws some a little differently), its name, format and place in the show do not.
+std::string RowsWithoutSizes(const std::string& text)
+{
+    std::string rows;
+    std::istringstream lines(text);
+    for (std::string row; std::getline(lines, row);) {
+        if (row.rfind("| `", 0) != 0) continue;
+        const size_t format = row.find(" | ", 3), size = row.find(" | ", format + 3), place = row.find(" | ", size + 3);
+        if (place == std::string::npos) continue;
+        rows += row.substr(0, size) + row.substr(place) + "\n";
+    }
+    return rows;
+}
+
 // The modder's map: every entry of the generated archive with its format (pictures at the size the show relies
-// on) and a place in the show, and docs/ASSETS.md holding exactly that table.
+// on) and a place in the show, and docs/ASSETS.md holding that table.
 TEST_F(PakToolTest, MapGivesEveryEntryItsFormatAndPlaceAndTheDocsHoldIt)
 {
     const auto map = Pak("list --map " + Quote(std::string(VELUM_BIN_DIR) + "/datas.pak"));
@@ -291,8 +307,9 @@ TEST_F(PakToolTest, MapGivesEveryEntryItsFormatAndPlaceAndTheDocsHoldIt)
         EXPECT_EQ(row.find("not read by the show"), std::string::npos) << row;
     }
     const std::vector<uint8_t> docs = testfiles::ReadBytes(VELUM_SOURCE_DIR "/docs/ASSETS.md");
-    EXPECT_NE(std::string(docs.begin(), docs.end()).find(map.output), std::string::npos)
+    EXPECT_EQ(RowsWithoutSizes(std::string(docs.begin(), docs.end())), RowsWithoutSizes(map.output))
         << "docs/ASSETS.md is not the map of this archive: run scripts/asset-map";
+    EXPECT_EQ(std::count(map.output.begin(), map.output.end(), '\n'), std::ptrdiff_t(ShowAssets().size() + 2));
 
     testfiles::WriteBytes(dir / "in/extra.txt", Text("not the show's"));
     ASSERT_EQ(Pak("create " + Quote(dir / "x.pak") + " " + Quote(dir / "in")).status, 0);
