@@ -11,8 +11,15 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 deps:
 	@scripts/install-deps
 
+# Configures when the build folder has no build files yet (a first run, or one whose configure failed):
+# the packages are checked first, and a failed configure leaves no cache behind for the next run to trip on.
 build:
-	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX); fi
+	@if [ ! -f $(BUILD)/build.ninja ] && [ ! -f $(BUILD)/Makefile ]; then \
+	  if command -v dpkg-query >/dev/null 2>&1; then scripts/install-deps --check || exit 1; fi; \
+	  rm -rf $(BUILD)/CMakeCache.txt $(BUILD)/CMakeFiles; \
+	  cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) || \
+	    { rm -f $(BUILD)/CMakeCache.txt; echo "configure failed: see above; 'make deps' installs what the build needs" >&2; exit 1; }; \
+	fi
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: deps

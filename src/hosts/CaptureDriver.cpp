@@ -454,7 +454,7 @@ int RunCapture(Show& show, const CommandLine& line)
     recording.fps = line.fps ? line.fps : 25;
     recording.start = line.start;
     recording.stop = std::min<uint32_t>(line.stop, DemoSettings::showEnd);
-    recording.scale = line.scale;
+    recording.scale = line.scale ? line.scale : 1;
     const Container container = ContainerOf(line.captureDir);
     if (container == Container::None) return CaptureFolder(show, recording, line.captureDir);
     return CaptureVideo(show, recording, container, line.lossless, line.captureDir);

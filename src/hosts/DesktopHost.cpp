@@ -16,7 +16,7 @@
 int RunShow(Show& show, const CommandLine& line)
 {
     std::string error;
-    std::unique_ptr<platform::Backend> backend = platform::CreateSdlBackend(error);
+    std::unique_ptr<platform::Backend> backend = platform::CreateSdlBackend(error, line.scale);
     if (!backend) {
         std::fprintf(stderr,
                      "velum: no display can be opened (%s).\n"
@@ -26,7 +26,7 @@ int RunShow(Show& show, const CommandLine& line)
     }
     platform::UseBackend(std::move(backend));
     show.options.startAt = line.start;
-    show.options.scale = line.scale;
+    show.options.scale = line.scale ? line.scale : 1;
     RunDemo(show, line.fullScreen, line.sound);
     FinishRun(show);
     platform::ReleaseBackend();  // the window closes while the display is there to see it go

@@ -36,7 +36,7 @@ uint32_t SdlFormatOf(const PixelFormat& f)
 
 class SdlBackend : public Backend {
 public:
-    SdlBackend()
+    explicit SdlBackend(int32_t windowScale)
     {
         SDL_DisplayMode mode;
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
@@ -44,7 +44,8 @@ public:
             desktopHeight = mode.h;
         }
         // The largest whole scale at which a 320 x 240 window still fits comfortably on the desktop.
-        scale = std::max(1, std::min(desktopWidth * 4 / 5 / 320, desktopHeight * 3 / 4 / 240));
+        scale = windowScale > 0 ? windowScale
+                                : std::max(1, std::min(desktopWidth * 4 / 5 / 320, desktopHeight * 3 / 4 / 240));
     }
 
     ~SdlBackend() override
@@ -150,6 +151,7 @@ public:
             if (s.texture) SDL_DestroyTexture(s.texture);
             s.texture = SDL_CreateTexture(s.renderer, format, SDL_TEXTUREACCESS_STREAMING, back.width, back.height);
             if (!s.texture) return false;
+            SDL_SetTextureScaleMode(s.texture, SDL_ScaleModeNearest);  // sharp pixels, even where no whole factor fits
             s.textureFormat = format;
             s.textureWidth = back.width;
             s.textureHeight = back.height;
@@ -157,19 +159,8 @@ public:
         if (SDL_UpdateTexture(s.texture, nullptr, back.bits.data(), back.pitch) != 0) return false;
         int outW = 0, outH = 0;
         SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
-        // Aspect kept: the largest rectangle of the picture's shape that fits, centred.
-        SDL_Rect dst;
-        if (static_cast<int64_t>(outW) * back.height <= static_cast<int64_t>(outH) * back.width) {
-            dst.w = outW;
-            dst.h = static_cast<int>(static_cast<int64_t>(outW) * back.height / back.width);
-        } else {
-            dst.h = outH;
-            dst.w = static_cast<int>(static_cast<int64_t>(outH) * back.width / back.height);
-        }
-        dst.x = (outW - dst.w) / 2;
-        dst.y = (outH - dst.h) / 2;
-        const bool whole = dst.w % back.width == 0 && dst.h % back.height == 0;
-        SDL_SetTextureScaleMode(s.texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        const Rect place = PictureRect(outW, outH, back.width, back.height);
+        const SDL_Rect dst{place.left, place.top, place.right - place.left, place.bottom - place.top};
         SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
         SDL_RenderClear(s.renderer);
         SDL_RenderCopy(s.renderer, s.texture, nullptr, &dst);
@@ -239,12 +230,32 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateSdlBackend(std::string& error)
+Rect PictureRect(int32_t outWidth, int32_t outHeight, int32_t pictureWidth, int32_t pictureHeight)
+{
+    if (outWidth <= 0 || outHeight <= 0 || pictureWidth <= 0 || pictureHeight <= 0) return {};
+    int64_t width, height;
+    const int32_t factor = std::min(outWidth / pictureWidth, outHeight / pictureHeight);
+    if (factor >= 1) {
+        width = int64_t(pictureWidth) * factor;
+        height = int64_t(pictureHeight) * factor;
+    } else if (int64_t(outWidth) * pictureHeight <= int64_t(outHeight) * pictureWidth) {
+        width = outWidth;
+        height = std::max<int64_t>(1, int64_t(outWidth) * pictureHeight / pictureWidth);
+    } else {
+        height = outHeight;
+        width = std::max<int64_t>(1, int64_t(outHeight) * pictureWidth / pictureHeight);
+    }
+    const int32_t left = static_cast<int32_t>((outWidth - width) / 2),
+                  top = static_cast<int32_t>((outHeight - height) / 2);
+    return {left, top, left + static_cast<int32_t>(width), top + static_cast<int32_t>(height)};
+}
+
+std::unique_ptr<Backend> CreateSdlBackend(std::string& error, int32_t windowScale)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window's pixels without OpenGL
     if (!InitSdlVideo(error)) return nullptr;
-    return std::make_unique<SdlBackend>();
+    return std::make_unique<SdlBackend>(windowScale);
 }
 
 }  // namespace platform

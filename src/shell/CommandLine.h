@@ -12,7 +12,7 @@ struct CommandLine {
     uint32_t start = 0;          // demo time of the first frame, in milliseconds
     uint32_t stop = 0xFFFFFFFF;  // capture: the first demo time not recorded
     uint32_t fps = 0;            // 0: the mode's default
-    int scale = 1;               // every pixel as a scale x scale block
+    int scale = 0;               // --scale N (1 to 8); 0: not given (a capture is then at 1, a window fits the desktop)
     bool lossless = false;       // capture: a video that keeps every pixel exactly
     std::string captureDir;
     std::string dataFolder;  // --data: the folder holding datas.pak, instead of looking for it

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 
 #include "Assets.h"
 #include "storage/ArchiveFixtures.h"
@@ -54,6 +55,13 @@ TEST_F(PakToolTest, CreateListVerifyExtractGivesBackEveryFile)
     const auto again = Pak("create " + Quote(dir / "again.pak") + " " + Quote(dir / "in"));
     ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(testfiles::ReadBytes(archive), testfiles::ReadBytes(dir / "again.pak"));
+    // An archive written inside its own folder never packs itself, whether it is new or replaced there.
+    for (int round = 0; round < 2; ++round) {
+        const auto inside = Pak("create " + Quote(dir / "in/self.pak") + " " + Quote(dir / "in"));
+        ASSERT_EQ(inside.status, 0) << inside.output;
+        EXPECT_EQ(testfiles::ReadBytes(dir / "in/self.pak"), testfiles::ReadBytes(archive)) << "round " << round;
+    }
+    fs::remove(dir / "in/self.pak");
 
     const auto listed = Pak("list " + Quote(archive));
     ASSERT_EQ(listed.status, 0) << listed.output;
@@ -245,8 +253,8 @@ TEST_F(PakToolTest, GeneratedArchiveDecodesToPngsOfTheStatedSize)
         uint32_t width, height;
     } pictures[] = {
         {"data\\gfx\\loading.jpg", 320, 240},
-        {"data\\gfx\\fontes\\fnt2.jpg", 512, 512},
-        {"data\\gfx\\tutti_frutti\\tutti.jpg", 320, 800},
+        {"data/gfx/fontes/fnt2.jpg", 512, 512},  // folders written as on Linux
+        {"data/gfx\\tutti_frutti/tutti.jpg", 320, 800},
         {"data\\gfx\\texte\\firstdemo.jpg", 320, 50},
         {"data\\gfx\\fleur_debut\\floowah.jpg", 200, 160},
         {"data\\gfx\\bloody_mary\\bloody_mary.jpg", 320, 420},
@@ -267,6 +275,50 @@ TEST_F(PakToolTest, GeneratedArchiveDecodesToPngsOfTheStatedSize)
         EXPECT_EQ(big(20), picture.height) << picture.entry;  // IHDR height
         fs::remove(png);
     }
+}
+
+// The map's rows without their size column: the bytes of a drawn entry depend on the compiler's rounding (a
+// clang build draws some a little differently), its name, format and place in the show do not.
+std::string RowsWithoutSizes(const std::string& text)
+{
+    std::string rows;
+    std::istringstream lines(text);
+    for (std::string row; std::getline(lines, row);) {
+        if (row.rfind("| `", 0) != 0) continue;
+        const size_t format = row.find(" | ", 3), size = row.find(" | ", format + 3), place = row.find(" | ", size + 3);
+        if (place == std::string::npos) continue;
+        rows += row.substr(0, size) + row.substr(place) + "\n";
+    }
+    return rows;
+}
+
+// The modder's map: every entry of the generated archive with its format (pictures at the size the show relies
+// on) and a place in the show, and docs/ASSETS.md holding that table.
+TEST_F(PakToolTest, MapGivesEveryEntryItsFormatAndPlaceAndTheDocsHoldIt)
+{
+    const auto map = Pak("list --map " + Quote(std::string(VELUM_BIN_DIR) + "/datas.pak"));
+    ASSERT_EQ(map.status, 0) << map.output;
+    for (const Asset& asset : ShowAssets()) {
+        const size_t at = map.output.find("| `" + asset.name + "` | ");
+        ASSERT_NE(at, std::string::npos) << asset.name;
+        const std::string row = map.output.substr(at, map.output.find('\n', at) - at);
+        if (asset.IsPicture() && asset.width > 0) {  // text pictures take the size of their text
+            EXPECT_NE(row.find(" | JPEG " + std::to_string(asset.width) + "x" + std::to_string(asset.height) + " | "),
+                      std::string::npos)
+                << row;
+        }
+        EXPECT_EQ(row.find("not read by the show"), std::string::npos) << row;
+    }
+    const std::vector<uint8_t> docs = testfiles::ReadBytes(VELUM_SOURCE_DIR "/docs/ASSETS.md");
+    EXPECT_EQ(RowsWithoutSizes(std::string(docs.begin(), docs.end())), RowsWithoutSizes(map.output))
+        << "docs/ASSETS.md is not the map of this archive: run scripts/asset-map";
+    EXPECT_EQ(std::count(map.output.begin(), map.output.end(), '\n'), std::ptrdiff_t(ShowAssets().size() + 2));
+
+    testfiles::WriteBytes(dir / "in/extra.txt", Text("not the show's"));
+    ASSERT_EQ(Pak("create " + Quote(dir / "x.pak") + " " + Quote(dir / "in")).status, 0);
+    const auto other = Pak("list --map " + Quote(dir / "x.pak"));
+    EXPECT_NE(other.output.find("| `extra.txt` | text | 14 | not read by the show |"), std::string::npos)
+        << other.output;
 }
 
 }  // namespace

@@ -17,20 +17,20 @@ TEST(CommandLine, AcceptedOptions)
 {
     CommandLine line;
     std::string error;
-    ASSERT_TRUE(Parse({"--fullscreen", "--mute", "--start", "165.75", "--scale", "3"}, line, error)) << error;
+    ASSERT_TRUE(Parse({"--fullscreen", "--mute", "--start", "165.75", "--scale", "8"}, line, error)) << error;
     EXPECT_EQ(line.mode, CommandLine::Mode::Show);
     EXPECT_TRUE(line.chosen);
     EXPECT_EQ(line.fullScreen, 1);
     EXPECT_EQ(line.sound, 0);
     EXPECT_EQ(line.start, 165750u);
-    EXPECT_EQ(line.scale, 3);
+    EXPECT_EQ(line.scale, 8);
 
     line = CommandLine{};
     ASSERT_TRUE(Parse({}, line, error));
     EXPECT_EQ(line.mode, CommandLine::Mode::Show);
     EXPECT_EQ(line.fullScreen, 0);
     EXPECT_EQ(line.sound, 1);
-    EXPECT_EQ(line.scale, 1);
+    EXPECT_EQ(line.scale, 0);  // not given: a window fits the desktop, a capture is at 1
     EXPECT_FALSE(line.lossless);
 }
 
@@ -83,6 +83,7 @@ TEST(CommandLine, RejectedOptions)
         {{"--start", "366.5"}, "--start at the end of the show"},
         {{"--capture", "d", "--start", "1", "--from", "2"}, "give one of them"},
         {{"--fps", "25"}, "--fps goes with"},
+        {{"--scale"}, "--scale needs"},
         {{"--capture", "d", "--scale", "0"}, "not a whole factor"},
         {{"--capture", "d", "--scale", "9"}, "not a whole factor"},
         {{"--capture", "d", "--scale", "2.5"}, "not a whole factor"},

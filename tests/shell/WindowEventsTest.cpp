@@ -1,6 +1,7 @@
 // The demo window's events in both modes: activation and resizing, Enter with and without Alt, Space and Escape —
 // what each does to the mode, the active flag, the surfaces, the screenshots and the show.
 #include "ShowFixture.h"
+#include "WindowEventRows.h"
 
 #include <sys/stat.h>
 
@@ -13,44 +14,11 @@ namespace {
 
 using platform::MessageKind;
 
-struct Event {
-    MessageKind kind;
-    uintptr_t wParam;
-};
-
 class WindowEventsTest : public ShowFixture { };
 
 TEST_F(WindowEventsTest, EventsInWindowAndFullScreen)
 {
-    const Event lose{MessageKind::ActivateApp, 0}, regain{MessageKind::ActivateApp, 1}, size{MessageKind::Size, 0},
-        enter{MessageKind::KeyDown, platform::KeyReturn}, altEnter{MessageKind::SysKeyUp, platform::KeyReturn},
-        space{MessageKind::KeyDown, platform::KeySpace}, escape{MessageKind::KeyDown, platform::KeyEscape};
-    const struct {
-        const char* what;
-        int32_t mode;  // 0 window, 1 full screen
-        std::vector<Event> events;
-        bool open;  // the show goes on
-        int32_t modeAfter, activeAfter;
-        bool rebuilt;  // the surfaces were made again
-        bool screenshot;
-    } rows[] = {
-        {"window loses activation", 0, {lose}, true, 0, 1, false, false},
-        {"window loses activation, then is resized", 0, {lose, size}, true, 0, 1, false, false},
-        {"window loses and regains activation", 0, {lose, regain}, true, 0, 1, false, false},
-        {"window resized while active", 0, {size}, true, 0, 1, false, false},
-        {"full screen loses activation", 1, {lose}, true, 1, 0, false, false},
-        {"full screen loses activation, then is resized", 1, {lose, size}, true, 1, 1, true, false},
-        {"full screen resized while active", 1, {size}, true, 1, 1, false, false},
-        {"window, Enter without Alt", 0, {enter}, true, 0, 1, false, false},
-        {"full screen, Enter without Alt", 1, {enter}, true, 1, 1, false, false},
-        {"window, Alt+Enter", 0, {altEnter}, true, 1, 1, true, false},
-        {"full screen, Alt+Enter", 1, {altEnter}, true, 0, 1, true, false},
-        {"window, Space", 0, {space}, true, 0, 1, false, true},
-        {"full screen, Space", 1, {space}, true, 1, 1, false, true},
-        {"window, Escape", 0, {escape}, false, 0, 0, false, false},
-        {"full screen, Escape", 1, {escape}, false, 0, 0, false, false},
-    };
-    for (const auto& row : rows) {
+    for (const WindowEventRow& row : WindowEventRows()) {
         SCOPED_TRACE(row.what);
         NewShow();
         NewBackend();
@@ -58,7 +26,7 @@ TEST_F(WindowEventsTest, EventsInWindowAndFullScreen)
         ASSERT_EQ(show->screen->fullScreen, row.mode);
         ASSERT_EQ(show->screen->active, 1);
         const platform::Handle surface = show->screen->backSurface;
-        for (const Event& event : row.events) {
+        for (const WindowEvent& event : row.events) {
             platform::PostAppMessage(show->screen->window, event.kind, event.wParam);
             Screen::PumpMessages();
             ActOnEndRequest(*show);  // as the runner does after every pump

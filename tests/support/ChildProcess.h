@@ -111,8 +111,8 @@ inline bool StartXvfb(ChildProcess& xvfb, const std::string& screen, std::string
 {
     int fds[2];
     if (pipe(fds) != 0) return false;
-    const bool spawned =
-        xvfb.Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {}, "");
+    const bool spawned = xvfb.Spawn(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, {}, "");
     close(fds[1]);
     std::string number;
     char c;

@@ -3,6 +3,7 @@
 #include "Packing.h"
 #include "Soundtrack.h"
 #include "TextSetter.h"
+#include "ToolOptions.h"
 
 #include "imaging/Image.h"
 #include "storage/PackArchive.h"
@@ -21,20 +22,18 @@
 
 namespace {
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: velum-content [--soundtrack FILE.mp3] [--only PATTERN] OUTPUT.pak\n"
-                 "       velum-content --preview FOLDER [--only PATTERN] [--no-soundtrack]\n"
-                 "  OUTPUT.pak          draw every asset and write the archive\n"
-                 "  --only PATTERN      only the entries matching PATTERN (a shell pattern on the entry's\n"
-                 "                      name or its last part, '/' or '\\' between folders, any letter case);\n"
-                 "                      the other entries are kept from the existing OUTPUT.pak\n"
-                 "  --soundtrack FILE   pack this MP3 (from velum-music) instead of rendering the music\n"
-                 "  --preview FOLDER    every picture as a PPM file in FOLDER, the other entries as they are\n"
-                 "  --no-soundtrack     a preview without the music\n");
-    return 2;
-}
+const char kUsageLine[] = "usage: velum-content [--soundtrack FILE.mp3] [--only PATTERN] OUTPUT.pak | --preview FOLDER";
+
+const char kHelpText[] = "usage: velum-content [--soundtrack FILE.mp3] [--only PATTERN] OUTPUT.pak\n"
+                         "       velum-content --preview FOLDER [--only PATTERN] [--no-soundtrack]\n"
+                         "  OUTPUT.pak          draw every asset and write the archive\n"
+                         "  --only PATTERN      only the entries matching PATTERN (a shell pattern on the entry's\n"
+                         "                      name or its last part, '/' or '\\' between folders, any letter case);\n"
+                         "                      the other entries are kept from the existing OUTPUT.pak\n"
+                         "  --soundtrack FILE   pack this MP3 (from velum-music) instead of rendering the music\n"
+                         "  --preview FOLDER    every picture as a PPM file in FOLDER, the other entries as they are\n"
+                         "  --no-soundtrack     a preview without the music\n"
+                         "  --help, --version   this text, or the version\n";
 
 struct Options {
     std::string output;  // the archive, or the preview folder
@@ -44,7 +43,8 @@ struct Options {
     bool withSoundtrack = true;
 };
 
-bool ParseOptions(int argc, char** argv, Options& options)
+// False with `problem` set for a command line that names no output, repeats a choice or mixes the modes.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& problem)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -58,15 +58,20 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.soundtrack = argv[++i];
         } else if (arg == "--no-soundtrack") {
             options.withSoundtrack = false;
-        } else if (!arg.empty() && arg[0] != '-' && options.output.empty()) {
+        } else if (!tools::IsOption(arg.c_str()) && options.output.empty()) {
             options.output = arg;
         } else {
+            problem = tools::IsOption(arg.c_str()) ? "unknown or repeated option " + arg : "one output only: " + arg;
             return false;
         }
     }
-    if (options.output.empty()) return false;
+    if (options.output.empty()) problem = "no output named";
     // The archive always holds the music; a preview reads no ready soundtrack.
-    return options.preview ? options.soundtrack.empty() : options.withSoundtrack;
+    else if (options.preview && !options.soundtrack.empty())
+        problem = "--preview draws the music or leaves it out; it takes no --soundtrack";
+    else if (!options.preview && !options.withSoundtrack)
+        problem = "--no-soundtrack goes with --preview";
+    return problem.empty();
 }
 
 std::string Slashed(std::string name)
@@ -282,8 +287,11 @@ private:
 
 int main(int argc, char** argv)
 try {
+    if (tools::AnswerHelpOrVersion(argc, argv, "velum-content", kHelpText)) return 0;
     Options options;
-    if (!ParseOptions(argc, argv, options)) return Usage();
+    std::string problem;
+    if (!ParseOptions(argc, argv, options, problem))
+        return tools::WrongUsage("velum-content", kUsageLine, problem.c_str());
     return ContentRun(options).Run();
 } catch (const std::bad_alloc&) {  // said without allocating anything more
     std::fputs("velum-content: not enough memory\n", stderr);

@@ -14,20 +14,30 @@
 #include "storage/PackWriter.h"
 #include "storage/ReplaceFile.h"
 
+#include "AssetMap.h"
+#include "ToolOptions.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kFailure = 1;
-constexpr int kUsage = 2;
 
-const char kUsageText[] =
+const char kUsageLine[] = "usage: velum-pak list [--map]|extract|create|verify|decode ARCHIVE ...";
+
+const char kHelpText[] =
     "usage: velum-pak list ARCHIVE                 name, packed and unpacked size of every entry\n"
+    "       velum-pak list --map ARCHIVE           every entry with its format, size and where in the show\n"
+    "                                              it appears (a Markdown table)\n"
     "       velum-pak extract ARCHIVE [DIR]        every entry to DIR (default: the current folder)\n"
     "       velum-pak create ARCHIVE DIR           every file under DIR, names with backslashes, sorted\n"
     "       velum-pak verify ARCHIVE               inflates every entry, reports each bad one\n"
     "       velum-pak decode ARCHIVE|FILE [ENTRY] OUT.png\n"
-    "                                              a picture (BMP or JPEG) written as PNG\n";
+    "                                              a picture (BMP or JPEG) written as PNG; ENTRY with\n"
+    "                                              / or \\ between folders\n"
+    "       velum-pak --help | --version\n"
+    "A replaced entry is checked by recording the stretch where it appears:\n"
+    "  velum --capture DIR --from SECONDS --to SECONDS\n";
 
 int Fail(const std::string& message)
 {
@@ -123,6 +133,31 @@ int List(const std::string& path)
         std::printf("%10u %10u  %s\n", info.packedSize, info.unpackedSize, info.name);
     }
     return 0;
+}
+
+// Every entry as a row of a Markdown table: name, format, unpacked size, and where the show uses it.
+int ListMap(const std::string& path)
+{
+    PackArchive archive;
+    std::string error;
+    if (!OpenArchive(archive, path, error)) return Fail(error);
+    std::printf("| entry | format | bytes | where in the show (seconds) |\n|---|---|--:|---|\n");
+    int32_t bad = 0;
+    for (int32_t i = 0; i < archive.EntryCount(); ++i) {
+        PackEntryInfo info;
+        archive.GetEntryInfo(i, info);
+        uint32_t size = 0;
+        const std::unique_ptr<uint8_t[]> data = archive.ReadEntryAt(i, size);
+        if (!data) {
+            std::fprintf(stderr, "velum-pak: bad entry: %s\n", archive.GetErrorText());
+            ++bad;
+            continue;
+        }
+        const std::string where = assetmap::WhereShown(info.name);
+        std::printf("| `%s` | %s | %u | %s |\n", info.name, assetmap::FormatOf(info.name, data.get(), size).c_str(),
+                    info.unpackedSize, where.empty() ? "not read by the show" : where.c_str());
+    }
+    return bad ? kFailure : 0;
 }
 
 int Verify(const std::string& path)
@@ -222,7 +257,9 @@ int Decode(const std::string& source, const std::string* entry, const std::strin
         PackArchive archive;
         if (!OpenArchive(archive, source, error)) return Fail(error);
         uint32_t size = 0;
-        const int32_t index = archive.FindEntry(entry->c_str());
+        std::string name = *entry;  // folders may be written with / as on Linux
+        std::replace(name.begin(), name.end(), '/', '\\');
+        const int32_t index = archive.FindEntry(name.c_str());
         if (index < 0) return Fail("no entry " + *entry + " in " + source);
         const std::unique_ptr<uint8_t[]> data = archive.ReadEntryAt(index, size);
         if (!data) return Fail(archive.GetErrorText());
@@ -241,34 +278,32 @@ int Decode(const std::string& source, const std::string* entry, const std::strin
     return 0;
 }
 
-int Usage()
-{
-    std::fputs(kUsageText, stderr);
-    return kUsage;
-}
-
 int Run(const std::vector<std::string>& args)
 {
-    if (args.empty()) return Usage();
+    if (args.empty()) return tools::WrongUsage("velum-pak", kUsageLine);
+    for (size_t i = 0; i < args.size(); ++i)
+        if (tools::IsOption(args[i].c_str()) && !(i == 1 && args[0] == "list" && args[1] == "--map"))
+            return tools::WrongUsage("velum-pak", kUsageLine, ("unknown option " + args[i]).c_str());
     const std::string& command = args[0];
     const size_t count = args.size() - 1;
-    if (command == "-h" || command == "--help") {
-        std::fputs(kUsageText, stdout);
-        return 0;
-    }
-    if (command == "list" && count == 1) return List(args[1]);
+    if (command == "list" && count == 1 && args[1] != "--map") return List(args[1]);
+    if (command == "list" && count == 2 && args[1] == "--map") return ListMap(args[2]);
     if (command == "verify" && count == 1) return Verify(args[1]);
     if (command == "extract" && (count == 1 || count == 2)) return Extract(args[1], count == 2 ? args[2] : ".");
     if (command == "create" && count == 2) return Create(args[1], args[2]);
     if (command == "decode" && (count == 2 || count == 3))
         return Decode(args[1], count == 3 ? &args[2] : nullptr, args[count]);
-    return Usage();
+    for (const char* known : {"list", "verify", "extract", "create", "decode"})
+        if (command == known)
+            return tools::WrongUsage("velum-pak", kUsageLine, ("wrong arguments for " + command).c_str());
+    return tools::WrongUsage("velum-pak", kUsageLine, ("unknown command " + command).c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (tools::AnswerHelpOrVersion(argc, argv, "velum-pak", kHelpText)) return 0;
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::bad_alloc&) {  // said without allocating anything more

@@ -4,6 +4,7 @@
 #include "BmpFile.h"
 #include "Canvas.h"
 #include "TextSetter.h"
+#include "ToolOptions.h"
 
 #include "imaging/Image.h"
 #include "storage/ReplaceFile.h"
@@ -263,10 +264,14 @@ Canvas Pointer()
 
 int main(int argc, char** argv)
 try {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velum-setupart OUTDIR\n");
-        return 2;
-    }
+    const int status =
+        tools::CheckFileArguments(argc, argv, "velum-setupart", "usage: velum-setupart OUTDIR",
+                                  "usage: velum-setupart OUTDIR\n"
+                                  "  draws the setup window's pictures into OUTDIR as setup_NUMBER.bmp (the icon 128,\n"
+                                  "  bitmaps 130 to 142, the pointer 145)\n"
+                                  "  --help, --version   this text, or the version\n",
+                                  1, 1);
+    if (status >= 0) return status;
     if (!TextSetter::Shared().Error().empty()) {
         std::fprintf(stderr, "velum-setupart: %s\n", TextSetter::Shared().Error().c_str());
         return 1;

@@ -4,6 +4,8 @@
 
 #include "storage/ReplaceFile.h"
 
+#include "ToolOptions.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -50,10 +52,14 @@ void PrintLevels(const std::vector<int16_t>& pcm)
 
 int main(int argc, char** argv)
 try {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: velum-music OUT.mp3 [OUT.wav]\n");
-        return 2;
-    }
+    const int status =
+        tools::CheckFileArguments(argc, argv, "velum-music", "usage: velum-music OUT.mp3 [OUT.wav]",
+                                  "usage: velum-music OUT.mp3 [OUT.wav]\n"
+                                  "  renders the show's soundtrack to OUT.mp3 (and OUT.wav when named) and prints the\n"
+                                  "  level of each section\n"
+                                  "  --help, --version   this text, or the version\n",
+                                  1, 2);
+    if (status >= 0) return status;
     std::string error;
     // Both files must be writable, with room for them, before the music is rendered.
     const uint64_t mp3Bytes = uint64_t(kScoreFrames) * kSoundtrackKbps * 1000 / 8 / kSoundtrackRate;
