@@ -30,7 +30,15 @@ protected:
                                 {"DISPLAY=" + display, "TMPDIR=" + folder, "SDL_AUDIODRIVER=dummy"}, folder));
         dialog = FindWindow("^\\.:Velum:\\. Setup$");
         ASSERT_FALSE(dialog.empty()) << "no setup window appeared";
-        std::this_thread::sleep_for(500ms);
+        // Drawn once the sound switch shows more than one colour.
+        std::string drawn;
+        for (int i = 0; i < 100 && !(drawn.size() == 35u * 28u * 3u && drawn.find_first_not_of(drawn[0]) != drawn.npos);
+             ++i) {
+            if (i) std::this_thread::sleep_for(50ms);
+            drawn = Pixels(252, 105, 35, 28);
+        }
+        ASSERT_NE(drawn.find_first_not_of(drawn.empty() ? '\0' : drawn[0]), std::string::npos)
+            << "the dialog was not drawn";
     }
 
     void TearDown() override
@@ -52,10 +60,10 @@ protected:
 
     void ClickAt(int32_t x, int32_t y)
     {
+        // The X server moves the pointer and then presses the button, in the order asked: the window sees the
+        // move first.
         RunOutput({"xdotool", "mousemove", "--window", dialog, std::to_string(x), std::to_string(y)}, display);
-        std::this_thread::sleep_for(150ms);
         RunOutput({"xdotool", "click", "1"}, display);
-        std::this_thread::sleep_for(300ms);
     }
 
     // The dialog's pixels in a rectangle, as raw RGB bytes.
@@ -102,11 +110,7 @@ TEST_F(SetupWindowTest, ShapedWindowTogglesSoundMovesAndQuitEndsWithoutTheShow)
     // Dragging from the border moves the window by the pointer's movement.
     RunOutput({"xdotool", "mousemove", "--window", dialog, "20", "150"}, display);
     RunOutput({"xdotool", "mousedown", "1"}, display);
-    for (int i = 0; i < 2; ++i) {
-        std::this_thread::sleep_for(150ms);
-        RunOutput({"xdotool", "mousemove_relative", "--", "20", "15"}, display);
-    }
-    std::this_thread::sleep_for(150ms);
+    for (int i = 0; i < 2; ++i) RunOutput({"xdotool", "mousemove_relative", "--sync", "--", "20", "15"}, display);
     RunOutput({"xdotool", "mouseup", "1"}, display);
     std::string moved;
     const std::string place = "Absolute upper-left X:  " + std::to_string((1024 - 512) / 2 + 40);
@@ -131,11 +135,16 @@ TEST_F(SetupWindowTest, StartRunsTheShowInAWindowWhenFullScreenIsSwitchedOff)
     const std::string show = FindWindow("^Velum 1\\.2 =-= ");
     ASSERT_FALSE(show.empty()) << "the show's window did not appear";
     const std::string geometry = RunOutput({"xwininfo", "-id", show}, display);
-    EXPECT_EQ(geometry.find("Width: 1024"), std::string::npos) << "the show filled the screen: " << geometry;
-    std::this_thread::sleep_for(1s);
+    // A window at the largest whole scale that fits comfortably on the 1024 x 768 screen: twice 320 x 240.
+    EXPECT_NE(geometry.find("Width: 640"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Height: 480"), std::string::npos) << geometry;
     RunOutput({"xdotool", "windowfocus", "--sync", show}, display);
-    RunOutput({"xdotool", "key", "Escape"}, display);
-    EXPECT_EQ(velum.Wait(30s), 0);
+    int status = -1;  // Escape again while the program still runs (a key pressed before the window took it)
+    for (int i = 0; i < 15 && status < 0; ++i) {
+        RunOutput({"xdotool", "key", "Escape"}, display);
+        status = velum.Wait(2s);
+    }
+    EXPECT_EQ(status, 0);
 }
 
 // Without a display (and no driver named by the user) both ways into the desktop say so at once, with the ways

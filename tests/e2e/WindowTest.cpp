@@ -11,6 +11,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -50,7 +51,16 @@ protected:
         }
         ASSERT_FALSE(window.empty()) << "no window appeared";
         window = window.substr(0, window.find('\n'));
-        std::this_thread::sleep_for(4s);  // loading and the pause before the show
+    }
+
+    // Waits until `done` holds, for 20 s at most.
+    static bool WaitFor(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 400; ++i) {
+            if (done()) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return done();
     }
 
     void TearDown() override
@@ -66,12 +76,12 @@ protected:
 
 TEST_F(WindowTest, SpaceTakesScreenshotsAndEscapeEndsTheShow)
 {
+    // Space is answered while the show loads and while it plays: each press, one new picture.
     RunOutput({"xdotool", "windowfocus", "--sync", window}, display);
-    for (int i = 0; i < 3; ++i) {
+    for (const char* shot : {"/shoot0.jpg", "/shoot1.jpg", "/shoot2.jpg"}) {
         RunOutput({"xdotool", "key", "space"}, display);
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(WaitFor([&] { return PathExists(folder + shot); })) << shot;
     }
-    for (int i = 0; i < 50 && !PathExists(folder + "/shoot2.jpg"); ++i) std::this_thread::sleep_for(100ms);
     RunOutput({"xdotool", "key", "Escape"}, display);
     EXPECT_EQ(show.Wait(20s), 0);
 
@@ -90,7 +100,8 @@ TEST_F(WindowTest, SpaceTakesScreenshotsAndEscapeEndsTheShow)
 
 TEST_F(WindowTest, TerminationRequestEndsTheShowAndRemovesTemporaryFiles)
 {
-    EXPECT_FALSE(FilesIn(temp).empty());  // the audio library's copy exists while the show runs
+    // The audio library's copy exists from the moment the library is bound.
+    ASSERT_TRUE(WaitFor([&] { return !FilesIn(temp).empty(); }));
     show.Signal(SIGTERM);
     EXPECT_EQ(show.Wait(20s), 128 + SIGTERM);
     EXPECT_TRUE(FilesIn(temp).empty()) << "temporary files left behind";
