@@ -107,10 +107,15 @@ TEST_F(SetupWindowTest, ShapedWindowTogglesSoundMovesAndQuitEndsWithoutTheShow)
     ClickAt(180, 112);
     EXPECT_EQ(SwitchPixels(switchOn, false), switchOn) << "a second click turns sound back on";
 
-    // Dragging from the border moves the window by the pointer's movement.
+    // Dragging from the border moves the window by the pointer's movement. The pauses pace the gesture as a hand
+    // does (the dialog reads the pointer's position when it handles each move); the result is waited for.
     RunOutput({"xdotool", "mousemove", "--window", dialog, "20", "150"}, display);
     RunOutput({"xdotool", "mousedown", "1"}, display);
-    for (int i = 0; i < 2; ++i) RunOutput({"xdotool", "mousemove_relative", "--sync", "--", "20", "15"}, display);
+    for (int i = 0; i < 2; ++i) {
+        std::this_thread::sleep_for(150ms);
+        RunOutput({"xdotool", "mousemove_relative", "--", "20", "15"}, display);
+    }
+    std::this_thread::sleep_for(150ms);
     RunOutput({"xdotool", "mouseup", "1"}, display);
     std::string moved;
     const std::string place = "Absolute upper-left X:  " + std::to_string((1024 - 512) / 2 + 40);
