@@ -213,39 +213,9 @@ void FillTexturedTriangle(Image& target, const FillCorner c[3], const Image& tex
     g.dvdx = ddx(c[0].v, c[1].v, c[2].v);
     g.dvdy = ddy(c[0].v, c[1].v, c[2].v);
 
-    // Top, middle and bottom by strict comparisons; the middle is on the right when it directly
-    // follows the top in the cyclic order 0 -> 1 -> 2.
-    int top, middle, bottom;
-    if (y0 < y1) {
-        if (y2 < y0) {
-            top = 2;
-            middle = 0;
-            bottom = 1;
-        } else if (y1 < y2) {
-            top = 0;
-            middle = 1;
-            bottom = 2;
-        } else {
-            top = 0;
-            middle = 2;
-            bottom = 1;
-        }
-    } else {
-        if (y2 < y1) {
-            top = 2;
-            middle = 1;
-            bottom = 0;
-        } else if (y0 < y2) {
-            top = 1;
-            middle = 0;
-            bottom = 2;
-        } else {
-            top = 1;
-            middle = 2;
-            bottom = 0;
-        }
-    }
-    const bool middleOnLeft = middle != (top + 1) % 3;
+    const CornerOrder order = OrderCorners(y0, y1, y2);
+    const int top = order.top, middle = order.middle, bottom = order.bottom;
+    const bool middleOnLeft = order.MiddleOnLeft();
     RowTarget rows;
     rows.pixels = target.pixels.get();
     rows.rowOffsets = target.rowOffsets.get();

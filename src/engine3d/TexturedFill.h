@@ -12,6 +12,24 @@ struct FillCorner {
     float sx, sy, u, v, z;
 };
 
+// A triangle's corners (0, 1, 2) from the top row down, by strict comparisons of their rows: among
+// equal rows the order below decides. The middle corner lies on the right-hand edge when it directly
+// follows the top one in the cyclic order 0 -> 1 -> 2.
+struct CornerOrder {
+    int top, middle, bottom;
+    bool MiddleOnLeft() const { return middle != (top + 1) % 3; }
+};
+
+inline CornerOrder OrderCorners(float y0, float y1, float y2)
+{
+    if (y0 < y1) {
+        if (y2 < y0) return {2, 0, 1};
+        return y1 < y2 ? CornerOrder{0, 1, 2} : CornerOrder{0, 2, 1};
+    }
+    if (y2 < y1) return {2, 1, 0};
+    return y0 < y2 ? CornerOrder{1, 0, 2} : CornerOrder{1, 2, 0};
+}
+
 // depth holds target.width * target.height reals (1/z, 0 where nothing is drawn).
 // A material without a usable texture draws nothing.
 void DrawTexturedFace(Image& target, const Face& face, const std::vector<Vertex>& vertices,

@@ -266,37 +266,9 @@ void PlainFill(Image& target, const FillCorner c[3], const Image& texture, float
     const float dwdx = ddx(w[0], w[1], w[2]), dwdy = ddy(w[0], w[1], w[2]);
     const float dudx = ddx(c[0].u, c[1].u, c[2].u), dudy = ddy(c[0].u, c[1].u, c[2].u);
     const float dvdx = ddx(c[0].v, c[1].v, c[2].v), dvdy = ddy(c[0].v, c[1].v, c[2].v);
-    int top, middle, bottom;
-    if (y0 < y1) {
-        if (y2 < y0) {
-            top = 2;
-            middle = 0;
-            bottom = 1;
-        } else if (y1 < y2) {
-            top = 0;
-            middle = 1;
-            bottom = 2;
-        } else {
-            top = 0;
-            middle = 2;
-            bottom = 1;
-        }
-    } else {
-        if (y2 < y1) {
-            top = 2;
-            middle = 1;
-            bottom = 0;
-        } else if (y0 < y2) {
-            top = 1;
-            middle = 0;
-            bottom = 2;
-        } else {
-            top = 1;
-            middle = 2;
-            bottom = 0;
-        }
-    }
-    const bool middleOnLeft = middle != (top + 1) % 3;
+    const CornerOrder order = OrderCorners(y0, y1, y2);
+    const int top = order.top, middle = order.middle, bottom = order.bottom;
+    const bool middleOnLeft = order.MiddleOnLeft();
     auto edge = [&](int a, int b) {
         const FillCorner& A = c[a];
         const FillCorner& B = c[b];
