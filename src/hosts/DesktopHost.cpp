@@ -26,7 +26,6 @@ int RunShow(Show& show, const CommandLine& line)
     }
     platform::UseBackend(std::move(backend));
     show.options.startAt = line.start;
-    show.options.scale = line.scale ? line.scale : 1;
     RunDemo(show, line.fullScreen, line.sound);
     FinishRun(show);
     platform::ReleaseBackend();  // the window closes while the display is there to see it go

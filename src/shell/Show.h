@@ -22,7 +22,6 @@ struct RunOptions {
     bool audioEnabled = true;      // headless tests, capture and benchmark runs use no sound device
     uint32_t startAt = 0;          // demo time of the first frame
     uint32_t stopAt = 0xFFFFFFFF;  // the run ends at the first frame at or after this demo time
-    int scale = 1;                 // every pixel shown or recorded as a scale x scale block
 };
 
 // What happened during the run, for the program's exit status, tests and the benchmark.
