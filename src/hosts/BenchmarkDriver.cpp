@@ -94,6 +94,7 @@ int RunBenchmark(Show& show, const CommandLine& line)
     platform::UseBackend(std::move(backend));
     show.options.audioEnabled = false;
     show.options.startAt = line.start;
+    show.options.stopAt = line.stop;
 
     // Start-up a phase at a time, as the desktop host runs it; the final pause (virtual time) is not timed.
     std::vector<PhaseRow> phases;

@@ -131,8 +131,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
         }
     }
     const bool capture = line.mode == CommandLine::Mode::Capture;
-    if (!capture && (fromGiven || line.stop != 0xFFFFFFFF)) {
-        error = "--from and --to go with --capture";
+    const bool benchmark = line.mode == CommandLine::Mode::Benchmark;
+    if (!capture && !benchmark && (fromGiven || line.stop != 0xFFFFFFFF)) {
+        error = "--from and --to go with --capture or --benchmark";
         return false;
     }
     if (startGiven && fromGiven) {
@@ -167,7 +168,7 @@ const char* UsageText()
     return "usage: velum [--window|--fullscreen] [--sound|--mute] [--start SECONDS] [--scale N] [--data DIR]\n"
            "       velum --capture DIR|VIDEO.mp4|VIDEO.mkv|VIDEO.webm [--fps N] [--from SECONDS] [--to SECONDS]\n"
            "             [--scale N] [--lossless] [--data DIR]\n"
-           "       velum --benchmark [--fps N]\n"
+           "       velum --benchmark [--fps N] [--from SECONDS] [--to SECONDS]\n"
            "       velum --help | --version\n"
            "\n"
            "  --window, --fullscreen  show the demo in a window or filling the screen\n"
@@ -177,7 +178,7 @@ const char* UsageText()
            "                          or one video with sound when the name ends in .mp4, .mkv or .webm (needs "
            "ffmpeg)\n"
            "  --fps N                 frames per second of show time (capture: 25, benchmark: 60)\n"
-           "  --from, --to SECONDS    the part of the show to record\n"
+           "  --from, --to SECONDS    the part of the show to record, or to time\n"
            "  --scale N               every pixel as an N x N block, N from 1 to 8: the window's size, or the\n"
            "                          recorded frames' (320 x 240 times N)\n"
            "  --lossless              a video that keeps every pixel exactly (larger files)\n"

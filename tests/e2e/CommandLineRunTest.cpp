@@ -231,11 +231,11 @@ TEST_F(CommandLineRunTest, InterruptDuringTheEncodeEndsTheEncoderAndKeepsTheEarl
 namespace {
 
 // The benchmark's report: start-up by phase (CPU and wall), then frames per second by CPU time and by
-// the wall clock for each part of the show it ran and for all of them.
+// the wall clock for each part of the show it ran and for all of them; --to ends the timed stretch.
 TEST_F(CommandLineRunTest, BenchmarkReportsPhasesAndFramesByCpuAndWall)
 {
     ASSERT_TRUE(WriteArchive());
-    ASSERT_EQ(Run("--benchmark --fps 10 --start 365"), 0);
+    ASSERT_EQ(Run("--benchmark --fps 10 --from 365 --to 366.2"), 0);
     std::ifstream out("out.txt");
     std::vector<std::string> lines;
     for (std::string line; std::getline(out, line);) lines.push_back(line);
@@ -260,7 +260,7 @@ TEST_F(CommandLineRunTest, BenchmarkReportsPhasesAndFramesByCpuAndWall)
     double perCpu = 0, perWall = 0;
     ASSERT_EQ(std::sscanf(lines[i + 2].c_str(), "closing text %*s %llu %lf %lf", &frames, &perCpu, &perWall), 3)
         << lines[i + 2];
-    EXPECT_EQ(frames, 15u);  // 365 s to 366.5 s at 10 frames a second
+    EXPECT_EQ(frames, 12u);  // 365 s up to 366.2 s at 10 frames a second
     EXPECT_GT(perCpu, 0);
     EXPECT_GT(perWall, 0);
     EXPECT_EQ(lines[i + 3].rfind("all", 0), 0u) << lines[i + 3];
