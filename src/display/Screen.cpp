@@ -170,9 +170,6 @@ void Screen::Finish()
 int32_t Screen::Present(const Image& image, uint32_t x, uint32_t y)
 {
     if (platform::IsSurfaceLost(backSurface) && !Restore()) return 0;
-    if (!platform::ClearSurface(backSurface)) return 0;
-    errorText[0] = '\0';
-
     uint32_t w = static_cast<uint32_t>(image.width), h = static_cast<uint32_t>(image.height);
     if (x >= width || y >= height || !image.IsUsable()) {
         w = h = 0;  // nothing of the image lies on the display
@@ -180,6 +177,14 @@ int32_t Screen::Present(const Image& image, uint32_t x, uint32_t y)
         if (x + w >= width) w = width - x;
         if (y + h >= height) h = height - y;
     }
+    // Black around the image; the image's own rectangle is left to the rows written below, when
+    // their layout writes every byte of it.
+    const bool fullRows = (depth == 32 || depth == 24 || depth == 16 || depth == 15) && w && h &&
+        platform::GetSurfaceFormat(backSurface).bitCount == (depth == 15 ? 16 : depth);
+    const platform::Rect covered{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + w),
+                                 static_cast<int32_t>(y + h)};
+    if (!platform::ClearSurface(backSurface, fullRows ? &covered : nullptr)) return 0;
+    errorText[0] = '\0';
 
     if (platform::IsSurfaceLost(backSurface) && !Restore()) return 0;
     uint8_t* bits = nullptr;

@@ -266,11 +266,29 @@ SurfaceState* Backend::FindSurface(Handle surface)
     return it == surfaces.end() ? nullptr : &it->second;
 }
 
-bool Backend::Clear(Handle surface)
+bool Backend::Clear(Handle surface, const Rect* keep)
 {
     SurfaceState* s = FindSurface(surface);
     if (!s || s->lost || s->locked || StepFails(Step::Clear)) return false;
-    std::fill(s->bits.begin(), s->bits.end(), 0);
+    const int32_t bytes = s->format.bitCount / 8;
+    const bool partial = keep && bytes > 0 && keep->left >= 0 && keep->top >= 0 && keep->left < keep->right &&
+        keep->top < keep->bottom && keep->right <= s->width && keep->bottom <= s->height &&
+        static_cast<size_t>(s->pitch) * static_cast<size_t>(s->height) == s->bits.size() &&
+        keep->right * bytes <= s->pitch;
+    if (!partial) {
+        std::fill(s->bits.begin(), s->bits.end(), 0);
+        return true;
+    }
+    uint8_t* bits = s->bits.data();
+    const size_t pitch = static_cast<size_t>(s->pitch);
+    std::fill(bits, bits + pitch * static_cast<size_t>(keep->top), 0);
+    const size_t left = static_cast<size_t>(keep->left) * bytes, right = static_cast<size_t>(keep->right) * bytes;
+    for (int32_t y = keep->top; y < keep->bottom; ++y) {
+        uint8_t* row = bits + pitch * static_cast<size_t>(y);
+        std::fill(row, row + left, 0);
+        std::fill(row + right, row + pitch, 0);
+    }
+    std::fill(bits + pitch * static_cast<size_t>(keep->bottom), bits + s->bits.size(), 0);
     return true;
 }
 

@@ -112,7 +112,7 @@ public:
     Handle BackBufferOf(Handle primary);
     Handle CreateOffscreen(Handle device, int32_t width, int32_t height, MemoryKind memory);
     SurfaceState* FindSurface(Handle surface);
-    bool Clear(Handle surface);
+    bool Clear(Handle surface, const Rect* keep = nullptr);
     bool Lock(Handle surface, uint8_t*& bits, int32_t& pitch);
     void Unlock(Handle surface);
     bool Flip(Handle primary);

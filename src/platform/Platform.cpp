@@ -181,9 +181,9 @@ bool IsSurfaceLost(Handle surface)
     const SurfaceState* s = CurrentBackend().FindSurface(surface);
     return !s || s->lost;
 }
-bool ClearSurface(Handle surface)
+bool ClearSurface(Handle surface, const Rect* keep)
 {
-    return CurrentBackend().Clear(surface);
+    return CurrentBackend().Clear(surface, keep);
 }
 bool LockSurface(Handle surface, uint8_t*& bits, int32_t& pitch)
 {

@@ -97,7 +97,9 @@ Handle GetBackBuffer(Handle primary);
 Handle CreateOffscreenSurface(Handle device, int32_t width, int32_t height, MemoryKind memory);
 PixelFormat GetSurfaceFormat(Handle surface);
 bool IsSurfaceLost(Handle surface);
-bool ClearSurface(Handle surface);
+// Black over the whole surface; with `keep`, the pixels inside that rectangle are left as they
+// are (the caller is about to overwrite every byte of them).
+bool ClearSurface(Handle surface, const Rect* keep = nullptr);
 bool LockSurface(Handle surface, uint8_t*& bits, int32_t& pitch);
 void UnlockSurface(Handle surface);
 bool FlipSurface(Handle primary);

@@ -125,6 +125,29 @@ TEST_F(ScreenTest, FrameBetweenBlackBands)
     }
 }
 
+// Each frame is black wherever its image does not lie, also where the frame before showed pixels;
+// at every depth the whole image shows.
+TEST_F(ScreenTest, SmallImageAfterAFullFrameLeavesNothingBehind)
+{
+    for (int32_t depth : {32, 24, 16}) {
+        Create(depth, 1);
+        ASSERT_EQ(screen.depth, depth);
+        Image full(320, 240), small(100, 50);
+        full.Clear(0x00FFFFFF);
+        small.Clear(0x00FF0000);
+        ASSERT_EQ(screen.Present(full, 0, 0), 1);
+        ASSERT_EQ(screen.Present(small, 7, 9), 1);
+        const uint32_t red = Shown(7, 9);  // as the depth keeps it
+        EXPECT_NE(red, 0u);
+        for (int32_t y = 0; y < 240; ++y)
+            for (int32_t x = 0; x < 320; ++x) {
+                const bool inside = x >= 7 && x < 107 && y >= 9 && y < 59;
+                ASSERT_EQ(Shown(x, y), inside ? red : 0u) << depth << " " << x << "," << y;
+            }
+        screen.Release();
+    }
+}
+
 TEST_F(ScreenTest, WideImageIsCutAndRowsAdvanceByItsWidth)
 {
     Create(32, 0);
