@@ -410,6 +410,10 @@ inline void DrawRuns(const TexturedSpan& s, const SpanShared& h, UnclampedFn unc
 // the additions it saves.
 constexpr int32_t kRunSpan = 16;
 
+// Up to this many pixels a span is drawn by the plain formula: checking the texture limits for the
+// whole span and setting up four lanes cost more than clamping each pixel.
+constexpr int32_t kPlainSpan = 2;
+
 // A short span: when every texel position lies inside the texture, the formula without the clamps
 // and without a branch on the depth test; otherwise the plain form.
 inline void ShortSpan(const TexturedSpan& s, const SpanShared& h)
@@ -470,7 +474,7 @@ inline void DrawSpanSse(const TexturedSpan& s, const SpanShared& h)
 {
     using namespace span;
     if (s.count < kRunSpan) {
-        if (!WhollyInside(s, h)) return DrawSpanPlain(s);
+        if (s.count <= kPlainSpan || !WhollyInside(s, h)) return DrawSpanPlain(s);
         if (s.texWidth <= 0xFFFF && s.room >= ((s.count + 3) & ~3)) return ShortPixelsSse(s, h);
         UnclampedPixelsSse(s.out, s.depth, s.count, s.room, SummedDepths{s.w, s.dw}, s.u, s.du, s.v, s.dv, s.texels,
                            s.texWidth, h);
