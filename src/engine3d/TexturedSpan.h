@@ -46,7 +46,8 @@ struct SpanShared {
 #if VELUM_SPAN_SSE2
     __m128i uRamp, vRamp;  // 0, d, 2d, 3d (wrapping)
     __m128i u4, v4;        // 4d
-    __m128i width;
+    __m128i width;         // per 32-bit lane: the texture's width in the low half, 1 in the high half
+    bool lanes;            // width and height below 2^15: a texel's index is one 16-bit multiply-add
 #endif
 };
 
@@ -112,7 +113,8 @@ inline SpanShared ShareOf(const TexturedSpan& s)
     h.vRamp = span::Ramp(0, s.dv);
     h.u4 = _mm_set1_epi32(static_cast<int32_t>(4 * s.du));
     h.v4 = _mm_set1_epi32(static_cast<int32_t>(4 * s.dv));
-    h.width = _mm_set1_epi32(static_cast<int32_t>(s.texWidth));
+    h.lanes = s.texWidth <= 0x7FFF && s.texHeight <= 0x7FFF;
+    h.width = _mm_set1_epi32(static_cast<int32_t>(0x10000u | (s.texWidth & 0xFFFFu)));
 #endif
     return h;
 }
@@ -297,11 +299,11 @@ inline void FourPixelsSse(uint32_t* out, float* depth, __m128 w, __m128i U, __m1
     const __m128 nearer = _mm_and_ps(_mm_cmpgt_ps(w, z), _mm_castsi128_ps(inSpan));
     const int mask = _mm_movemask_ps(nearer);
     if (mask == 0) return;
-    // Texel index row * width + column; the row and the width both fit 16 bits.
-    const __m128i rows = _mm_srli_epi32(V, 16);
-    const __m128i product =
-        _mm_or_si128(_mm_mullo_epi16(rows, width), _mm_slli_epi32(_mm_mulhi_epu16(rows, width), 16));
-    const __m128i index = _mm_and_si128(_mm_add_epi32(product, _mm_srli_epi32(U, 16)), inSpan);
+    // Texel index row * width + column * 1 in one multiply-add of 16-bit halves: the row in the low
+    // half of each lane, the column in the high half, all of them below 2^15.
+    const __m128i rowAndColumn =
+        _mm_or_si128(_mm_srli_epi32(V, 16), _mm_and_si128(U, _mm_set1_epi32(static_cast<int32_t>(0xFFFF0000u))));
+    const __m128i index = _mm_and_si128(_mm_madd_epi16(rowAndColumn, width), inSpan);
     alignas(16) uint32_t at[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
     if (mask == 15) {  // all four nearer: copied one by one
@@ -321,7 +323,7 @@ inline void FourPixelsSse(uint32_t* out, float* depth, __m128 w, __m128i U, __m1
     }
 }
 
-// A short span wholly inside a texture at most 0xFFFF texels wide, with room in its row for whole
+// A short span wholly inside a texture below 2^15 texels each way (SpanShared::lanes), with room in its row for whole
 // groups of four: the groups one after the other, the depths summed one by one, nothing else to
 // set up (the form for the many spans of a few pixels).
 inline void ShortPixelsSse(const TexturedSpan& s, const SpanShared& h)
@@ -345,19 +347,16 @@ inline void UnclampedPixelsSse(uint32_t* out, float* depth, int32_t n, int32_t r
                                const SpanShared& h)
 {
     int32_t i = 0;
-    if (texWidth <= 0xFFFF) {  // rows are multiplied in 16 bits
-        const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
-        const __m128i width = h.width, u4 = h.u4, v4 = h.v4;
+    if (h.lanes) {
+        const __m128i width = h.width, u4 = h.u4, v4 = h.v4, all = _mm_set1_epi32(-1);
         __m128i U = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(u)), h.uRamp);
         __m128i V = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(v)), h.vRamp);
-        for (; i < n; i += 4, U = _mm_add_epi32(U, u4), V = _mm_add_epi32(V, v4)) {
-            const int32_t left = n - i;
-            __m128i inSpan = _mm_set1_epi32(-1);
-            if (left < 4) {
-                if (room - i < 4) break;
-                inSpan = _mm_cmplt_epi32(lane, _mm_set1_epi32(left));
-            }
+        for (; n - i >= 4; i += 4, U = _mm_add_epi32(U, u4), V = _mm_add_epi32(V, v4))
+            FourPixelsSse(out + i, depth + i, depths.Four(), U, V, all, texels, width);
+        if (i < n && room - i >= 4) {  // the last few as a whole group
+            const __m128i inSpan = _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(n - i));
             FourPixelsSse(out + i, depth + i, depths.Four(), U, V, inSpan, texels, width);
+            i = n;
         }
     }
     const uint32_t k = static_cast<uint32_t>(i);
@@ -475,7 +474,7 @@ inline void DrawSpanSse(const TexturedSpan& s, const SpanShared& h)
     using namespace span;
     if (s.count < kRunSpan) {
         if (s.count <= kPlainSpan || !WhollyInside(s, h)) return DrawSpanPlain(s);
-        if (s.texWidth <= 0xFFFF && s.room >= ((s.count + 3) & ~3)) return ShortPixelsSse(s, h);
+        if (h.lanes && s.room >= ((s.count + 3) & ~3)) return ShortPixelsSse(s, h);
         UnclampedPixelsSse(s.out, s.depth, s.count, s.room, SummedDepths{s.w, s.dw}, s.u, s.du, s.v, s.dv, s.texels,
                            s.texWidth, h);
         return;

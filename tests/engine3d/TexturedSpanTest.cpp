@@ -105,8 +105,11 @@ SpanCase RandomSpan(std::mt19937& random)
     std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     SpanCase c;
-    const uint32_t sizes[] = {1, 2, 3, 7, 64, 128, 300};
-    const uint32_t tw = sizes[random() % 7], th = sizes[random() % 7];
+    // 33000 is past what the four-lane index handles: those spans take the one-by-one loops.
+    const uint32_t sizes[] = {1, 2, 3, 7, 64, 128, 300, 33000};
+    uint32_t tw = sizes[random() % 8], th = sizes[random() % 8];
+    if (tw == 33000 && th > 3) th = 3;
+    if (th == 33000 && tw > 3) tw = 3;
     c.texture.resize(static_cast<size_t>(tw) * th);
     for (size_t i = 0; i < c.texture.size(); ++i) c.texture[i] = static_cast<uint32_t>(i * 2654435761u);
     const int32_t count = 1 + static_cast<int32_t>(random() % (random() % 4 == 0 ? 200 : 24));
