@@ -26,13 +26,13 @@ test: deps
 	$(MAKE) build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The image operations with their plain loops alone (no SSE2): only imaging's library and its tests.
+# The image operations and the 3D engine with their plain loops alone (no SSE2): those libraries and their tests.
 SCALAR_BUILD ?= build-scalar
 .PHONY: test-scalar
 test-scalar: deps
 	@if [ ! -f $(SCALAR_BUILD)/CMakeCache.txt ]; then cmake -S . -B $(SCALAR_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVELUM_SIMD=OFF; fi
-	cmake --build $(SCALAR_BUILD) -j $(JOBS) --target velum_tests_imaging
-	ctest --test-dir $(SCALAR_BUILD) --output-on-failure -j $(JOBS) -L '^imaging$$'
+	cmake --build $(SCALAR_BUILD) -j $(JOBS) --target velum_tests_imaging velum_tests_engine3d
+	ctest --test-dir $(SCALAR_BUILD) --output-on-failure -j $(JOBS) -L '^(imaging|engine3d)$$'
 
 # Everything with AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests, the whole show
 # headless and a short capture; any finding fails.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__) && !defined(VELUM_NO_SIMD)  // VELUM_NO_SIMD builds the plain lanes only
 #include <emmintrin.h>
@@ -29,7 +30,20 @@ struct Float4 {
         return f[i];
     }
     Float4 operator+(Float4 o) const { return Float4(_mm_add_ps(v, o.v)); }
+    Float4 operator-(Float4 o) const { return Float4(_mm_sub_ps(v, o.v)); }
     Float4 operator*(Float4 o) const { return Float4(_mm_mul_ps(v, o.v)); }
+    Float4 operator/(Float4 o) const { return Float4(_mm_div_ps(v, o.v)); }
+
+    // Four floats from p (any alignment); the first three lanes to p.
+    static Float4 Load(const float* p) { return Float4(_mm_loadu_ps(p)); }
+    void Store(float* p) const { _mm_storeu_ps(p, v); }
+    void Store3(float* p) const
+    {
+        _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+        _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
+    }
+    // Rows a, b, c, d become the columns: lane i of a holds what lane 0 of the i-th row held, and so on.
+    static void Transpose(Float4& a, Float4& b, Float4& c, Float4& d) { _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v); }
 
     // Lanes 2 and 3 truncated toward zero to 32-bit integers; false when either lies outside
     // the 32-bit range or is not a number (the caller then takes its own path).
@@ -52,7 +66,28 @@ struct Float4 {
     float First() const { return v[0]; }
     float Lane(int i) const { return v[i]; }
     Float4 operator+(Float4 o) const { return Float4(v[0] + o.v[0], v[1] + o.v[1], v[2] + o.v[2], v[3] + o.v[3]); }
+    Float4 operator-(Float4 o) const { return Float4(v[0] - o.v[0], v[1] - o.v[1], v[2] - o.v[2], v[3] - o.v[3]); }
     Float4 operator*(Float4 o) const { return Float4(v[0] * o.v[0], v[1] * o.v[1], v[2] * o.v[2], v[3] * o.v[3]); }
+    Float4 operator/(Float4 o) const { return Float4(v[0] / o.v[0], v[1] / o.v[1], v[2] / o.v[2], v[3] / o.v[3]); }
+
+    static Float4 Load(const float* p)
+    {
+        Float4 f;
+        std::memcpy(f.v, p, sizeof f.v);
+        return f;
+    }
+    void Store(float* p) const { std::memcpy(p, v, sizeof v); }
+    void Store3(float* p) const { std::memcpy(p, v, 3 * sizeof(float)); }
+    static void Transpose(Float4& a, Float4& b, Float4& c, Float4& d)
+    {
+        Float4* rows[4] = {&a, &b, &c, &d};
+        for (int i = 0; i < 4; ++i)
+            for (int j = i + 1; j < 4; ++j) {
+                const float t = rows[i]->v[j];
+                rows[i]->v[j] = rows[j]->v[i];
+                rows[j]->v[i] = t;
+            }
+    }
 
     bool TruncateLast2(int32_t& c, int32_t& d) const
     {

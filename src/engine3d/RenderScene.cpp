@@ -6,6 +6,7 @@
 
 #include "engine3d/ClipScene.h"
 #include "engine3d/DrawLine.h"
+#include "engine3d/Float4.h"
 #include "engine3d/Scene.h"
 #include "engine3d/TexturedFill.h"
 #include "imaging/Image.h"
@@ -24,15 +25,43 @@ void Project(const Camera& camera, Scene& scene, const Image& target, float foca
     const float m20 = sp * sr - cp * sq * cr, m21 = sp * cr + cp * sq * sr, m22 = cp * cq;
     const float halfWidth = static_cast<float>(target.width >> 1);
     const float halfHeight = static_cast<float>(target.height >> 1);
-    for (SceneObject& object : scene.objects)
-        for (Vertex& v : object.vertices) {
-            const Vec3& w = v.world;
-            v.view.x = m00 * w.x + m01 * w.y + m02 * w.z - camera.position.x;
-            v.view.y = m10 * w.x + m11 * w.y + m12 * w.z - camera.position.y;
-            v.view.z = m20 * w.x + m21 * w.y + m22 * w.z - camera.position.z;
-            v.screen.x = focal * v.view.x / v.view.z + halfWidth;   // no test on z: ClipScene drops
-            v.screen.y = focal * v.view.y / v.view.z + halfHeight;  // faces at or behind the camera
+    const Vec3 p = camera.position;
+    const auto project = [&](auto x, auto y, auto z, auto m, auto px, auto py, auto pz, auto f, auto hw, auto hh,
+                             auto& vx, auto& vy, auto& vz, auto& sx, auto& sy) {
+        vx = m(m00) * x + m(m01) * y + m(m02) * z - px;
+        vy = m(m10) * x + m(m11) * y + m(m12) * z - py;
+        vz = m(m20) * x + m(m21) * y + m(m22) * z - pz;
+        sx = f * vx / vz + hw;  // no test on z: ClipScene drops
+        sy = f * vy / vz + hh;  // faces at or behind the camera
+    };
+    using engine3d::Float4;
+    const auto all = [](float a) { return Float4::All(a); };
+    for (SceneObject& object : scene.objects) {
+        Vertex* v = object.vertices.data();
+        const size_t n = object.vertices.size();
+        size_t i = 0;
+        // Four vertices at a time, one in each lane: every lane the same operations as one vertex alone.
+        for (; i + 4 <= n; i += 4) {
+            Float4 x = Float4::Load(&v[i].world.x), y = Float4::Load(&v[i + 1].world.x);
+            Float4 z = Float4::Load(&v[i + 2].world.x), unused = Float4::Load(&v[i + 3].world.x);
+            Float4::Transpose(x, y, z, unused);
+            Float4 vx, vy, vz, sx, sy;
+            project(x, y, z, all, all(p.x), all(p.y), all(p.z), all(focal), all(halfWidth), all(halfHeight), vx, vy,
+                    vz, sx, sy);
+            alignas(16) float screenY[4];
+            sy.Store(screenY);
+            Float4::Transpose(vx, vy, vz, sx);  // view x, y, z and screen x of each vertex: adjacent words
+            vx.Store(&v[i].view.x);
+            vy.Store(&v[i + 1].view.x);
+            vz.Store(&v[i + 2].view.x);
+            sx.Store(&v[i + 3].view.x);
+            for (int k = 0; k < 4; ++k) v[i + k].screen.y = screenY[k];
         }
+        const auto one = [](float a) { return a; };
+        for (; i < n; ++i)
+            project(v[i].world.x, v[i].world.y, v[i].world.z, one, p.x, p.y, p.z, focal, halfWidth, halfHeight,
+                    v[i].view.x, v[i].view.y, v[i].view.z, v[i].screen.x, v[i].screen.y);
+    }
 }
 
 // facing = 1 when the projected corners run clockwise on screen (or are collinear).

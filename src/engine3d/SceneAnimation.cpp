@@ -1,6 +1,9 @@
 // Scene animation: shape keys, the B-spline camera track and the six-multiplication rotation.
 #include "engine3d/Scene.h"
+#include "engine3d/Float4.h"
 #include "numeric/Trig.h"
+
+using engine3d::Float4;
 
 void Scene::Animate(Camera& camera, uint32_t time)
 {
@@ -110,11 +113,30 @@ void Scene::ApplyRotation()
         const float kx = object.position.x - r01 * r00;
         const float ky = object.position.y - r11 * r10;
         const float kz = object.position.z - r21 * r20;
-        for (Vertex& v : object.vertices) {
-            const float x = v.local.x, y = v.local.y, z = v.local.z;
-            v.world.x = (r01 + x) * (r00 + y) + r02 * z + v.crossTerm + kx;
-            v.world.y = (r11 + x) * (r10 + y) + r12 * z + v.crossTerm + ky;
-            v.world.z = (r21 + x) * (r20 + y) + r22 * z + v.crossTerm + kz;
+        const auto rotate = [&](auto x, auto y, auto z, auto cross, auto m, auto& wx, auto& wy, auto& wz) {
+            wx = (m(r01) + x) * (m(r00) + y) + m(r02) * z + cross + m(kx);
+            wy = (m(r11) + x) * (m(r10) + y) + m(r12) * z + cross + m(ky);
+            wz = (m(r21) + x) * (m(r20) + y) + m(r22) * z + cross + m(kz);
+        };
+        Vertex* v = object.vertices.data();
+        const size_t n = object.vertices.size();
+        size_t i = 0;
+        // Four vertices at a time, one in each lane: every lane the same operations as one vertex alone.
+        for (; i + 4 <= n; i += 4) {
+            Float4 x = Float4::Load(&v[i].local.x), y = Float4::Load(&v[i + 1].local.x);  // x, y, z, cross term
+            Float4 z = Float4::Load(&v[i + 2].local.x), cross = Float4::Load(&v[i + 3].local.x);
+            Float4::Transpose(x, y, z, cross);
+            Float4 wx, wy, wz, unused;
+            rotate(x, y, z, cross, Float4::All, wx, wy, wz);
+            Float4::Transpose(wx, wy, wz, unused);
+            wx.Store3(&v[i].world.x);
+            wy.Store3(&v[i + 1].world.x);
+            wz.Store3(&v[i + 2].world.x);
+            unused.Store3(&v[i + 3].world.x);
         }
+        const auto one = [](float a) { return a; };
+        for (; i < n; ++i)
+            rotate(v[i].local.x, v[i].local.y, v[i].local.z, v[i].crossTerm, one, v[i].world.x, v[i].world.y,
+                   v[i].world.z);
     }
 }
