@@ -89,17 +89,20 @@ struct RowTarget {
     engine3d::SpanShared shared;  // ShareOf any span of the triangle
 };
 
-// One row's span, worked out from the edges on that row.
-struct RowSpan {
-    int32_t y, xStart, count;
-    float w;
-    uint32_t u, v;
+// The spans of a batch of rows, one array per value: row k of the batch is the edges' row y + k.
+struct RowBatch {
+    static constexpr int32_t kRows = 32;  // a multiple of four
+    int32_t y;
+    alignas(16) int32_t xStart[kRows];
+    alignas(16) int32_t count[kRows];  // empty when <= 0
+    alignas(16) int32_t u[kRows];
+    alignas(16) int32_t v[kRows];
+    alignas(16) float w[kRows];
 };
 
-// The span of the row the edges are on; false when it is empty or off the target.
-bool SetUpRow(const RowTarget& t, const TriangleEdge& left, const TriangleEdge& right, RowSpan& row)
+// Row k's span from the edges on that row.
+void SetUpRow(const RowTarget& t, const TriangleEdge& left, const TriangleEdge& right, RowBatch& b, int32_t k)
 {
-    const int32_t y = left.y;
     const float leftX = left.at.First();
     int32_t xStart, xEnd;
     SpanColumns(leftX, right.at.First(), t.width, xStart, xEnd);
@@ -112,27 +115,76 @@ bool SetUpRow(const RowTarget& t, const TriangleEdge& left, const TriangleEdge& 
         u = ToFixed(start.Lane(2));
         v = ToFixed(start.Lane(3));
     }
-    row.y = y;
-    row.xStart = xStart;
-    row.count = xEnd - xStart;
-    row.w = start.Lane(1);
-    row.u = static_cast<uint32_t>(u);
-    row.v = static_cast<uint32_t>(v);
-    return y >= 0 && y < t.height && xEnd > xStart;
+    b.xStart[k] = xStart;
+    b.count[k] = xEnd - xStart;
+    b.w[k] = start.Lane(1);
+    b.u[k] = u;
+    b.v[k] = v;
 }
 
-void DrawRow(const RowTarget& t, const RowSpan& row)
+#if VELUM_FLOAT4_SSE2
+// Rows k ... k + 3 as SetUpRow sets them up, one in each lane: the edges on those rows are the same
+// sums as stepping them one row at a time, and each lane takes SetUpRow's operations in its order.
+void SetUpFourRows(const RowTarget& t, const TriangleEdge& left, const TriangleEdge& right, RowBatch& b, int32_t k)
 {
+    __m128 x = left.at.v;  // x, w, U, V of the four rows, then transposed to x, w, U, V of each row
+    __m128 w = _mm_add_ps(x, left.step.v);
+    __m128 u = _mm_add_ps(w, left.step.v);
+    __m128 v = _mm_add_ps(u, left.step.v);
+    _MM_TRANSPOSE4_PS(x, w, u, v);
+    const __m128 r0 = right.at.v, r1 = _mm_add_ps(r0, right.step.v), r2 = _mm_add_ps(r1, right.step.v),
+                 r3 = _mm_add_ps(r2, right.step.v);
+    const __m128 rightX = _mm_movelh_ps(_mm_unpacklo_ps(r0, r1), _mm_unpacklo_ps(r2, r3));
+    // SpanColumns on each lane.
+    const __m128 width = _mm_set1_ps(static_cast<float>(t.width));
+    const auto column = [width](__m128 edge) {
+        const __m128 c = _mm_min_ps(_mm_max_ps(edge, _mm_setzero_ps()), width);
+        const __m128i truncated = _mm_cvttps_epi32(c);
+        return _mm_sub_epi32(truncated, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(truncated), c)));
+    };
+    const __m128i xStart = column(x), xEnd = column(rightX);
+    const __m128 xPrestep = _mm_sub_ps(_mm_cvtepi32_ps(xStart), x);
+    const __m128 startW = _mm_add_ps(w, _mm_mul_ps(xPrestep, _mm_set1_ps(t.gradientX.Lane(1))));
+    const __m128 startU = _mm_add_ps(u, _mm_mul_ps(xPrestep, _mm_set1_ps(t.gradientX.Lane(2))));
+    const __m128 startV = _mm_add_ps(v, _mm_mul_ps(xPrestep, _mm_set1_ps(t.gradientX.Lane(3))));
+    const __m128 scale = _mm_set1_ps(65536.0f);
+    const __m128i fixedU = _mm_cvttps_epi32(_mm_mul_ps(startU, scale));
+    const __m128i fixedV = _mm_cvttps_epi32(_mm_mul_ps(startV, scale));
+    _mm_store_si128(reinterpret_cast<__m128i*>(b.xStart + k), xStart);
+    _mm_store_si128(reinterpret_cast<__m128i*>(b.count + k), _mm_sub_epi32(xEnd, xStart));
+    _mm_store_ps(b.w + k, startW);
+    _mm_store_si128(reinterpret_cast<__m128i*>(b.u + k), fixedU);
+    _mm_store_si128(reinterpret_cast<__m128i*>(b.v + k), fixedV);
+    // A lane outside the 32-bit range (or not a number) takes ToFixed for both, as SetUpRow does.
+    const __m128i outside = _mm_set1_epi32(INT32_MIN);
+    const int odd = _mm_movemask_ps(
+        _mm_castsi128_ps(_mm_or_si128(_mm_cmpeq_epi32(fixedU, outside), _mm_cmpeq_epi32(fixedV, outside))));
+    if (odd) {
+        alignas(16) float us[4], vs[4];
+        _mm_store_ps(us, startU);
+        _mm_store_ps(vs, startV);
+        for (int i = 0; i < 4; ++i)
+            if (odd & (1 << i)) {
+                b.u[k + i] = ToFixed(us[i]);
+                b.v[k + i] = ToFixed(vs[i]);
+            }
+    }
+}
+#endif
+
+void DrawRow(const RowTarget& t, const RowBatch& b, int32_t k)
+{
+    const int32_t y = b.y + k, xStart = b.xStart[k];
     engine3d::TexturedSpan span;
-    span.out = t.pixels + t.rowOffsets[row.y] + row.xStart;
-    span.depth = t.depth + static_cast<size_t>(row.y) * t.width + row.xStart;
-    span.count = row.count;
-    span.room = t.width - row.xStart;
-    span.w = row.w;
+    span.out = t.pixels + t.rowOffsets[y] + xStart;
+    span.depth = t.depth + static_cast<size_t>(y) * t.width + xStart;
+    span.count = b.count[k];
+    span.room = t.width - xStart;
+    span.w = b.w[k];
     span.dw = t.gradientX.Lane(1);
-    span.u = row.u;
+    span.u = static_cast<uint32_t>(b.u[k]);
     span.du = t.du;
-    span.v = row.v;
+    span.v = static_cast<uint32_t>(b.v[k]);
     span.dv = t.dv;
     span.texels = t.texels;
     span.texWidth = t.texWidth;
@@ -146,17 +198,29 @@ void FillRows(const RowTarget& t, TriangleEdge& leftEdge, TriangleEdge& rightEdg
 {
     // Stepped as locals: in registers from row to row, not through memory.
     TriangleEdge left = leftEdge, right = rightEdge;
-    constexpr int32_t kBatch = 32;
-    RowSpan batch[kBatch];
+    RowBatch batch;
     while (rows > 0) {
-        const int32_t n = std::min(rows, kBatch);
-        int32_t drawn = 0;
-        for (int32_t k = 0; k < n; ++k) {
-            drawn += SetUpRow(t, left, right, batch[drawn]) ? 1 : 0;
+        const int32_t n = std::min(rows, RowBatch::kRows);
+        batch.y = left.y;
+        int32_t k = 0;
+#if VELUM_FLOAT4_SSE2
+        for (; k + 4 <= n; k += 4) {
+            SetUpFourRows(t, left, right, batch, k);
+            for (int i = 0; i < 4; ++i) {
+                left.Step();
+                right.Step();
+            }
+        }
+#endif
+        for (; k < n; ++k) {
+            SetUpRow(t, left, right, batch, k);
             left.Step();
             right.Step();
         }
-        for (int32_t k = 0; k < drawn; ++k) DrawRow(t, batch[k]);
+        // Rows on the target with columns to draw.
+        const int32_t first = std::max(0, -batch.y), end = std::min(n, t.height - batch.y);
+        for (k = first; k < end; ++k)
+            if (batch.count[k] > 0) DrawRow(t, batch, k);
         rows -= n;
     }
     leftEdge = left;

@@ -353,6 +353,8 @@ TEST(FillTexturedTriangle, DrawsWhatThePlainFillDraws)
                 k.v = (unit(random) * 1.4f - 0.2f) * static_cast<float>(size[1] - 1);
                 k.z = 40.0f + unit(random) * 400.0f;
             }
+            if (t % 3 == 1 && random() % 4 == 0)  // texel positions past the 32-bit 16.16 range
+                for (FillCorner& k : c) k.u *= 100000.0f;
             if (t % 3 == 0) {  // small triangles, as most of a scene's
                 for (int k = 1; k < 3; ++k) {
                     c[k].sx = std::min<float>(W, c[0].sx + unit(random) * 12);
