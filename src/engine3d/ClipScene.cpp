@@ -24,15 +24,30 @@ struct Polygon {
 
 enum class Side { Inside, Low, High };
 
+// Where a coordinate lies against the borders 0 and hi (a NaN counts as beyond hi).
+Side SideOf(float a, float hi)
+{
+    if (a >= 0.0f && a <= hi) return Side::Inside;
+    return a < 0.0f ? Side::Low : Side::High;
+}
+
+// True when every corner lies beyond the same border of one axis: clipping against that axis
+// leaves nothing.
+template <float ClipCorner::*Axis>
+bool AllBeyondOneBorder(const Polygon& p, float hi)
+{
+    const Side first = SideOf(p.corners[0].*Axis, hi);
+    if (first == Side::Inside) return false;
+    for (int i = 1; i < p.count; ++i)
+        if (SideOf(p.corners[i].*Axis, hi) != first) return false;
+    return true;
+}
+
 // Clips against both borders lo = 0 and hi of one axis; `axis` picks sy (rows) or sx (columns).
 template <float ClipCorner::*Axis, float ClipCorner::*Other>
 void ClipAxis(const Polygon& in, Polygon& out, float hi)
 {
-    auto side = [hi](const ClipCorner& c) {
-        const float a = c.*Axis;
-        if (a >= 0.0f && a <= hi) return Side::Inside;
-        return a < 0.0f ? Side::Low : Side::High;
-    };
+    auto side = [hi](const ClipCorner& c) { return SideOf(c.*Axis, hi); };
     auto cross = [](const ClipCorner& p, const ClipCorner& q, float b) {
         const float t = (b - p.*Axis) / (q.*Axis - p.*Axis);
         ClipCorner c;
@@ -109,7 +124,11 @@ void ClipScene(Scene& scene, const Image& target)
                 const TexCoord& t = object.texCoords[face.texCoordIndex[k]];
                 polygon.corners[k] = {v[k]->screen.x, v[k]->screen.y, t.u, t.v, v[k]->view.z};
             }
+            // Wholly above or below the rows, or (once cut to the rows) wholly beside the columns:
+            // each cut would leave nothing, so it is not made.
+            if (AllBeyondOneBorder<&ClipCorner::sy>(polygon, ymax)) continue;
             ClipAxis<&ClipCorner::sy, &ClipCorner::sx>(polygon, rows, ymax);
+            if (rows.count == 0 || AllBeyondOneBorder<&ClipCorner::sx>(rows, xmax)) continue;
             ClipAxis<&ClipCorner::sx, &ClipCorner::sy>(rows, polygon, xmax);
             if (polygon.count < 3 || polygon.count > 7 || !Finite(polygon)) continue;
             for (int k = 1; k + 1 < polygon.count; ++k) {                // fan from the first corner
