@@ -38,7 +38,10 @@ bool CheckNames(const std::vector<PackEntry>& entries, std::string& error)
     return true;
 }
 
-// The whole archive in memory: entries are compressed at the best level, which is deterministic.
+// The whole archive in memory: entries are compressed at the best level, which is deterministic. An
+// entry that level shrinks by less than one part in a hundred (a picture or a sound already packed
+// by its own format) is kept in stored blocks instead, the zlib stream that inflates at the speed of
+// a copy.
 bool BuildArchive(const std::vector<PackEntry>& entries, std::vector<uint8_t>& out, std::string& error)
 {
     out.assign({'T', 'P', 'K', '2', 0});
@@ -49,12 +52,16 @@ bool BuildArchive(const std::vector<PackEntry>& entries, std::vector<uint8_t>& o
             error = "entry \"" + entry.name + "\" is larger than 4 GiB";
             return false;
         }
-        uLongf packedSize = compressBound(static_cast<uLong>(entry.data.size()));
-        std::vector<uint8_t> packed(packedSize);
-        if (compress2(packed.data(), &packedSize, entry.data.data(), static_cast<uLong>(entry.data.size()),
-                      Z_BEST_COMPRESSION) != Z_OK) {
-            error = "cannot compress entry \"" + entry.name + "\"";
-            return false;
+        const uLong size = static_cast<uLong>(entry.data.size());
+        std::vector<uint8_t> packed(compressBound(size));
+        uLongf packedSize = 0;
+        for (const int level : {Z_BEST_COMPRESSION, Z_NO_COMPRESSION}) {
+            packedSize = static_cast<uLongf>(packed.size());
+            if (compress2(packed.data(), &packedSize, entry.data.data(), size, level) != Z_OK) {
+                error = "cannot compress entry \"" + entry.name + "\"";
+                return false;
+            }
+            if (static_cast<uint64_t>(packedSize) * 100 < static_cast<uint64_t>(size) * 99) break;
         }
         const uint64_t offset = out.size();
         if (offset + packedSize > UINT32_MAX) {

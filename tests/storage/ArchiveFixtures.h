@@ -9,13 +9,22 @@
 
 namespace fixtures {
 
-inline std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data)
+inline std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data, int level = Z_BEST_COMPRESSION)
 {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::vector<uint8_t> packed(size);
-    compress2(packed.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
+    compress2(packed.data(), &size, data.data(), static_cast<uLong>(data.size()), level);
     packed.resize(size);
     return packed;
+}
+
+// What the archive writer stores: the best compression, or stored blocks (level 0) when that saves
+// less than one part in a hundred.
+inline std::vector<uint8_t> WriterDeflate(const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> best = Deflate(data);
+    if (best.size() * 100 < data.size() * 99) return best;
+    return Deflate(data, Z_NO_COMPRESSION);
 }
 
 struct RawEntry {

@@ -52,7 +52,11 @@ TEST_F(PackArchiveTest, WriterOutputReadsBackAndIsTheDocumentedLayout)
     const std::vector<uint8_t> bytes = testfiles::ReadBytes(dir / "a.pak");
     EXPECT_EQ(bytes, testfiles::ReadBytes(dir / "b.pak"));  // deterministic
     std::vector<RawEntry> raw;
-    for (const PackEntry& entry : entries) raw.push_back(Entry(entry.name, entry.data));
+    for (const PackEntry& entry : entries)
+        raw.push_back(RawEntry{entry.name, fixtures::WriterDeflate(entry.data),
+                               static_cast<uint32_t>(entry.data.size()), "", {}, {}});
+    EXPECT_GT(raw[0].packed.size(), entries[0].data.size());  // noise: kept in stored blocks
+    EXPECT_LT(raw[2].packed.size(), 1000u);                     // a repeated letter: compressed
     EXPECT_EQ(bytes, RawArchive(raw));
 
     PackArchive archive;
