@@ -184,23 +184,10 @@ StartUpState Stop(Show& show)
     return StartUpState::Failed;
 }
 
-}  // namespace
-
-void BeginRun(Show& show, int32_t fullScreenOption, int32_t soundOption)
-{
-    show.fullScreenOption = fullScreenOption;
-    show.soundOption = soundOption;
-    // The picture decoders' warnings, shown over the demo's window.
-    SetImagingMessageHandler([&show](const char* text, const char* caption) {
-        platform::ShowMessageBox(show.ScreenWindow(), text, caption);
-    });
-}
-
-StartUpState StartUpStep(Show& show)
+// One row of the phase table (or one look at the clock of the final pause).
+StartUpState RunPhase(Show& show)
 {
     StartUpProgress& progress = show.startUp;
-    if (progress.nextPhase == kPhaseCount) return StartUpState::Ready;
-    if (progress.nextPhase > kPhaseCount) return StartUpState::Failed;
     if (progress.nextPhase == 0 && !progress.pausing) progress.began = platform::GetTime();
     const StartUpPhase& phase = kPhases[progress.nextPhase];
 
@@ -225,6 +212,31 @@ StartUpState StartUpStep(Show& show)
     show.record.startUpTime = platform::GetTime() - progress.began;
     platform::BeginShow();
     return StartUpState::Ready;
+}
+
+}  // namespace
+
+void BeginRun(Show& show, int32_t fullScreenOption, int32_t soundOption)
+{
+    show.fullScreenOption = fullScreenOption;
+    show.soundOption = soundOption;
+    // The picture decoders' warnings, shown over the demo's window.
+    SetImagingMessageHandler([&show](const char* text, const char* caption) {
+        platform::ShowMessageBox(show.ScreenWindow(), text, caption);
+    });
+}
+
+StartUpState StartUpStep(Show& show)
+{
+    const uint32_t next = show.startUp.nextPhase;
+    if (next == kPhaseCount) return StartUpState::Ready;
+    if (next > kPhaseCount) return StartUpState::Failed;
+    if (!show.startUpWatcher) return RunPhase(show);
+    StartUpWatcher& watcher = *show.startUpWatcher;  // the phase may end the run, never the watcher
+    watcher.PhaseBegins(kPhases[next].number, kPhases[next].name);
+    const StartUpState state = RunPhase(show);
+    watcher.PhaseEnded(state == StartUpState::Pausing, state == StartUpState::Ready);
+    return state;
 }
 
 int32_t NextStartUpPhase(const Show& show, const char** name)
