@@ -107,6 +107,14 @@ bool PrepareSoundtrack(Show& show)
     return true;
 }
 
+// Phase 1, and from then on the scenes and pictures of the later phases are loaded ahead.
+bool OpenArchive(Show& show)
+{
+    if (!OpenArchiveAndInformationFiles(show)) return false;
+    BeginLoadingAhead(show);
+    return true;
+}
+
 bool LoadingCheckpoint(Show&)
 {
     return true;
@@ -139,7 +147,7 @@ bool EndStartUp(Show& show)
 }
 
 const StartUpPhase kPhases[] = {
-    {1, OpenArchiveAndInformationFiles, Checkpoint::None, 0, "archive and information files"},
+    {1, OpenArchive, Checkpoint::None, 0, "archive and information files"},
     {2, BindAudio, Checkpoint::None, 0, "audio library"},
     {3, OpenSoundDevice, Checkpoint::None, 0, "sound device"},
     {4, OpenDisplay, Checkpoint::None, 0, "display"},

@@ -16,6 +16,7 @@
 class PackArchive;
 class SceneLoader;
 class Screen;
+class StartUpWork;
 
 // How this run of the show is set up (the command line fills it in; the defaults are the plain show).
 struct RunOptions {
@@ -136,4 +137,8 @@ public:
     Image iconImage;
     platform::IconPixels iconPixels;
     bool iconTried = false;
+
+    // The scenes and pictures loaded ahead during start-up; last, so that its worker is joined before the
+    // objects it fills go.
+    std::unique_ptr<StartUpWork> work;
 };

@@ -97,8 +97,8 @@ TEST_F(RunnerTest, DivisionTablesGiveOneCheckpointEach)
     headless->Script({0, 256, MessageKind::KeyDown, platform::KeyEscape});
     RunDemo(*show, 0, 0);
     EXPECT_EQ(headless->presentCount, 256u);
-    EXPECT_EQ(show->record.fatalErrors, 0u);  // stopped inside the tables' phase, before the masks
-    EXPECT_EQ(show->maskSquare.width, 1);
+    EXPECT_EQ(show->record.fatalErrors, 0u);  // stopped inside the tables' phase, before the scenes
+    EXPECT_EQ(show->parts.flowerEnd, nullptr);
 }
 
 // A watcher (the benchmark's and the start-up report's timer) is told of every row of the phase table in
