@@ -16,9 +16,12 @@
 
 int RunShow(Show& show, const CommandLine& line)
 {
+    // The soundtrack goes to its temporary file while the display system starts.
+    BeginSoundtrackAhead(show);
     std::string error;
     std::unique_ptr<platform::Backend> backend = platform::CreateSdlBackend(error, line.scale);
     if (!backend) {
+        FinishRun(show);
         std::fprintf(stderr,
                      "velum: no display can be opened (%s).\n"
                      "To record the show instead: velum --capture frames --fps 25\n",

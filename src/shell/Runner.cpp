@@ -9,6 +9,7 @@
 #include "shell/StartupFiles.h"
 #include "shell/Timeline.h"
 #include "sound/AudioPhases.h"
+#include "storage/PackArchive.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -223,6 +224,16 @@ StartUpState RunPhase(Show& show)
 }
 
 }  // namespace
+
+void BeginSoundtrackAhead(Show& show)
+{
+    if (!show.options.audioEnabled) return;
+    audio::BeginSoundtrackAhead([](const char* name, uint32_t& size) {
+        PackArchive archive;  // its own, opened as the start-up archive is; loose files still count
+        archive.Open(DemoSettings::archiveName, FileMode::Read);
+        return archive.ReadFile(name, size);
+    });
+}
 
 void BeginRun(Show& show, int32_t fullScreenOption, int32_t soundOption)
 {

@@ -6,6 +6,8 @@
 #include "storage/PackArchive.h"
 
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 namespace audio {
 namespace {
@@ -17,6 +19,33 @@ SoundLibrary soundLibrary;
 bool audioBound = false;
 platform::TempFile musicFile;
 uint32_t musicStream = 0;
+
+// The soundtrack written to its temporary file: whether the file was made, the entry found and all of it written.
+struct Extraction {
+    bool created = false;
+    bool found = false;
+    bool written = false;
+};
+
+Extraction Extract(const ReadEntryFn& readEntry)
+{
+    Extraction done;
+    done.created = musicFile.Create("tavi");
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t[]> soundtrack = readEntry("velum.mp3", size);
+    done.found = soundtrack != nullptr;
+    done.written = done.found && done.created && musicFile.Write(soundtrack.get(), size) && musicFile.Close();
+    return done;
+}
+
+// An extraction begun ahead on a thread of its own; phase 5 takes up what it did.
+std::thread extractionAhead;
+Extraction extractedAhead;
+
+void JoinExtractionAhead()
+{
+    if (extractionAhead.joinable()) extractionAhead.join();
+}
 
 }  // namespace
 
@@ -50,17 +79,31 @@ bool PrepareSoundtrack(PackArchive& archive, std::string& fatalMessage)
                              fatalMessage);
 }
 
+void BeginSoundtrackAhead(const ReadEntryFn& readEntry)
+{
+    if (extractionAhead.joinable()) return;
+    try {
+        extractionAhead = std::thread([readEntry] { extractedAhead = Extract(readEntry); });
+    } catch (const std::system_error&) {
+        // no second thread: phase 5 extracts it
+    }
+}
+
 bool PrepareSoundtrack(const ReadEntryFn& readEntry, std::string& fatalMessage)
 {
-    bool created = musicFile.Create("tavi");
-    uint32_t size = 0;
-    std::unique_ptr<uint8_t[]> soundtrack = readEntry("velum.mp3", size);
-    if (!soundtrack) {
+    Extraction done;
+    if (extractionAhead.joinable()) {
+        JoinExtractionAhead();
+        done = extractedAhead;
+    } else {
+        done = Extract(readEntry);
+    }
+    if (!done.found) {
         musicFile.Remove();
         fatalMessage = "Tpack2: File reading error";
         return false;
     }
-    if (!created || !musicFile.Write(soundtrack.get(), size) || !musicFile.Close()) {
+    if (!done.written) {
         musicFile.Remove();
         fatalMessage = "Error: Can't write the musik";
         return false;
@@ -91,6 +134,7 @@ void StartSoundtrackAt(uint32_t startMilliseconds)
 
 void ShutDownAudio()
 {
+    JoinExtractionAhead();
     if (audioBound) {
         soundLibrary.free();
         soundLibrary.Unbind();
