@@ -73,7 +73,10 @@ void StoreWords(uint32_t* out, const JSAMPLE* in, size_t width, int components)
 // anything, cleared here; the colours are those of an RGB decode.
 void ClearFourthBytes(uint32_t* words, size_t count)
 {
-    for (size_t i = 0; i < count; ++i) words[i] &= 0x00FFFFFFu;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)  // blocks of a fixed length, which the compiler turns into vector steps
+        for (size_t k = 0; k < 8; ++k) words[i + k] &= 0x00FFFFFFu;
+    for (; i < count; ++i) words[i] &= 0x00FFFFFFu;
 }
 
 // Decodes into a new[] block of `perPixel` elements T a pixel, each row written by store(row
