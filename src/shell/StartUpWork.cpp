@@ -3,6 +3,7 @@
 
 #include "storage/PackArchive.h"
 
+#include <new>
 #include <system_error>
 
 StartUpWork::StartUpWork() = default;
@@ -34,7 +35,11 @@ void StartUpWork::Start(std::unique_ptr<PackArchive> archive)
 void StartUpWork::Run(Job& job, PackArchive* archive)
 {
     HoldImagingMessages(&job.messages);
-    job.result = job.run(archive, job.text);
+    try {
+        job.result = job.run(archive, job.text);
+    } catch (const std::bad_alloc&) {
+        job.outOfMemory = true;  // handed on to the main thread when it takes the job up
+    }
     HoldImagingMessages(nullptr);
 }
 
@@ -73,6 +78,7 @@ int StartUpWork::Finish(const void* target, PackArchive* archive, std::string* t
         std::unique_lock<std::mutex> lock(mutex);
         done.wait(lock, [&job] { return job.state == Done; });
     }
+    if (job.outOfMemory) throw std::bad_alloc();  // as if it had run out here
     std::vector<HeldImagingMessage> messages = std::move(job.messages);
     job.messages.clear();
     ShowHeldImagingMessages(messages);

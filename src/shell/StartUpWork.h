@@ -52,6 +52,7 @@ private:
         JobRun run;
         size_t index = 0;
         int result = 0;
+        bool outOfMemory = false;
         std::string text;
         std::vector<HeldImagingMessage> messages;
         std::atomic<int> state{Waiting};

@@ -1,11 +1,12 @@
 // StartUpWork: jobs done ahead hand over their results and messages only when taken up, in the order taken.
 #include "shell/StartUpWork.h"
-#include "storage/PackArchive.h"
 #include "imaging/ImagingMessages.h"
+#include "storage/PackArchive.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,18 @@ TEST_F(StartUpWorkTest, JobsLeftByTheWorkerAreDoneWhenTakenUp)
     EXPECT_EQ(work.Finish(&targets[2], nullptr), 2);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(shown, (std::vector<std::string>{"job 2"}));
+}
+
+// Memory that runs out in a job, on whichever thread, runs out for the main thread when it takes the job up, as
+// it would have there.
+TEST_F(StartUpWorkTest, MemoryRunningOutInAJobIsHandedOn)
+{
+    StartUpWork work;
+    work.Add(&targets[0], [](PackArchive*, std::string&) -> int { throw std::bad_alloc(); });
+    work.Add(&targets[1], [](PackArchive*, std::string&) { return 1; });
+    work.Start(nullptr);
+    EXPECT_EQ(work.Finish(&targets[1], nullptr), 1);
+    EXPECT_THROW(work.Finish(&targets[0], nullptr), std::bad_alloc);
 }
 
 }  // namespace
