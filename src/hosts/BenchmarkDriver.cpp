@@ -3,6 +3,7 @@
 #include "hosts/BenchmarkDriver.h"
 
 #include "hosts/ExitStatus.h"
+#include "hosts/StartUpTimes.h"
 #include "platform/CaptureBackend.h"
 #include "platform/Platform.h"
 #include "shell/CommandLine.h"
@@ -11,10 +12,7 @@
 #include "shell/Show.h"
 #include "shell/Timeline.h"
 
-#include <time.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -22,43 +20,8 @@
 
 namespace {
 
-// A moment by the wall clock and by the CPU time this thread has used.
-struct Moment {
-    double wall = 0;
-    double cpu = 0;
-
-    static Moment Now()
-    {
-        Moment m;
-        m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-        timespec ts;
-        if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
-            m.cpu = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-        else
-            m.cpu = m.wall;  // no CPU clock (a browser's one thread): the wall clock stands in
-        return m;
-    }
-};
-
-struct Span {
-    double wall = 0;
-    double cpu = 0;
-    void Add(const Moment& from, const Moment& to)
-    {
-        wall += to.wall - from.wall;
-        cpu += to.cpu - from.cpu;
-    }
-};
-
 struct Bucket {
     uint64_t frames = 0;
-    Span time;
-};
-
-// Start-up phase by phase (a number that repeats adds up), in the order they ran.
-struct PhaseRow {
-    int32_t number;
-    const char* name;
     Span time;
 };
 
@@ -97,35 +60,20 @@ int RunBenchmark(Show& show, const CommandLine& line)
     show.options.stopAt = line.stop;
 
     // Start-up a phase at a time, as the desktop host runs it; the final pause (virtual time) is not timed.
-    std::vector<PhaseRow> phases;
+    StartUpTimes times;
+    show.startUpWatcher = &times;
     BeginRun(show, 0, 0);
-    for (;;) {
-        const char* name = "";
-        const int32_t number = NextStartUpPhase(show, &name);
-        const Moment before = Moment::Now();
-        const StartUpState state = StartUpStep(show);
-        const Moment after = Moment::Now();
-        if (state == StartUpState::Pausing) {
-            platform::Sleep(std::min<uint32_t>(PauseRemaining(show), 50));
-            continue;
-        }
-        const auto same = [number](const PhaseRow& row) { return row.number == number; };
-        auto row = std::find_if(phases.begin(), phases.end(), same);
-        if (row == phases.end()) row = phases.insert(phases.end(), PhaseRow{number, name, {}});
-        row->time.Add(before, after);
-        if (state != StartUpState::Running) break;
-    }
+    for (StartUpState state; (state = StartUpStep(show)) != StartUpState::Ready && state != StartUpState::Failed;)
+        if (state == StartUpState::Pausing) platform::Sleep(std::min<uint32_t>(PauseRemaining(show), 50));
+    show.startUpWatcher = nullptr;
     while (Step(show)) { }
     FinishRun(show);
     if (ExitStatus(show) != 0) return ExitStatus(show);
 
-    Span startUp;
-    for (const PhaseRow& row : phases) startUp.cpu += row.time.cpu, startUp.wall += row.time.wall;
-    std::printf("start-up: %.1f ms CPU, %.1f ms wall (the final pause not counted)\n", startUp.cpu * 1e3,
-                startUp.wall * 1e3);
-    std::printf("%-6s %-30s %10s %10s\n", "phase", "", "CPU ms", "wall ms");
-    for (const PhaseRow& row : phases)
-        std::printf("%-6d %-30s %10.2f %10.2f\n", row.number, row.name, row.time.cpu * 1e3, row.time.wall * 1e3);
+    const Span startUp = times.Total();
+    std::printf("start-up: %.1f ms CPU, %.1f ms wall, %.1f ms CPU of all threads (the final pause not counted)\n",
+                startUp.cpu * 1e3, startUp.wall * 1e3, startUp.processCpu * 1e3);
+    times.PrintPhases(stdout);
     std::printf("\n%-14s %-17s %8s %14s %14s\n", "segment", "demo time (ms)", "frames", "frames/s CPU",
                 "frames/s wall");
     uint64_t frames = 0;

@@ -1,6 +1,7 @@
 // DesktopHost: the SDL backends, the setup window and the desktop loop over start-up phases and frames.
 #include "hosts/DesktopHost.h"
 
+#include "hosts/StartUpTimes.h"
 #include "platform/Backend.h"
 #include "platform/Platform.h"
 #include "platform/SdlBackend.h"
@@ -15,9 +16,12 @@
 
 int RunShow(Show& show, const CommandLine& line)
 {
+    // The soundtrack goes to its temporary file while the display system starts.
+    BeginSoundtrackAhead(show);
     std::string error;
     std::unique_ptr<platform::Backend> backend = platform::CreateSdlBackend(error, line.scale);
     if (!backend) {
+        FinishRun(show);
         std::fprintf(stderr,
                      "velum: no display can be opened (%s).\n"
                      "To record the show instead: velum --capture frames --fps 25\n",
@@ -26,7 +30,14 @@ int RunShow(Show& show, const CommandLine& line)
     }
     platform::UseBackend(std::move(backend));
     show.options.startAt = line.start;
+    // The start-up report of a real run, on request: printed to stderr as the show begins.
+    StartUpTimes times;
+    if (StartUpReportWanted()) {
+        times.reportTo = stderr;
+        show.startUpWatcher = &times;
+    }
     RunDemo(show, line.fullScreen, line.sound);
+    show.startUpWatcher = nullptr;
     FinishRun(show);
     platform::ReleaseBackend();  // the window closes while the display is there to see it go
     return ExitStatus(show);

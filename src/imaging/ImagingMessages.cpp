@@ -11,6 +11,7 @@ void WriteToStderr(const char* text, const char* caption)
 }
 
 ImagingMessageHandler currentHandler = WriteToStderr;
+thread_local std::vector<HeldImagingMessage>* heldMessages = nullptr;
 
 }  // namespace
 
@@ -21,5 +22,18 @@ void SetImagingMessageHandler(ImagingMessageHandler handler)
 
 void ShowImagingMessage(const char* text, const char* caption)
 {
-    currentHandler(text, caption);
+    if (heldMessages)
+        heldMessages->push_back({text, caption});
+    else
+        currentHandler(text, caption);
+}
+
+void HoldImagingMessages(std::vector<HeldImagingMessage>* held)
+{
+    heldMessages = held;
+}
+
+void ShowHeldImagingMessages(const std::vector<HeldImagingMessage>& held)
+{
+    for (const HeldImagingMessage& message : held) ShowImagingMessage(message.text.c_str(), message.caption.c_str());
 }

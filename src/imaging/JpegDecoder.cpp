@@ -69,12 +69,22 @@ void StoreWords(uint32_t* out, const JSAMPLE* in, size_t width, int components)
     }
 }
 
+// Colour rows decoded straight into pixel words: bytes blue, green, red and a fourth the library may fill with
+// anything, cleared here; the colours are those of an RGB decode.
+void ClearFourthBytes(uint32_t* words, size_t count)
+{
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)  // blocks of a fixed length, which the compiler turns into vector steps
+        for (size_t k = 0; k < 8; ++k) words[i + k] &= 0x00FFFFFFu;
+    for (; i < count; ++i) words[i] &= 0x00FFFFFFu;
+}
+
 // Decodes into a new[] block of `perPixel` elements T a pixel, each row written by store(row
-// start, samples, width, components). Holds only plain C data: a fatal error jumps back into
-// this frame.
+// start, samples, width, components); with `direct`, colour pictures are decoded into the block itself (T a
+// pixel word). Holds only plain C data: a fatal error jumps back into this frame.
 template <class T>
 T* DecodeToBuffer(const uint8_t* data, uint32_t size, int32_t& width, int32_t& height, size_t perPixel,
-                  void (*store)(T*, const JSAMPLE*, size_t, int))
+                  void (*store)(T*, const JSAMPLE*, size_t, int), bool direct = false)
 {
     width = 0;
     height = 0;
@@ -96,8 +106,14 @@ T* DecodeToBuffer(const uint8_t* data, uint32_t size, int32_t& width, int32_t& h
     if (cinfo.image_width > static_cast<JDIMENSION>(kMaxPictureSide) ||
         cinfo.image_height > static_cast<JDIMENSION>(kMaxPictureSide))
         ERREXIT1(&cinfo, JERR_IMAGE_TOO_BIG, kMaxPictureSide);
+#ifdef JCS_EXTENSIONS
+    direct = direct && sizeof(T) == 4 && cinfo.out_color_space == JCS_RGB;
+    if (direct) cinfo.out_color_space = JCS_EXT_BGRX;
+#else
+    direct = false;
+#endif
     jpeg_start_decompress(&cinfo);
-    const int components = cinfo.out_color_components;
+    const int components = direct ? 3 : cinfo.out_color_components;
     if (components != 3 && components != 1)
         ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);  // four-component (CMYK) pictures are refused
     const size_t w = cinfo.output_width;
@@ -109,11 +125,20 @@ T* DecodeToBuffer(const uint8_t* data, uint32_t size, int32_t& width, int32_t& h
     }
     width = static_cast<int32_t>(w);
     height = static_cast<int32_t>(h);
-    JSAMPARRAY row = cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                             static_cast<JDIMENSION>(w * components), 1);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        if (jpeg_read_scanlines(&cinfo, row, 1) != 1) ERREXIT(&cinfo, JERR_INPUT_EMPTY);
-        store(buffer + (cinfo.output_scanline - 1) * w * perPixel, row[0], w, components);
+    if (direct) {
+        while (cinfo.output_scanline < cinfo.output_height) {
+            T* start = buffer + static_cast<size_t>(cinfo.output_scanline) * w;
+            JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(start)};
+            if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) ERREXIT(&cinfo, JERR_INPUT_EMPTY);
+            ClearFourthBytes(reinterpret_cast<uint32_t*>(start), w);
+        }
+    } else {
+        JSAMPARRAY row = cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                 static_cast<JDIMENSION>(w * components), 1);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            if (jpeg_read_scanlines(&cinfo, row, 1) != 1) ERREXIT(&cinfo, JERR_INPUT_EMPTY);
+            store(buffer + (cinfo.output_scanline - 1) * w * perPixel, row[0], w, components);
+        }
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -166,7 +191,7 @@ int32_t Image::LoadJpeg(const uint8_t* data, uint32_t size)
     int32_t w = 0;
     int32_t h = 0;
     // Straight into the pixel words: the same colours as DecodeJpeg's bytes, without the bytes.
-    std::unique_ptr<uint32_t[]> words(DecodeToBuffer<uint32_t>(data, size, w, h, 1, StoreWords));
+    std::unique_ptr<uint32_t[]> words(DecodeToBuffer<uint32_t>(data, size, w, h, 1, StoreWords, true));
     if (!words) {
         SetError("Not a JPEG file");
         return 0;

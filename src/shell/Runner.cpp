@@ -9,6 +9,7 @@
 #include "shell/StartupFiles.h"
 #include "shell/Timeline.h"
 #include "sound/AudioPhases.h"
+#include "storage/PackArchive.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -107,6 +108,14 @@ bool PrepareSoundtrack(Show& show)
     return true;
 }
 
+// Phase 1, and from then on the scenes and pictures of the later phases are loaded ahead.
+bool OpenArchive(Show& show)
+{
+    if (!OpenArchiveAndInformationFiles(show)) return false;
+    BeginLoadingAhead(show);
+    return true;
+}
+
 bool LoadingCheckpoint(Show&)
 {
     return true;
@@ -139,7 +148,7 @@ bool EndStartUp(Show& show)
 }
 
 const StartUpPhase kPhases[] = {
-    {1, OpenArchiveAndInformationFiles, Checkpoint::None, 0, "archive and information files"},
+    {1, OpenArchive, Checkpoint::None, 0, "archive and information files"},
     {2, BindAudio, Checkpoint::None, 0, "audio library"},
     {3, OpenSoundDevice, Checkpoint::None, 0, "sound device"},
     {4, OpenDisplay, Checkpoint::None, 0, "display"},
@@ -184,23 +193,10 @@ StartUpState Stop(Show& show)
     return StartUpState::Failed;
 }
 
-}  // namespace
-
-void BeginRun(Show& show, int32_t fullScreenOption, int32_t soundOption)
-{
-    show.fullScreenOption = fullScreenOption;
-    show.soundOption = soundOption;
-    // The picture decoders' warnings, shown over the demo's window.
-    SetImagingMessageHandler([&show](const char* text, const char* caption) {
-        platform::ShowMessageBox(show.ScreenWindow(), text, caption);
-    });
-}
-
-StartUpState StartUpStep(Show& show)
+// One row of the phase table (or one look at the clock of the final pause).
+StartUpState RunPhase(Show& show)
 {
     StartUpProgress& progress = show.startUp;
-    if (progress.nextPhase == kPhaseCount) return StartUpState::Ready;
-    if (progress.nextPhase > kPhaseCount) return StartUpState::Failed;
     if (progress.nextPhase == 0 && !progress.pausing) progress.began = platform::GetTime();
     const StartUpPhase& phase = kPhases[progress.nextPhase];
 
@@ -225,6 +221,41 @@ StartUpState StartUpStep(Show& show)
     show.record.startUpTime = platform::GetTime() - progress.began;
     platform::BeginShow();
     return StartUpState::Ready;
+}
+
+}  // namespace
+
+void BeginSoundtrackAhead(Show& show)
+{
+    if (!show.options.audioEnabled) return;
+    audio::BeginSoundtrackAhead([](const char* name, uint32_t& size) {
+        PackArchive archive;  // its own, opened as the start-up archive is; loose files still count
+        archive.Open(DemoSettings::archiveName, FileMode::Read);
+        return archive.ReadFile(name, size);
+    });
+}
+
+void BeginRun(Show& show, int32_t fullScreenOption, int32_t soundOption)
+{
+    show.fullScreenOption = fullScreenOption;
+    show.soundOption = soundOption;
+    // The picture decoders' warnings, shown over the demo's window.
+    SetImagingMessageHandler([&show](const char* text, const char* caption) {
+        platform::ShowMessageBox(show.ScreenWindow(), text, caption);
+    });
+}
+
+StartUpState StartUpStep(Show& show)
+{
+    const uint32_t next = show.startUp.nextPhase;
+    if (next == kPhaseCount) return StartUpState::Ready;
+    if (next > kPhaseCount) return StartUpState::Failed;
+    if (!show.startUpWatcher) return RunPhase(show);
+    StartUpWatcher& watcher = *show.startUpWatcher;  // the phase may end the run, never the watcher
+    watcher.PhaseBegins(kPhases[next].number, kPhases[next].name);
+    const StartUpState state = RunPhase(show);
+    watcher.PhaseEnded(state == StartUpState::Pausing, state == StartUpState::Ready);
+    return state;
 }
 
 int32_t NextStartUpPhase(const Show& show, const char** name)

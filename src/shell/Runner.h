@@ -25,6 +25,10 @@ uint32_t PauseRemaining(const Show& show);
 // One frame of the show: one pass of the Timeline. False when the show is over (the Screen is gone).
 bool Step(Show& show);
 
+// Before its display system starts, a host may have phase 5's soundtrack extraction begun on a thread of its
+// own (when the run has sound); phase 5 takes it up and reports it in its place. FinishRun waits for it.
+void BeginSoundtrackAhead(Show& show);
+
 // The desktop's way: start-up phase after phase (waiting out the pause in short slices), then frame after
 // frame while the Screen exists. 0 when start-up did not finish.
 int32_t RunDemo(Show& show, int32_t fullScreenOption, int32_t soundOption);

@@ -12,6 +12,7 @@
 #include "effects/LogoPart.h"
 #include "effects/WarsPart.h"
 #include "engine3d/SceneLoader.h"
+#include "shell/StartUpWork.h"
 #include "storage/PackArchive.h"
 
 ShowParts::ShowParts() = default;

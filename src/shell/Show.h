@@ -16,6 +16,7 @@
 class PackArchive;
 class SceneLoader;
 class Screen;
+class StartUpWork;
 
 // How this run of the show is set up (the command line fills it in; the defaults are the plain show).
 struct RunOptions {
@@ -62,6 +63,15 @@ public:
     virtual void LevelUsed(const char* step, int32_t level) = 0;
 };
 
+// Told when each start-up phase begins and ends, when a Show has one (the start-up report and the benchmark).
+class StartUpWatcher {
+public:
+    virtual ~StartUpWatcher() = default;
+    virtual void PhaseBegins(int32_t number, const char* name) = 0;
+    // `waiting`: the call only looked at the clock of the final pause, which goes on; `ready`: start-up is done.
+    virtual void PhaseEnded(bool waiting, bool ready) = 0;
+};
+
 class Show {
 public:
     Show();
@@ -98,6 +108,7 @@ public:
     std::unique_ptr<SceneLoader> sceneLoader;
     std::unique_ptr<Image> fontSheet;
     StartUpProgress startUp;
+    StartUpWatcher* startUpWatcher = nullptr;
 
     // The shared pictures: the masks in this order, the opening caption and the closing text.
     Image masks[kMaskCount];
@@ -126,4 +137,8 @@ public:
     Image iconImage;
     platform::IconPixels iconPixels;
     bool iconTried = false;
+
+    // The scenes and pictures loaded ahead during start-up; last, so that its worker is joined before the
+    // objects it fills go.
+    std::unique_ptr<StartUpWork> work;
 };

@@ -8,6 +8,7 @@
 #include "shell/DemoSettings.h"
 #include "shell/Runner.h"
 #include "shell/Show.h"
+#include "shell/StartUpWork.h"
 #include "storage/PackArchive.h"
 #include "storage/ReplaceFile.h"
 
@@ -47,12 +48,18 @@ void CopyInformationFile(Show& show, const std::string& path, const char* entry)
         error);
 }
 
-// Decodes `data` into `image`; a failure is reported with the image's own error text, and stderr names the entry.
+// A picture that did not decode is reported with the image's own error text, and stderr names the entry.
+void ReportUndecodable(Show& show, const Image& image, const char* entry)
+{
+    std::fprintf(stderr, "velum: cannot decode %s\n", entry);
+    FatalError(show, show.ScreenWindow(), image.errorText);
+}
+
+// Decodes `data` into `image`; false after the failure was reported.
 bool Decode(Show& show, Image& image, const uint8_t* data, uint32_t size, const char* entry)
 {
     if (image.Load(data, size)) return true;
-    std::fprintf(stderr, "velum: cannot decode %s\n", entry);
-    FatalError(show, show.ScreenWindow(), image.errorText);
+    ReportUndecodable(show, image, entry);
     return false;
 }
 
@@ -93,20 +100,53 @@ std::unique_ptr<uint8_t[]> ReadStartupEntry(Show& show, const char* entry, uint3
     return nullptr;
 }
 
-bool LoadPicture(Show& show, Image& image, const char* entry, const PicturePreparation& preparation)
+PicturePreparation KeyedPicture(uint32_t key)
+{
+    PicturePreparation p;
+    p.buildAlpha = true;
+    p.alphaKey = key;
+    p.hasAlpha = true;
+    return p;
+}
+
+PictureOutcome ReadPicture(PackArchive* archive, Image& image, const char* entry, const PicturePreparation& preparation)
 {
     uint32_t size = 0;
-    std::unique_ptr<uint8_t[]> data = ReadStartupEntry(show, entry, size);
-    if (!data) {
-        FatalError(show, show.ScreenWindow(), kReadError);
-        return false;
-    }
-    if (!Decode(show, image, data.get(), size, entry)) return false;
+    std::unique_ptr<uint8_t[]> data = archive ? archive->ReadFile(entry, size) : nullptr;
+    if (!data) return PictureOutcome::Missing;
+    if (!image.Load(data.get(), size)) return PictureOutcome::Undecodable;
     if (preparation.softenFirst) ApplySoften(image, preparation);
     if (preparation.replaceRange) image.ReplaceRange(preparation.rangeFrom, preparation.rangeTo);
     if (preparation.buildAlpha) image.BuildAlpha(preparation.alphaKey);
     if (!preparation.softenFirst) ApplySoften(image, preparation);
     if (preparation.hasAlpha) image.hasAlpha = 1;
+    return PictureOutcome::Ready;
+}
+
+bool LoadPicture(Show& show, Image& image, const char* entry, const PicturePreparation& preparation)
+{
+    PictureOutcome outcome;
+    if (show.work && show.work->Has(&image)) {
+        // Read, decoded and prepared ahead (or here, when the worker has not come to it).
+        outcome = static_cast<PictureOutcome>(show.work->Finish(&image, show.startupArchive.get()));
+    } else {
+        outcome = ReadPicture(show.startupArchive.get(), image, entry, preparation);
+    }
+    if (outcome == PictureOutcome::Missing) {
+        FatalError(show, show.ScreenWindow(), kReadError);
+        return false;
+    }
+    if (outcome == PictureOutcome::Undecodable) {
+        ReportUndecodable(show, image, entry);
+        return false;
+    }
+    return true;
+}
+
+bool LoadPictures(Show& show, const std::vector<PictureLoad>& pictures)
+{
+    for (const PictureLoad& picture : pictures)
+        if (!LoadPicture(show, *picture.image, picture.entry.c_str(), picture.preparation)) return false;
     return true;
 }
 
@@ -141,23 +181,34 @@ bool LoadLoadingPicture(Show& show)
     return Decode(show, show.loadingImage, data.get(), size, kLoadingEntry);
 }
 
+std::vector<PictureLoad> MaskPictures(Show& show)
+{
+    std::vector<PictureLoad> pictures;
+    for (int32_t i = 0; i < kMaskCount; ++i) pictures.push_back({&show.masks[i], kMaskEntries[i], {}});
+    return pictures;
+}
+
+std::vector<PictureLoad> OpeningCaptionPicture(Show& show)
+{
+    return {{&show.firstDemoImage, "data\\gfx\\texte\\firstdemo.jpg", KeyedPicture(0x000000)}};
+}
+
+std::vector<PictureLoad> ClosingTextPicture(Show& show)
+{
+    return {{&show.endTextImage, "data\\gfx\\fin\\texte_end.jpg", {}}};
+}
+
 bool LoadMasks(Show& show)
 {
-    for (int32_t i = 0; i < kMaskCount; ++i)
-        if (!LoadPicture(show, show.masks[i], kMaskEntries[i])) return false;
-    return true;
+    return LoadPictures(show, MaskPictures(show));
 }
 
 bool LoadOpeningCaption(Show& show)
 {
-    PicturePreparation caption;
-    caption.buildAlpha = true;
-    caption.alphaKey = 0x000000;
-    caption.hasAlpha = true;
-    return LoadPicture(show, show.firstDemoImage, "data\\gfx\\texte\\firstdemo.jpg", caption);
+    return LoadPictures(show, OpeningCaptionPicture(show));
 }
 
 bool LoadClosingText(Show& show)
 {
-    return LoadPicture(show, show.endTextImage, "data\\gfx\\fin\\texte_end.jpg");
+    return LoadPictures(show, ClosingTextPicture(show));
 }

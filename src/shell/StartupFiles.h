@@ -5,8 +5,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Image;
+class PackArchive;
 class Show;
 
 // How a picture is prepared after decoding, in this order: ReplaceRange, BuildAlpha, Soften or SoftenH
@@ -33,8 +35,31 @@ NewFileWrite WriteNewFile(const std::string& path, const std::function<bool(cons
 // The start-up archive exists from phase 1 until start-up ends.
 void CloseStartupArchive(Show& show);
 
-// Reads, decodes and prepares a picture; on failure reports through FatalError and returns false.
+// Transparent where the picture has the colour `key` (BuildAlpha), with the alpha flag set.
+PicturePreparation KeyedPicture(uint32_t key);
+
+// One picture of start-up: where it goes, its archive entry and its preparation.
+struct PictureLoad {
+    Image* image;
+    std::string entry;
+    PicturePreparation preparation;
+};
+
+enum class PictureOutcome { Ready, Missing, Undecodable };
+// Reads, decodes and prepares a picture through `archive` (none: the entry is missing), reporting nothing.
+PictureOutcome ReadPicture(PackArchive* archive, Image& image, const char* entry,
+                           const PicturePreparation& preparation);
+
+// Reads, decodes and prepares a picture (or takes it up when it was loaded ahead); on failure reports through
+// FatalError and returns false.
 bool LoadPicture(Show& show, Image& image, const char* entry, const PicturePreparation& preparation = {});
+// LoadPicture for each in order, up to the first failure.
+bool LoadPictures(Show& show, const std::vector<PictureLoad>& pictures);
+
+// The pictures of phases 10, 11 and 23.
+std::vector<PictureLoad> MaskPictures(Show& show);
+std::vector<PictureLoad> OpeningCaptionPicture(Show& show);
+std::vector<PictureLoad> ClosingTextPicture(Show& show);
 // Reads an entry of the start-up archive (loose file first); null when missing.
 std::unique_ptr<uint8_t[]> ReadStartupEntry(Show& show, const char* entry, uint32_t& size);
 

@@ -6,6 +6,9 @@
 #include "storage/PackArchive.h"
 
 #include <cstdio>
+#include <new>
+#include <system_error>
+#include <thread>
 
 namespace audio {
 namespace {
@@ -17,6 +20,42 @@ SoundLibrary soundLibrary;
 bool audioBound = false;
 platform::TempFile musicFile;
 uint32_t musicStream = 0;
+
+// The soundtrack written to its temporary file: whether the file was made, the entry found and all of it written,
+// or memory ran out on the way.
+struct Extraction {
+    bool created = false;
+    bool found = false;
+    bool written = false;
+    bool outOfMemory = false;
+};
+
+Extraction Extract(const ReadEntryFn& readEntry)
+{
+    Extraction done;
+    try {
+        done.created = musicFile.Create("tavi");
+        uint32_t size = 0;
+        std::unique_ptr<uint8_t[]> soundtrack = readEntry("velum.mp3", size);
+        done.found = soundtrack != nullptr;
+        done.written = done.found && done.created && musicFile.Write(soundtrack.get(), size) && musicFile.Close();
+    } catch (const std::bad_alloc&) {
+        done.outOfMemory = true;  // handed on to the main thread at phase 5
+    }
+    return done;
+}
+
+// An extraction begun ahead on a thread of its own; phase 5 takes up what it did. Waited for before the
+// soundtrack's file goes, however the program ends.
+struct ExtractionAhead {
+    std::thread thread;
+    Extraction done;
+    ~ExtractionAhead() { Join(); }
+    void Join()
+    {
+        if (thread.joinable()) thread.join();
+    }
+} extractionAhead;
 
 }  // namespace
 
@@ -50,17 +89,35 @@ bool PrepareSoundtrack(PackArchive& archive, std::string& fatalMessage)
                              fatalMessage);
 }
 
+void BeginSoundtrackAhead(const ReadEntryFn& readEntry)
+{
+    if (extractionAhead.thread.joinable()) return;
+    try {
+        extractionAhead.thread = std::thread([readEntry] { extractionAhead.done = Extract(readEntry); });
+    } catch (const std::system_error&) {
+        // no second thread: phase 5 extracts it
+    }
+}
+
 bool PrepareSoundtrack(const ReadEntryFn& readEntry, std::string& fatalMessage)
 {
-    bool created = musicFile.Create("tavi");
-    uint32_t size = 0;
-    std::unique_ptr<uint8_t[]> soundtrack = readEntry("velum.mp3", size);
-    if (!soundtrack) {
+    Extraction done;
+    if (extractionAhead.thread.joinable()) {
+        extractionAhead.Join();
+        done = extractionAhead.done;
+    } else {
+        done = Extract(readEntry);
+    }
+    if (done.outOfMemory) {
+        musicFile.Remove();
+        throw std::bad_alloc();  // as if it had run out here
+    }
+    if (!done.found) {
         musicFile.Remove();
         fatalMessage = "Tpack2: File reading error";
         return false;
     }
-    if (!created || !musicFile.Write(soundtrack.get(), size) || !musicFile.Close()) {
+    if (!done.written) {
         musicFile.Remove();
         fatalMessage = "Error: Can't write the musik";
         return false;
@@ -91,6 +148,7 @@ void StartSoundtrackAt(uint32_t startMilliseconds)
 
 void ShutDownAudio()
 {
+    extractionAhead.Join();
     if (audioBound) {
         soundLibrary.free();
         soundLibrary.Unbind();

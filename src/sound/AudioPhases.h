@@ -31,6 +31,11 @@ bool PrepareSoundtrack(PackArchive& archive, std::string& fatalMessage);
 using ReadEntryFn = std::function<std::unique_ptr<uint8_t[]>(const char* name, uint32_t& size)>;
 bool PrepareSoundtrack(const ReadEntryFn& readEntry, std::string& fatalMessage);
 
+// Phase 5's extraction begun ahead on a thread of its own (before the display system starts, say); phase 5 then
+// takes up what it did and reports it there. Nothing when it was begun already; phase 5 does it all when no
+// thread can be started. ShutDownAudio waits for it.
+void BeginSoundtrackAhead(const ReadEntryFn& readEntry);
+
 // Start-up phase 25: the soundtrack plays from its beginning, now.
 void StartSoundtrack();
 

@@ -163,6 +163,9 @@ private:
 struct Library {
     bool ready = false;
     SDL_AudioDeviceID device = 0;  // 0 for the silent device
+    // After a device that would not open, SDL's audio system stays up until Free: shutting it down waits for
+    // SDL's device-watching thread to wake, up to a tenth of a second that start-up would spend doing nothing.
+    bool audioSystemUp = false;
     int32_t rate = 44100;
     std::vector<std::unique_ptr<Stream>> streams;  // handle n is streams[n - 1]
 
@@ -170,13 +173,13 @@ struct Library {
 
     bool Free()
     {
-        if (!ready) return false;
+        const bool wasReady = ready;
         SDL_AudioDeviceID closing = device;
         device = 0;
-        if (closing != 0) {
-            SDL_CloseAudioDevice(closing);  // returns once the callback has finished
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
+        if (closing != 0) SDL_CloseAudioDevice(closing);  // returns once the callback has finished
+        if (audioSystemUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioSystemUp = false;
+        if (!wasReady) return false;
         streams.clear();
         ready = false;
         return true;
@@ -213,7 +216,11 @@ int32_t BASS_Init(int32_t device, uint32_t frequency, uint32_t, void*)
         library.ready = true;
         return 1;
     }
-    if (device != AUDIO_DEVICE_DEFAULT || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    if (device != AUDIO_DEVICE_DEFAULT) return 0;
+    if (!library.audioSystemUp) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+        library.audioSystemUp = true;
+    }
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
@@ -222,10 +229,7 @@ int32_t BASS_Init(int32_t device, uint32_t frequency, uint32_t, void*)
     want.callback = MixStreams;
     SDL_AudioSpec have{};
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts when the device differs
-    if (id == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return 0;
-    }
+    if (id == 0) return 0;  // the audio system stays up until Free (see audioSystemUp)
     library.device = id;
     library.ready = true;
     return 1;

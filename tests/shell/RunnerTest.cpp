@@ -6,6 +6,7 @@
 #include "shell/StartupFiles.h"
 #include "shell/Timeline.h"
 
+#include <algorithm>
 #include <csignal>
 #include <new>
 
@@ -96,8 +97,48 @@ TEST_F(RunnerTest, DivisionTablesGiveOneCheckpointEach)
     headless->Script({0, 256, MessageKind::KeyDown, platform::KeyEscape});
     RunDemo(*show, 0, 0);
     EXPECT_EQ(headless->presentCount, 256u);
-    EXPECT_EQ(show->record.fatalErrors, 0u);  // stopped inside the tables' phase, before the masks
-    EXPECT_EQ(show->maskSquare.width, 1);
+    EXPECT_EQ(show->record.fatalErrors, 0u);  // stopped inside the tables' phase, before the scenes
+    EXPECT_EQ(show->parts.flowerEnd, nullptr);
+}
+
+// A watcher (the benchmark's and the start-up report's timer) is told of every row of the phase table in
+// order, each ending before the next begins; the looks at the pause's clock say they wait, the last row says
+// start-up is done.
+TEST_F(RunnerTest, WatcherSeesEveryPhaseInOrder)
+{
+    ASSERT_TRUE(WriteArchive());
+    struct Watcher : StartUpWatcher {
+        std::vector<int32_t> numbers;
+        int32_t open = 0, waits = 0, readies = 0;
+        void PhaseBegins(int32_t number, const char*) override
+        {
+            EXPECT_EQ(open, 0);
+            open = number;
+        }
+        void PhaseEnded(bool waiting, bool ready) override
+        {
+            EXPECT_NE(open, 0);
+            if (waiting)
+                ++waits;
+            else
+                numbers.push_back(open);
+            readies += ready;
+            open = 0;
+        }
+    } watcher;
+    show->startUpWatcher = &watcher;
+    BeginRun(*show, 0, 0);
+    for (StartUpState state; (state = StartUpStep(*show)) != StartUpState::Ready;) {
+        ASSERT_NE(state, StartUpState::Failed);
+        if (state == StartUpState::Pausing) headless->clock += 1000;  // the pause waited out in three looks
+    }
+    EXPECT_EQ(StartUpStep(*show), StartUpState::Ready);  // nothing is left to watch
+    ASSERT_EQ(watcher.numbers.size(), 31u);
+    EXPECT_TRUE(std::is_sorted(watcher.numbers.begin(), watcher.numbers.end()));
+    EXPECT_EQ(watcher.numbers.front(), 1);
+    EXPECT_EQ(watcher.numbers.back(), 26);
+    EXPECT_EQ(watcher.waits, 3);
+    EXPECT_EQ(watcher.readies, 1);
 }
 
 // A host that can only make one short call per callback (a browser's animation frame) plays the whole show:

@@ -98,4 +98,29 @@ TEST_F(StartupFailuresTest, OneEntryMissingOrDamaged)
         unsetenv("TMPDIR");
 }
 
+// Loaded ahead or not, a damaged picture of the credits (phase 20) is reported at its own phase: its decoder's
+// box and the fatal message come after every checkpoint of the phases before it, and no checkpoint follows.
+TEST_F(StartupFailuresTest, APictureLoadedAheadFailsAtItsOwnPhase)
+{
+    ASSERT_TRUE(WriteArchive());
+    BeginRun(*show, 0, 0);
+    while (NextStartUpPhase(*show) != 20) ASSERT_EQ(StartUpStep(*show), StartUpState::Running);
+    const uint32_t checkpointsBefore = headless->presentCount;
+
+    NewShow();
+    NewBackend();
+    const char* const entry = "data\\gfx\\credits\\cmusic.jpg";
+    ASSERT_TRUE(WriteArchive({entry}, {{entry, kDamaged}}));
+    size_t boxesAtCheckpoints = 0;
+    headless->onFrame = [&](const platform::WindowState&, const platform::SurfaceState&) {
+        boxesAtCheckpoints += headless->boxes.size();
+    };
+    EXPECT_EQ(StartUpAll(*show, *headless), StartUpState::Failed);
+    EXPECT_EQ(headless->presentCount, checkpointsBefore);
+    EXPECT_EQ(boxesAtCheckpoints, 0u);
+    ASSERT_EQ(headless->boxes.size(), 2u);
+    EXPECT_EQ(headless->boxes[0].caption, "JPEG Fatal Error");
+    EXPECT_EQ(headless->boxes[1].text, "Not a JPEG file");
+}
+
 }  // namespace

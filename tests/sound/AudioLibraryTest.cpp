@@ -112,6 +112,28 @@ TEST_F(AudioLibraryTest, MissingOutputDeviceWarnsOnceAndPlaysSilently)
     EXPECT_FALSE(IsMapped(library));  // unloaded
 }
 
+// A driver that starts but whose device will not open: one warning, the run goes on silently, nothing is
+// left behind, and the next run starts afresh with another driver.
+TEST_F(AudioLibraryTest, DeviceThatWillNotOpenWarnsAndTheNextRunStartsAfresh)
+{
+    const std::vector<uint8_t> tone = EncodeToneMp3(kRate, 2, {{440, 0.2}});
+    {
+        ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnvironment file("SDL_DISKAUDIOFILE", (temp.Path() + "/no/such/folder").c_str());
+        Play(1, tone);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Can't initialize sound device !!\nSorry no sound for you.");
+        audio::ShutDownAudio();
+        EXPECT_TRUE(temp.FilesStartingWith("").empty());
+    }
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "no_such_driver");
+    ScopedEnvironment file("SDL_DISKAUDIOFILE", recording.c_str());
+    Play(1, tone);
+    EXPECT_EQ(boxes.size(), 2u);
+    audio::ShutDownAudio();
+    EXPECT_TRUE(temp.FilesStartingWith("").empty());
+}
+
 // Three runs in one process: a short show played to its end and past it (silence after the tone), one
 // without sound (no device is opened), and one whose soundtrack is no MP3 (the device plays silence).
 TEST_F(AudioLibraryTest, RunsAgainInTheSameProcessAndEndsInSilence)

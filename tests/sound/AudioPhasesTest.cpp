@@ -181,6 +181,38 @@ TEST_F(AudioPhasesTest, SoundtrackComesOutOfTheArchive)
     EXPECT_EQ(ReadWholeFile(audio::SoundtrackTempPath()), music);
 }
 
+// Begun ahead (before the library is bound, as the desktop does), the extraction is taken up at phase 5: the same
+// file, the same failure there; a run that ends before phase 5 waits for it and leaves no file.
+TEST_F(AudioPhasesTest, ExtractionBegunAheadIsTakenUpAtItsPhase)
+{
+    const std::vector<uint8_t> music(70000, 0x5A);
+    const audio::ReadEntryFn notAgain = [](const char*, uint32_t&) {
+        ADD_FAILURE() << "phase 5 read the entry again";
+        return std::unique_ptr<uint8_t[]>();
+    };
+    std::string fatal;
+    audio::BeginSoundtrackAhead(Entries(music));
+    ASSERT_TRUE(audio::BindLibrary(Recorder()));
+    ASSERT_TRUE(audio::OpenSoundDevice(0, Recorder(), fatal));
+    ASSERT_TRUE(audio::PrepareSoundtrack(notAgain, fatal)) << fatal;
+    EXPECT_EQ(ReadWholeFile(audio::SoundtrackTempPath()), music);
+    audio::ShutDownAudio();
+    EXPECT_TRUE(temp.FilesStartingWith("").empty());
+
+    audio::BeginSoundtrackAhead([](const char*, uint32_t&) { return std::unique_ptr<uint8_t[]>(); });
+    ASSERT_TRUE(audio::BindLibrary(Recorder()));
+    ASSERT_TRUE(audio::OpenSoundDevice(0, Recorder(), fatal));
+    EXPECT_FALSE(audio::PrepareSoundtrack(notAgain, fatal));
+    EXPECT_EQ(fatal, "Tpack2: File reading error");
+    EXPECT_TRUE(temp.FilesStartingWith("").empty());
+    audio::ShutDownAudio();
+
+    audio::BeginSoundtrackAhead(Entries(music));
+    audio::ShutDownAudio();
+    EXPECT_TRUE(temp.FilesStartingWith("").empty());
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(AudioPhasesTest, ShutdownWithoutBindingDoesNothing)
 {
     audio::ShutDownAudio();
