@@ -136,7 +136,7 @@ SpanCase RandomSpan(std::mt19937& random)
         const uint32_t kind = random() % 8;
         if (kind == 0) return static_cast<uint32_t>(any(random));
         const float texels = (unit(random) * 1.4f - 0.2f) * static_cast<float>(size);
-        return static_cast<uint32_t>(static_cast<int32_t>(texels * 65536.0f));
+        return static_cast<uint32_t>(static_cast<int64_t>(texels * 65536.0f));  // wraps past 2^31
     };
     const auto step = [&]() {
         const uint32_t kind = random() % 8;
