@@ -106,7 +106,7 @@ inline void BlendConstFour(uint32_t* d, __m128i sv, __m128i w)
     Store(d, _mm_packus_epi16(lo, hi));
 }
 
-// The 16-bit weights of a constant level for Lerp16.
+// The 16-bit weights of a constant level (0 ... 256) for Lerp16.
 inline __m128i LevelWeights(uint32_t level)
 {
     const int16_t l2 = static_cast<int16_t>(2 * level);
@@ -182,29 +182,62 @@ inline void BlendHalfRow(uint32_t* d, const uint32_t* s, int32_t n)
     for (; i < n; ++i) d[i] = Half(d[i], s[i]);
 }
 
-// Grey in place: each channel becomes (blue + green + red) / 3, alpha kept.
+// The grey of a pixel: each channel (blue + green + red) / 3, alpha kept.
+inline uint32_t Grey(uint32_t p)
+{
+    const uint32_t g = ((p & 0xFFu) + ((p >> 8) & 0xFFu) + ((p >> 16) & 0xFFu)) / 3;
+    return (p & kAlphaMask) | (g * 0x010101u);
+}
+
+#if VELUM_SSE2
+namespace sse {
+
+// Grey of four pixels. Blue + green and red lie side by side in the 16-bit halves of each word and
+// one multiply-add sums them (at most 765); sum / 3 = (sum * 21846) >> 16 for every sum below 32768.
+// The grey g, put in both halves, times 0x0101 and 1 gives the three channel bytes.
+inline __m128i GreyFour(__m128i v)
+{
+    const __m128i blueGreenRed = _mm_add_epi32(_mm_and_si128(v, _mm_set1_epi32(0x00FF00FF)),
+                                               _mm_and_si128(_mm_srli_epi32(v, 8), _mm_set1_epi32(0xFF)));
+    const __m128i g = _mm_mulhi_epu16(_mm_madd_epi16(blueGreenRed, _mm_set1_epi16(1)), _mm_set1_epi32(21846));
+    const __m128i grey = _mm_mullo_epi16(_mm_or_si128(g, _mm_slli_epi32(g, 16)), _mm_set1_epi32(0x00010101));
+    return _mm_or_si128(grey, _mm_and_si128(v, _mm_set1_epi32(static_cast<int32_t>(kAlphaMask))));
+}
+
+}  // namespace sse
+#endif
+
+// Grey in place.
 inline void GreyRow(uint32_t* p, int32_t n)
 {
     int32_t i = 0;
 #if VELUM_SSE2
-    // The channel sum (at most 765) in the low half of each word; sum / 3 = (sum * 21846) >> 16
-    // for every sum below 32768.
-    const __m128i byte = _mm_set1_epi32(0xFF);
-    const __m128i third = _mm_set1_epi32(21846);
-    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(kAlphaMask));
+    for (; i + 4 <= n; i += 4) sse::Store(p + i, sse::GreyFour(sse::Load(p + i)));
+#endif
+    for (; i < n; ++i) p[i] = Grey(p[i]);
+}
+
+// Each pixel mixed with its own grey at weight w (0 ... 256: 256 is the grey itself) into out, and
+// replaced by its grey: what a copy to out, GreyRow and a constant-level blend of the grey give.
+inline void GreyMixRow(uint32_t* p, uint32_t* out, int32_t n, uint32_t w)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    const __m128i weights = sse::LevelWeights(w);
+    const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
         const __m128i v = sse::Load(p + i);
-        const __m128i sum =
-            _mm_add_epi32(_mm_add_epi32(_mm_and_si128(v, byte), _mm_and_si128(_mm_srli_epi32(v, 8), byte)),
-                          _mm_and_si128(_mm_srli_epi32(v, 16), byte));
-        const __m128i g = _mm_mulhi_epu16(sum, third);
-        const __m128i grey = _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
-        sse::Store(p + i, _mm_or_si128(grey, _mm_and_si128(v, alpha)));
+        const __m128i g = sse::GreyFour(v);
+        sse::Store(p + i, g);
+        const __m128i lo = sse::Lerp16(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(g, zero), weights);
+        const __m128i hi = sse::Lerp16(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(g, zero), weights);
+        sse::Store(out + i, _mm_packus_epi16(lo, hi));
     }
 #endif
     for (; i < n; ++i) {
-        const uint32_t g = ((p[i] & 0xFFu) + ((p[i] >> 8) & 0xFFu) + ((p[i] >> 16) & 0xFFu)) / 3;
-        p[i] = (p[i] & kAlphaMask) | (g * 0x010101u);
+        const uint32_t g = Grey(p[i]);
+        out[i] = Lerp(p[i], g, w);
+        p[i] = g;
     }
 }
 
