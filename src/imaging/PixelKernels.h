@@ -79,21 +79,46 @@ inline __m128i LerpQuad(__m128i d, __m128i s, __m128i w32)
     return _mm_packus_epi16(lo, hi);
 }
 
+// d[0 ... 3] mixed with s at weight 255: (255 s + d) >> 8 = 256 s - (s - d) >> 8, which is s, less
+// one where d < s; alpha of d kept.
+inline void OpaqueFour(uint32_t* d, __m128i sv)
+{
+    const __m128i dv = Load(d);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(kAlphaMask));
+    const __m128i below = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_max_epu8(dv, sv), dv), _mm_set1_epi8(1));
+    const __m128i mixed = _mm_sub_epi8(sv, below);
+    Store(d, _mm_or_si128(_mm_andnot_si128(alpha, mixed), _mm_and_si128(alpha, dv)));
+}
+
+// The weights max(a - bias, 0) of four pixels (bias in every lane).
+inline __m128i AlphaWeights(__m128i sv, __m128i bias)
+{
+    return _mm_subs_epu16(_mm_srli_epi32(sv, 24), bias);
+}
+
 // d[0 ... 3] mixed with s by each pixel's weight max(a - bias, 0) (bias in every lane).
 inline void BlendAlphaFour(uint32_t* d, __m128i sv, __m128i bias)
 {
-    const __m128i w = _mm_subs_epu16(_mm_srli_epi32(sv, 24), bias);
+    const __m128i w = AlphaWeights(sv, bias);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, _mm_setzero_si128())) == 0xFFFF) return;  // four transparent pixels
-    const __m128i dv = Load(d);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, _mm_set1_epi32(255))) == 0xFFFF) {
-        // Weight 255: (255 s + d) >> 8 = 256 s - (s - d) >> 8, which is s, less one where d < s.
-        const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(kAlphaMask));
-        const __m128i below = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_max_epu8(dv, sv), dv), _mm_set1_epi8(1));
-        const __m128i mixed = _mm_sub_epi8(sv, below);
-        Store(d, _mm_or_si128(_mm_andnot_si128(alpha, mixed), _mm_and_si128(alpha, dv)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, _mm_set1_epi32(255))) == 0xFFFF) return OpaqueFour(d, sv);
+    Store(d, LerpQuad(Load(d), sv, w));
+}
+
+// d[0 ... 7] likewise, eight weights tested at once: runs of transparent or opaque pixels are
+// passed or copied eight at a time.
+inline void BlendAlphaEight(uint32_t* d, __m128i s0, __m128i s1, __m128i bias)
+{
+    const __m128i w0 = AlphaWeights(s0, bias), w1 = AlphaWeights(s1, bias);
+    const __m128i w = _mm_packs_epi32(w0, w1);  // 0 ... 255 in eight 16-bit lanes
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(w, _mm_setzero_si128())) == 0xFFFF) return;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(w, _mm_set1_epi16(255))) == 0xFFFF) {
+        OpaqueFour(d, s0);
+        OpaqueFour(d + 4, s1);
         return;
     }
-    Store(d, LerpQuad(dv, sv, w));
+    Store(d, LerpQuad(Load(d), s0, w0));
+    Store(d + 4, LerpQuad(Load(d + 4), s1, w1));
 }
 
 // d[0 ... 3] mixed with s at the constant level L (lanes weighted 2L, alpha lanes 0).
@@ -168,6 +193,7 @@ inline void BlendAlphaRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t bi
     int32_t i = 0;
 #if VELUM_SSE2
     const __m128i b = _mm_set1_epi32(static_cast<int32_t>(bias));
+    for (; i + 8 <= n; i += 8) sse::BlendAlphaEight(d + i, sse::Load(s + i), sse::Load(s + i + 4), b);
     for (; i + 4 <= n; i += 4) sse::BlendAlphaFour(d + i, sse::Load(s + i), b);
 #endif
     for (; i < n; ++i) d[i] = Lerp(d[i], s[i], AlphaWeight(s[i], bias));
