@@ -187,6 +187,25 @@ inline void BlendConstRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t le
     for (; i < n; ++i) d[i] = Lerp(d[i], s[i], level);
 }
 
+// Two constant-level blends in turn, of a and then of b, in one pass: d stays unpacked between them
+// (each mix lies between its two inputs, so no byte overflows).
+inline void BlendConstTwiceRow(uint32_t* d, const uint32_t* a, const uint32_t* b, int32_t n, uint32_t level)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    const __m128i w = sse::LevelWeights(level), zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i dv = sse::Load(d + i), av = sse::Load(a + i), bv = sse::Load(b + i);
+        const __m128i lo = sse::Lerp16(sse::Lerp16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(av, zero), w),
+                                       _mm_unpacklo_epi8(bv, zero), w);
+        const __m128i hi = sse::Lerp16(sse::Lerp16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(av, zero), w),
+                                       _mm_unpackhi_epi8(bv, zero), w);
+        sse::Store(d + i, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) d[i] = Lerp(Lerp(d[i], a[i], level), b[i], level);
+}
+
 // Per-pixel-alpha blend: weight max(a - bias, 0), a the source's alpha byte.
 inline void BlendAlphaRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t bias)
 {
