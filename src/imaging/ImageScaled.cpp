@@ -50,6 +50,34 @@ bool SetUpWalk(const Image& dst, const Image& src, int32_t dw, int32_t dh, int32
     return w.area.columns > 0 && w.area.rows > 0;
 }
 
+// The source column of each covered destination column, the same on every row: worked out once
+// for the first kHeld columns (the frame's width and more); a wider footprint walks the rest.
+class SourceColumns {
+public:
+    static constexpr int32_t kHeld = 1024;
+
+    explicit SourceColumns(const ScaleWalk& w) : walk(w), held(std::min(w.area.columns, kHeld))
+    {
+        uint64_t X = w.fx0;
+        for (int32_t i = 0; i < held; ++i, X += w.stepX) column[i] = static_cast<uint32_t>(X >> 16);
+    }
+    int32_t Held() const { return held; }
+    uint32_t operator[](int32_t i) const { return column[i]; }
+    // One row from destination column i on: held columns from the table, the rest walked.
+    template <class Op>
+    void Rest(int32_t i, Op op) const
+    {
+        for (; i < held; ++i) op(i, column[i]);
+        uint64_t X = walk.fx0 + static_cast<uint64_t>(i) * walk.stepX;
+        for (; i < walk.area.columns; ++i, X += walk.stepX) op(i, static_cast<uint32_t>(X >> 16));
+    }
+
+private:
+    const ScaleWalk& walk;
+    int32_t held;
+    uint32_t column[kHeld];
+};
+
 // Nearest sampling: op(d, s) for each covered destination pixel d and its source pixel s.
 // With RowRepeat::Copy, a destination row that reads the same source row as the row above it is
 // that row copied (only for an op whose result depends on the source alone, and another image).
@@ -58,6 +86,7 @@ enum class RowRepeat { Walk, Copy };
 template <class PixelOp>
 void WalkNearest(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op, RowRepeat repeat = RowRepeat::Walk)
 {
+    const SourceColumns columns(w);
     uint32_t* d = dst.pixels.get() + dst.rowOffsets[w.area.dy] + w.area.dx;
     const uint32_t* firstRow = src.pixels.get() + src.RowOffset(static_cast<int32_t>(w.row0)) + w.col0;
     const bool copyRepeats = repeat == RowRepeat::Copy && &dst != &src;
@@ -68,15 +97,7 @@ void WalkNearest(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op, R
             continue;
         }
         const uint32_t* s = firstRow + (Y >> 16) * static_cast<uint64_t>(src.width);
-        uint64_t X = w.fx0;
-        int32_t i = 0;
-        for (; i + 4 <= w.area.columns; i += 4, X += 4 * w.stepX) {
-            op(d[i], s[X >> 16]);
-            op(d[i + 1], s[(X + w.stepX) >> 16]);
-            op(d[i + 2], s[(X + 2 * w.stepX) >> 16]);
-            op(d[i + 3], s[(X + 3 * w.stepX) >> 16]);
-        }
-        for (; i < w.area.columns; ++i, X += w.stepX) op(d[i], s[X >> 16]);
+        columns.Rest(0, [&](int32_t i, uint32_t u) { op(d[i], s[u]); });
     }
 }
 
@@ -87,6 +108,7 @@ template <class FourOp, class OneOp>
 void WalkNearestFour(Image& dst, const Image& src, const ScaleWalk& w, FourOp four, OneOp one)
 {
 #if VELUM_SSE2
+    const SourceColumns columns(w);
     uint32_t* d = dst.pixels.get() + dst.rowOffsets[w.area.dy] + w.area.dx;
     const uint32_t* firstRow = src.pixels.get() + src.RowOffset(static_cast<int32_t>(w.row0)) + w.col0;
     const uint32_t* dstRow = dst.pixels.get() + dst.rowOffsets[w.area.dy];
@@ -94,15 +116,14 @@ void WalkNearestFour(Image& dst, const Image& src, const ScaleWalk& w, FourOp fo
     for (int32_t j = 0; j < w.area.rows; ++j, d += dst.width, dstRow += dst.width, Y += w.stepY) {
         const uint32_t* row = firstRow + (Y >> 16) * static_cast<uint64_t>(src.width);
         const bool sameRow = &src == &dst && row - w.col0 == dstRow;
-        uint64_t X = w.fx0;
         int32_t i = 0;
         if (!sameRow)
-            for (; i + 4 <= w.area.columns; i += 4, X += 4 * w.stepX)
+            for (; i + 4 <= columns.Held(); i += 4)
                 four(d + i,
-                     _mm_setr_epi32(static_cast<int32_t>(row[X >> 16]), static_cast<int32_t>(row[(X + w.stepX) >> 16]),
-                                    static_cast<int32_t>(row[(X + 2 * w.stepX) >> 16]),
-                                    static_cast<int32_t>(row[(X + 3 * w.stepX) >> 16])));
-        for (; i < w.area.columns; ++i, X += w.stepX) one(d[i], row[X >> 16]);
+                     _mm_setr_epi32(static_cast<int32_t>(row[columns[i]]), static_cast<int32_t>(row[columns[i + 1]]),
+                                    static_cast<int32_t>(row[columns[i + 2]]),
+                                    static_cast<int32_t>(row[columns[i + 3]])));
+        columns.Rest(i, [&](int32_t k, uint32_t u) { one(d[k], row[u]); });
     }
 #else
     (void)four;

@@ -257,19 +257,20 @@ TEST(ImageScaled, HugeFootprintsStayInside)
 
 TEST(ImageScaled, WideFootprintsMatchPlainWalk)
 {
-    // Destination runs longer than the fast loops' chunks, growing and shrinking, clipped at both ends;
-    // doubled heights put every other row right on a source row and the rows between halfway.
+    // Destination runs longer than the fast loops' chunks and than the columns they work out ahead,
+    // growing and shrinking, clipped at both ends; doubled heights put every other row right on a
+    // source row and the rows between halfway.
     std::mt19937 rng(31);
     struct Case {
-        int32_t sw, sh, dw, dh, x, y;
+        int32_t sw, sh, dw, dh, x, y, width = 640;
     };
-    const Case cases[] = {{160, 3, 640, 5, -100, 0}, {37, 2, 700, 3, -13, -1}, {700, 2, 650, 3, 0, 0},
-                          {1000, 3, 300, 2, 20, 0},  {2, 2, 1200, 2, -300, 0}, {160, 2, 320, 4, 0, 0},
-                          {81, 3, 162, 6, -3, -1}};
+    const Case cases[] = {{160, 3, 640, 5, -100, 0}, {37, 2, 700, 3, -13, -1},       {700, 2, 650, 3, 0, 0},
+                          {1000, 3, 300, 2, 20, 0},  {2, 2, 1200, 2, -300, 0},       {160, 2, 320, 4, 0, 0},
+                          {81, 3, 162, 6, -3, -1},   {300, 2, 1500, 3, -40, 0, 1400}};
     for (const Variant& v : kVariants)
         for (const Case& c : cases) {
             auto src = Random(c.sw, c.sh, rng);
-            auto a = Random(640, 4, rng);
+            auto a = Random(c.width, 4, rng);
             auto b = Clone(*a);
             v.fast(*a, *src, c.dw, c.dh, c.x, c.y, 77);
             PlainScaled(*b, *src, c.dw, c.dh, c.x, c.y, v.plain(*src, 77));
