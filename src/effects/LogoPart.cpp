@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "effects/MosaicBlend.h"
 #include "effects/PartScene.h"
 #include "engine3d/RenderScene.h"
 #include "engine3d/Scene.h"
@@ -72,8 +73,5 @@ void LogoPart::DrawMosaic(uint32_t t, Image& target)
     const uint32_t k = t / 16;
     const auto xo = static_cast<int32_t>(k % kSceneFrameWidth);
     const auto yo = static_cast<int32_t>(k % kSceneFrameHeight);
-    target.Blend(scratch, kSceneFrameWidth - xo, 0, 32);
-    target.Blend(scratch, -xo, 0, 32);
-    target.Blend(scratch, 0, kSceneFrameHeight - yo, 32);
-    target.Blend(scratch, 0, -yo, 32);
+    effects::BlendMosaicTurned(target, scratch, xo, yo, 32);
 }

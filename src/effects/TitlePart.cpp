@@ -1,7 +1,7 @@
 // TitlePart: opening wipe and blur, title name, text pieces in turn, closing texts, mosaic overlay.
 #include "effects/TitlePart.h"
 
-#include "imaging/PixelKernels.h"
+#include "effects/MosaicBlend.h"
 
 namespace {
 
@@ -88,28 +88,7 @@ void TitlePart::DrawMosaic(uint32_t t, Image& target)
     const uint32_t q = t / 16;
     const auto xo = static_cast<int32_t>(q % kFrameWidth);
     const auto yo = static_cast<int32_t>(q % kFrameHeight);
-    const auto frameSized = [](const Image& img) {
-        return img.IsUsable() && img.width == kFrameWidth && img.height == kFrameHeight;
-    };
-    if (!frameSized(target) || !frameSized(scratch) || scratch.hasAlpha) {
-        target.Blend(scratch, kFrameWidth - xo, 0, level);
-        target.Blend(scratch, -xo, 0, level);
-        target.Blend(scratch, 0, kFrameHeight - yo, level);
-        target.Blend(scratch, 0, -yo, level);
-        return;
-    }
-    // The same four blends in one pass: the copies turned left by xo (two blends side by side), then
-    // turned up by yo (two blends one above the other), mixed into each pixel in turn.
-    target.ClearError();
-    if (level == 0) return;
-    for (int32_t y = 0; y < kFrameHeight; ++y) {
-        uint32_t* d = target.pixels.get() + target.rowOffsets[y];
-        const uint32_t* across = scratch.pixels.get() + scratch.rowOffsets[y];
-        const uint32_t* down = scratch.pixels.get() + scratch.rowOffsets[(y + yo) % kFrameHeight];
-        const uint32_t L = static_cast<uint32_t>(level);
-        imaging::BlendConstTwiceRow(d, across + xo, down, kFrameWidth - xo, L);
-        imaging::BlendConstTwiceRow(d + kFrameWidth - xo, across, down + kFrameWidth - xo, xo, L);
-    }
+    effects::BlendMosaicTurned(target, scratch, xo, yo, level);
 }
 
 void TitlePart::Release()
