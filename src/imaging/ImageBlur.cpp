@@ -112,24 +112,25 @@ struct WideSums {
             }
         }
 #endif
-        AccumulateTail(sums, add1, add2, sub1, sub2, k, n);
-    }
-
-    template <class S>
-    static void AccumulateTail(S* sums, const uint32_t* add1, const uint32_t* add2, const uint32_t* sub1,
-                               const uint32_t* sub2, int32_t k, int32_t n)
-    {
         for (; k < n; ++k)
             for (int c = 0; c < 4; ++c) {
                 const int shift = 8 * c;
-                sums[4 * k + c] = static_cast<S>(
-                    sums[4 * k + c] + static_cast<int32_t>(((add1[k] >> shift) & 0xFF) + ((add2[k] >> shift) & 0xFF)) -
-                    static_cast<int32_t>(((sub1[k] >> shift) & 0xFF) + ((sub2[k] >> shift) & 0xFF)));
+                sums[4 * k + c] += static_cast<int32_t>(((add1[k] >> shift) & 0xFF) + ((add2[k] >> shift) & 0xFF)) -
+                    static_cast<int32_t>(((sub1[k] >> shift) & 0xFF) + ((sub2[k] >> shift) & 0xFF));
             }
     }
 
+    // The window leaves out its centre: the sums hold the 2r samples around it.
+    static constexpr bool kHoldsCentre = false;
+    // The far sample and the former centre enter; the new centre and the oldest sample leave.
+    static void Step(Sum* sums, const uint32_t* far, const uint32_t* formerCentre, const uint32_t* centre,
+                     const uint32_t* oldest, int32_t n)
+    {
+        Accumulate(sums, far, formerCentre, centre, oldest, n);
+    }
+
     // d[k] takes the quotients of its sums as colour, its own alpha kept, for k < n.
-    void Store(uint32_t* d, const Sum* sums, int32_t n) const
+    void Store(uint32_t* d, const Sum* sums, const uint32_t*, int32_t n) const
     {
         int32_t k = 0;
 #if VELUM_SSE2
@@ -151,12 +152,15 @@ struct WideSums {
 };
 
 #if VELUM_SSE2
-// Without the clamp (radius r below 128, source and destination apart) a window sum is at most
-// 255 * 2r < 2^16: the sums fit 16-bit lanes, two pixels to a vector. The table entry s / 2r is
-// (s >> 1) / r, and for every dividend below 2^15 that is one high multiply by m = ceil(2^(15 + l) / r)
-// and a shift by l - 1, where 2^(l - 1) < r <= 2^l: m * r exceeds 2^(15 + l) by less than r <= 2^l.
+// Without the clamp (radius r below 128, source and destination apart) the sum of the whole window
+// of 2r + 1 samples, centre included, is at most 255 * 255 < 2^16: the sums fit 16-bit lanes, two
+// pixels to a vector, and move by one sample entering and one leaving; the centre comes off as the
+// quotient is taken. The table entry s / 2r is (s >> 1) / r, and for every dividend below 2^15 that
+// is one high multiply by m = ceil(2^(15 + l) / r) and a shift by l - 1, where 2^(l - 1) < r <= 2^l:
+// m * r exceeds 2^(15 + l) by less than r <= 2^l.
 struct NarrowSums {
     using Sum = uint16_t;
+    static constexpr bool kHoldsCentre = true;
 
     explicit NarrowSums(const Divisor& d)
     {
@@ -166,44 +170,54 @@ struct NarrowSums {
         shift = _mm_cvtsi32_si128(l - 1);
     }
 
-    static void Accumulate(Sum* sums, const uint32_t* add1, const uint32_t* add2, const uint32_t* sub1,
-                           const uint32_t* sub2, int32_t n)
+    static void Accumulate(Sum* sums, const uint32_t* add, const uint32_t* sub, int32_t n)
     {
         const __m128i zero = _mm_setzero_si128();
         int32_t k = 0;
         for (; k + 4 <= n; k += 4) {
-            const __m128i a1 = imaging::sse::Load(add1 + k), a2 = imaging::sse::Load(add2 + k);
-            const __m128i s1 = imaging::sse::Load(sub1 + k), s2 = imaging::sse::Load(sub2 + k);
-            const auto delta = [&](auto unpack) {
-                return _mm_sub_epi16(_mm_add_epi16(unpack(a1, zero), unpack(a2, zero)),
-                                     _mm_add_epi16(unpack(s1, zero), unpack(s2, zero)));
-            };
+            const __m128i a = imaging::sse::Load(add + k), b = imaging::sse::Load(sub + k);
             __m128i* s = reinterpret_cast<__m128i*>(sums + 4 * k);
-            _mm_store_si128(s, _mm_add_epi16(_mm_load_si128(s), delta([](__m128i v, __m128i z) {
-                                                 return _mm_unpacklo_epi8(v, z);
-                                             })));
-            _mm_store_si128(s + 1, _mm_add_epi16(_mm_load_si128(s + 1), delta([](__m128i v, __m128i z) {
-                                                     return _mm_unpackhi_epi8(v, z);
-                                                 })));
+            _mm_store_si128(s,
+                            _mm_add_epi16(_mm_load_si128(s),
+                                          _mm_sub_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero))));
+            _mm_store_si128(s + 1,
+                            _mm_add_epi16(_mm_load_si128(s + 1),
+                                          _mm_sub_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero))));
         }
-        WideSums<false>::AccumulateTail(sums, add1, add2, sub1, sub2, k, n);
+        for (; k < n; ++k)
+            for (int c = 0; c < 4; ++c)
+                sums[4 * k + c] =
+                    static_cast<Sum>(sums[4 * k + c] + ((add[k] >> (8 * c)) & 0xFF) - ((sub[k] >> (8 * c)) & 0xFF));
+    }
+    static void Accumulate(Sum* sums, const uint32_t* add, const uint32_t*, const uint32_t* sub, const uint32_t*,
+                           int32_t n)
+    {
+        Accumulate(sums, add, sub, n);
+    }
+    static void Step(Sum* sums, const uint32_t* far, const uint32_t*, const uint32_t*, const uint32_t* oldest,
+                     int32_t n)
+    {
+        Accumulate(sums, far, oldest, n);
     }
 
-    void Store(uint32_t* d, const Sum* sums, int32_t n) const
+    void Store(uint32_t* d, const Sum* sums, const uint32_t* centre, int32_t n) const
     {
-        const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask));
-        const auto quotients = [&](__m128i s) {
-            return _mm_srl_epi16(_mm_mulhi_epu16(_mm_srli_epi16(s, 1), multiplier), shift);
+        const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask)), zero = _mm_setzero_si128();
+        const auto quotients = [&](__m128i s, __m128i centreBytes) {
+            const __m128i around = _mm_sub_epi16(s, _mm_unpacklo_epi8(centreBytes, zero));
+            return _mm_srl_epi16(_mm_mulhi_epu16(_mm_srli_epi16(around, 1), multiplier), shift);
         };
         int32_t k = 0;
         for (; k + 4 <= n; k += 4) {
             const __m128i* s = reinterpret_cast<const __m128i*>(sums + 4 * k);
-            const __m128i q = _mm_packus_epi16(quotients(s[0]), quotients(s[1]));
+            const __m128i c = imaging::sse::Load(centre + k);
+            const __m128i q = _mm_packus_epi16(quotients(s[0], c), quotients(s[1], _mm_unpackhi_epi64(c, c)));
             const __m128i old = imaging::sse::Load(d + k);
             imaging::sse::Store(d + k, _mm_or_si128(_mm_andnot_si128(alpha, q), _mm_and_si128(alpha, old)));
         }
         for (; k < n; ++k) {
-            const __m128i q = quotients(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sums + 4 * k)));
+            const __m128i q = quotients(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sums + 4 * k)),
+                                        _mm_cvtsi32_si128(static_cast<int32_t>(centre[k])));
             const auto word = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(q, q)));
             d[k] = (d[k] & imaging::kAlphaMask) | (word & imaging::kColourMask);
         }
@@ -233,12 +247,11 @@ void BlurColumns(Image& dst, const Image& src, const Divisor& div, const imaging
         int64_t centre = p.dy - y;  // source row of the first output row
         std::fill(sums, sums + 4 * n, Sum{0});
         for (int64_t q = std::max<int64_t>(centre - r, 0); q <= std::min<int64_t>(centre + r, sh - 1); ++q)
-            if (q != centre) Sums::Accumulate(sums, row(q), zeros, zeros, zeros, n);
+            if (q != centre || Sums::kHoldsCentre) Sums::Accumulate(sums, row(q), zeros, zeros, zeros, n);
         uint32_t* d = dst.pixels.get() + dst.rowOffsets[p.dy] + p.dx + c0;
         for (int32_t j = 0; j < p.rows; ++j, ++centre, d += dst.width) {
-            if (j > 0)  // the far sample and the former centre enter; the new centre and the oldest leave
-                Sums::Accumulate(sums, row(centre + r), row(centre - 1), row(centre), row(centre - r - 1), n);
-            out.Store(d, sums, n);
+            if (j > 0) Sums::Step(sums, row(centre + r), row(centre - 1), row(centre), row(centre - r - 1), n);
+            out.Store(d, sums, row(centre), n);
         }
     }
 }
