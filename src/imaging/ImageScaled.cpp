@@ -425,6 +425,52 @@ struct BlendSmooth {
 #endif
 };
 
+// The sample mixed at `level` into a black pixel: Lerp(0, sample, level), alpha 0. The
+// destination is not read.
+struct OverBlack {
+    uint32_t level;
+    void One(uint32_t& d, uint32_t sample, uint32_t) const { d = imaging::Lerp(0, sample, level); }
+#if VELUM_SSE2
+    void Four(uint32_t* d, __m128i four, const uint32_t*, const uint32_t*) const
+    {
+        const __m128i zero = _mm_setzero_si128(), w = imaging::sse::LevelWeights(level);
+        const __m128i lo = imaging::sse::Lerp16(zero, _mm_unpacklo_epi8(four, zero), w);
+        const __m128i hi = imaging::sse::Lerp16(zero, _mm_unpackhi_epi8(four, zero), w);
+        imaging::sse::Store(d, _mm_packus_epi16(lo, hi));
+    }
+#endif
+};
+
+// The sample as a black pixel's new colour (alpha 0), and black where each channel lies in
+// (0, top]. The destination is not read.
+struct Burnt {
+    uint32_t top;
+    void One(uint32_t& d, uint32_t sample, uint32_t) const { d = imaging::InRange(sample, 0, top) ? 0 : sample; }
+#if VELUM_SSE2
+    void Four(uint32_t* d, __m128i four, const uint32_t*, const uint32_t*) const
+    {
+        const __m128i v = _mm_andnot_si128(_mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask)), four);
+        const __m128i burnt =
+            imaging::sse::InRangeFour(v, _mm_setzero_si128(), _mm_set1_epi32(static_cast<int32_t>(top)));
+        imaging::sse::Store(d, _mm_andnot_si128(burnt, v));
+    }
+#endif
+};
+
+// Black on every pixel outside the area (rows follow each other without gaps).
+void ClearOutside(Image& img, const imaging::Placement& a)
+{
+    uint32_t* p = img.pixels.get();
+    const int32_t w = img.width;
+    imaging::FillRow(p, a.dy * w, 0);
+    for (int32_t j = a.dy; j < a.dy + a.rows; ++j) {
+        imaging::FillRow(p + img.rowOffsets[j], a.dx, 0);
+        imaging::FillRow(p + img.rowOffsets[j] + a.dx + a.columns, w - a.dx - a.columns, 0);
+    }
+    imaging::FillRow(p + static_cast<size_t>(a.dy + a.rows) * static_cast<size_t>(w), (img.height - a.dy - a.rows) * w,
+                     0);
+}
+
 }  // namespace
 
 void Image::CopyScaledSmooth(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y)
@@ -447,4 +493,32 @@ void Image::BlendScaledSmooth(const Image& src, int32_t dw, int32_t dh, int32_t 
     const uint32_t L = static_cast<uint32_t>(level) & 0xFFu;
     ScaleWalk w;
     if (L != 0 && SetUpWalk(*this, src, dw, dh, x, y, w)) WalkBilinear(*this, src, w, BlendSmooth{L});
+}
+
+void Image::BlendScaledSmoothOverBlack(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t level)
+{
+    const uint32_t L = static_cast<uint32_t>(level) & 0xFFu;
+    ScaleWalk w;
+    if (SameSize(src, dw, dh) || L == 0 || !SetUpWalk(*this, src, dw, dh, x, y, w)) {
+        Clear(0x000000);
+        BlendScaledSmooth(src, dw, dh, x, y, level);
+        return;
+    }
+    ClearError();
+    ClearOutside(*this, w.area);
+    WalkBilinear(*this, src, w, OverBlack{L});
+}
+
+void Image::CopyScaledSmoothBurnt(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, uint32_t top)
+{
+    ScaleWalk w;
+    if (SameSize(src, dw, dh) || !SetUpWalk(*this, src, dw, dh, x, y, w)) {
+        Clear(0x000000);
+        CopyScaledSmooth(src, dw, dh, x, y);
+        ReplaceRange(0x000000, top);
+        return;
+    }
+    ClearError();
+    ClearOutside(*this, w.area);
+    WalkBilinear(*this, src, w, Burnt{top & imaging::kColourMask});
 }

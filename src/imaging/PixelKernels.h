@@ -286,6 +286,36 @@ inline void GreyMixRow(uint32_t* p, uint32_t* out, int32_t n, uint32_t w)
     }
 }
 
+// The range test of ReplaceRange: per channel lo < v <= hi for blue, green and red alike, the
+// bounds packed as a pixel's bytes.
+inline bool InRange(uint32_t p, uint32_t lo, uint32_t hi)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t v = (p >> shift) & 0xFFu;
+        if (v <= ((lo >> shift) & 0xFFu) || v > ((hi >> shift) & 0xFFu)) return false;
+    }
+    return true;
+}
+
+#if VELUM_SSE2
+namespace sse {
+
+// All ones in each of four words inside the range. Per byte, lo < v <= hi as: v - lo (saturating)
+// is not 0, v - hi (saturating) is 0. The alpha bytes count as inside, so a word of all ones means
+// all three channels are.
+inline __m128i InRangeFour(__m128i v, __m128i low, __m128i high)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i notAboveLow = _mm_cmpeq_epi8(_mm_subs_epu8(v, low), zero);    // 0xFF where v <= lo
+    const __m128i notAboveHigh = _mm_cmpeq_epi8(_mm_subs_epu8(v, high), zero);  // 0xFF where v <= hi
+    const __m128i inside =
+        _mm_or_si128(_mm_andnot_si128(notAboveLow, notAboveHigh), _mm_set1_epi32(static_cast<int32_t>(kAlphaMask)));
+    return _mm_cmpeq_epi32(inside, _mm_set1_epi32(-1));
+}
+
+}  // namespace sse
+#endif
+
 // Copies the source pixels that do not match the key, whole words.
 inline void KeyedRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t key)
 {
