@@ -163,6 +163,22 @@ int RegisterAll()
         },
         [] { SetHalfScale(F().pHalf, PIXMAN_FILTER_BILINEAR); }, [] { ResetSource(F().pHalf); });
     Pair(
+        "BM_BlendScaledSmoothOverBlack", [] { F().dst.BlendScaledSmoothOverBlack(F().half, kW, kH, 0, 0, 140); },
+        [] {
+            pixman_fill(F().dst.pixels.get(), kW, 32, 0, 0, kW, kH, 0);
+            pixman_image_t* m = Solid(140 << 8);
+            Composite(PIXMAN_OP_OVER, F().pHalf, m, F().pDst);
+            pixman_image_unref(m);
+        },
+        [] { SetHalfScale(F().pHalf, PIXMAN_FILTER_BILINEAR); }, [] { ResetSource(F().pHalf); });
+    Pair(
+        "BM_CopyScaledSmoothBurnt", [] { F().dst.CopyScaledSmoothBurnt(F().half, kW, kH, 0, 0, 0x00606060); },
+        [] {  // the clear and the scaled copy; pixman has no range replacement
+            pixman_fill(F().dst.pixels.get(), kW, 32, 0, 0, kW, kH, 0);
+            Composite(PIXMAN_OP_SRC, F().pHalf, nullptr, F().pDst);
+        },
+        [] { SetHalfScale(F().pHalf, PIXMAN_FILTER_BILINEAR); }, [] { ResetSource(F().pHalf); });
+    Pair(
         "BM_BoxBlur63", [] { F().dst.BoxBlur(F().src, F().tables, 63, 0, 0); },
         [] { Composite(PIXMAN_OP_SRC, F().pSrc, nullptr, F().pDst); }, [] { SetBoxKernel(F().pSrc, 63, false); },
         [] { ResetSource(F().pSrc); });
