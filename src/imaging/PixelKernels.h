@@ -187,6 +187,21 @@ inline void BlendConstRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t le
     for (; i < n; ++i) d[i] = Lerp(d[i], s[i], level);
 }
 
+// A constant-level blend whose result is written back over its source as well: d mixed with s,
+// then s = d, whole words.
+inline void BlendConstBackRow(uint32_t* d, uint32_t* s, int32_t n, uint32_t level)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    const __m128i w = sse::LevelWeights(level);
+    for (; i + 4 <= n; i += 4) {
+        sse::BlendConstFour(d + i, sse::Load(s + i), w);
+        sse::Store(s + i, sse::Load(d + i));
+    }
+#endif
+    for (; i < n; ++i) s[i] = d[i] = Lerp(d[i], s[i], level);
+}
+
 // Two constant-level blends in turn, of a and then of b, in one pass: d stays unpacked between them
 // (each mix lies between its two inputs, so no byte overflows).
 inline void BlendConstTwiceRow(uint32_t* d, const uint32_t* a, const uint32_t* b, int32_t n, uint32_t level)

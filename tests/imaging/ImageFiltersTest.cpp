@@ -253,6 +253,26 @@ TEST(ImageFilters, GreyMixedIntoAnotherRow)
         }
 }
 
+TEST(ImageFilters, BlendWrittenBackOverItsSource)
+{
+    // Both rows end as the blend of the first with the second, whole words; every count of pixels
+    // after a group of four, levels at their ends.
+    std::mt19937 rng(13);
+    for (uint32_t level : {0u, 1u, 128u, 255u})
+        for (int32_t n = 0; n < 10; ++n) {
+            auto d = Random(n + 1, 1, rng), s = Random(n + 1, 1, rng);
+            const auto before = Words(*d), source = Words(*s);
+            imaging::BlendConstBackRow(d->pixels.get(), s->pixels.get(), n, level);
+            for (int32_t i = 0; i <= n; ++i) {
+                const uint32_t p = before[i], q = source[i];
+                const uint32_t mix =
+                    PerChannel(p >> 24, [&](int c) { return (Ch(q, c) * level + Ch(p, c) * (256 - level)) >> 8; });
+                ASSERT_EQ(d->pixels[i], i < n ? mix : p) << "level " << level << " n " << n << " at " << i;
+                ASSERT_EQ(s->pixels[i], i < n ? mix : q) << "level " << level << " n " << n << " at " << i;
+            }
+        }
+}
+
 TEST(ImageFilters, GreyDividesEverySumByThree)
 {
     // Every channel sum 0 ... 765, spread over blue, green and red.
