@@ -117,13 +117,13 @@ void Image::ReplaceRange(uint32_t colourA, uint32_t colourB)
     uint32_t* p = pixels.get();
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     size_t i = 0;
+    if (imaging::RangeIsEmpty(lo, hi)) return;  // no channel value lies above its lower bound and at most its upper
 #if VELUM_SSE2
-    const __m128i low = _mm_set1_epi32(static_cast<int32_t>(lo));
-    const __m128i high = _mm_set1_epi32(static_cast<int32_t>(hi));
+    const imaging::sse::RangeFour range(lo, hi);
     const __m128i a = _mm_set1_epi32(static_cast<int32_t>(colourA));
     for (; i + 4 <= count; i += 4) {
         const __m128i v = imaging::sse::Load(p + i);
-        const __m128i take = imaging::sse::InRangeFour(v, low, high);
+        const __m128i take = range.Inside(v);
         imaging::sse::Store(p + i, _mm_or_si128(_mm_and_si128(take, a), _mm_andnot_si128(take, v)));
     }
 #endif

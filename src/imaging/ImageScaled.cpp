@@ -443,17 +443,32 @@ struct OverBlack {
 
 // The sample as a black pixel's new colour (alpha 0), and black where each channel lies in
 // (0, top]. The destination is not read.
-struct Burnt {
-    uint32_t top;
-    void One(uint32_t& d, uint32_t sample, uint32_t) const { d = imaging::InRange(sample, 0, top) ? 0 : sample; }
+class Burnt {
+public:
+    explicit Burnt(uint32_t top_)
+        : top(top_), empty(imaging::RangeIsEmpty(0, top_))
+#if VELUM_SSE2
+          ,
+          range(0, empty ? 0x010101u : top_)
+#endif
+    { }
+    void One(uint32_t& d, uint32_t sample, uint32_t) const
+    {
+        d = imaging::InRange(sample, 0, top) ? 0 : sample;
+    }
 #if VELUM_SSE2
     void Four(uint32_t* d, __m128i four, const uint32_t*, const uint32_t*) const
     {
         const __m128i v = _mm_andnot_si128(_mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask)), four);
-        const __m128i burnt =
-            imaging::sse::InRangeFour(v, _mm_setzero_si128(), _mm_set1_epi32(static_cast<int32_t>(top)));
-        imaging::sse::Store(d, _mm_andnot_si128(burnt, v));
+        imaging::sse::Store(d, empty ? v : _mm_andnot_si128(range.Inside(v), v));
     }
+#endif
+
+private:
+    uint32_t top;
+    bool empty;
+#if VELUM_SSE2
+    imaging::sse::RangeFour range;
 #endif
 };
 
@@ -520,5 +535,5 @@ void Image::CopyScaledSmoothBurnt(const Image& src, int32_t dw, int32_t dh, int3
     }
     ClearError();
     ClearOutside(*this, w.area);
-    WalkBilinear(*this, src, w, Burnt{top & imaging::kColourMask});
+    WalkBilinear(*this, src, w, Burnt(top & imaging::kColourMask));
 }

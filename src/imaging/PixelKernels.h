@@ -312,21 +312,36 @@ inline bool InRange(uint32_t p, uint32_t lo, uint32_t hi)
     return true;
 }
 
+// True when no pixel can be inside the range: some channel has hi <= lo.
+inline bool RangeIsEmpty(uint32_t lo, uint32_t hi)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (((hi >> shift) & 0xFFu) <= ((lo >> shift) & 0xFFu)) return true;
+    return false;
+}
+
 #if VELUM_SSE2
 namespace sse {
 
-// All ones in each of four words inside the range. Per byte, lo < v <= hi as: v - lo (saturating)
-// is not 0, v - hi (saturating) is 0. The alpha bytes count as inside, so a word of all ones means
-// all three channels are.
-inline __m128i InRangeFour(__m128i v, __m128i low, __m128i high)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i notAboveLow = _mm_cmpeq_epi8(_mm_subs_epu8(v, low), zero);    // 0xFF where v <= lo
-    const __m128i notAboveHigh = _mm_cmpeq_epi8(_mm_subs_epu8(v, high), zero);  // 0xFF where v <= hi
-    const __m128i inside =
-        _mm_or_si128(_mm_andnot_si128(notAboveLow, notAboveHigh), _mm_set1_epi32(static_cast<int32_t>(kAlphaMask)));
-    return _mm_cmpeq_epi32(inside, _mm_set1_epi32(-1));
-}
+// The range test four words at a time, for a range that is not empty. Per byte lo < v <= hi is
+// v - (lo + 1) <= hi - lo - 1 unsigned (below lo + 1 the difference wraps above 255 - lo - 1 >=
+// hi - lo - 1), so the saturating difference of the two is 0; the alpha bytes compare against 0 and
+// 255 and always pass. A word is inside when all four bytes are.
+class RangeFour {
+public:
+    RangeFour(uint32_t lo, uint32_t hi)
+        : first(_mm_set1_epi32(static_cast<int32_t>((lo + 0x010101u) & kColourMask))),
+          span(_mm_set1_epi32(static_cast<int32_t>(kAlphaMask | ((hi - lo - 0x010101u) & kColourMask))))
+    { }
+    // All ones in each word inside the range.
+    __m128i Inside(__m128i v) const
+    {
+        return _mm_cmpeq_epi32(_mm_subs_epu8(_mm_sub_epi8(v, first), span), _mm_setzero_si128());
+    }
+
+private:
+    __m128i first, span;
+};
 
 }  // namespace sse
 #endif
