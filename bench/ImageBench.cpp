@@ -95,6 +95,14 @@ void Composite(pixman_op_t op, pixman_image_t* s, pixman_image_t* m, pixman_imag
     pixman_image_composite32(op, s, m, d, 0, 0, 0, 0, 0, 0, kW, kH);
 }
 
+// OVER through a solid mask of the given alpha: a constant-level blend.
+void CompositeAtLevel(pixman_image_t* s, uint16_t alpha)
+{
+    pixman_image_t* m = Solid(alpha);
+    Composite(PIXMAN_OP_OVER, s, m, F().pDst);
+    pixman_image_unref(m);
+}
+
 // Registers name/velum and name/pixman; each body runs once per iteration.
 void Pair(const char* name, std::function<void()> velum, std::function<void()> pixman,
           std::function<void()> setUp = nullptr, std::function<void()> tearDown = nullptr)
@@ -123,29 +131,15 @@ int RegisterAll()
     Pair(
         "BM_Copy", [] { F().dst.Copy(F().src, 0, 0); }, [] { Composite(PIXMAN_OP_SRC, F().pSrc, nullptr, F().pDst); });
     Pair(
-        "BM_BlendLevel", [] { F().dst.Blend(F().src, 0, 0, 100); },
-        [] {
-            pixman_image_t* m = Solid(100 << 8);
-            Composite(PIXMAN_OP_OVER, F().pSrc, m, F().pDst);
-            pixman_image_unref(m);
-        });
+        "BM_BlendLevel", [] { F().dst.Blend(F().src, 0, 0, 100); }, [] { CompositeAtLevel(F().pSrc, 100 << 8); });
     Pair(
         "BM_BlendPixelAlpha", [] { F().dst.Blend(F().alphaSrc, 0, 0, 200); },
-        [] {
-            pixman_image_t* m = Solid(200 << 8);
-            Composite(PIXMAN_OP_OVER, F().pAlphaSrc, m, F().pDst);
-            pixman_image_unref(m);
-        });
+        [] { CompositeAtLevel(F().pAlphaSrc, 200 << 8); });
     Pair(
         "BM_BlendAlpha", [] { F().dst.BlendAlpha(F().alphaSrc, 0, 0); },
         [] { Composite(PIXMAN_OP_OVER, F().pAlphaSrc, nullptr, F().pDst); });
     Pair(
-        "BM_BlendHalf", [] { F().dst.BlendHalf(F().src, 0, 0); },
-        [] {
-            pixman_image_t* m = Solid(0x8000);
-            Composite(PIXMAN_OP_OVER, F().pSrc, m, F().pDst);
-            pixman_image_unref(m);
-        });
+        "BM_BlendHalf", [] { F().dst.BlendHalf(F().src, 0, 0); }, [] { CompositeAtLevel(F().pSrc, 0x8000); });
     Pair(
         "BM_CopyScaled", [] { F().dst.CopyScaled(F().half, kW, kH, 0, 0); },
         [] { Composite(PIXMAN_OP_SRC, F().pHalf, nullptr, F().pDst); },
@@ -156,10 +150,20 @@ int RegisterAll()
         [] { SetHalfScale(F().pHalf, PIXMAN_FILTER_BILINEAR); }, [] { ResetSource(F().pHalf); });
     Pair(
         "BM_BlendScaledSmooth", [] { F().dst.BlendScaledSmooth(F().half, kW, kH, 0, 0, 140); },
+        [] { CompositeAtLevel(F().pHalf, 140 << 8); }, [] { SetHalfScale(F().pHalf, PIXMAN_FILTER_BILINEAR); },
+        [] { ResetSource(F().pHalf); });
+    Pair(
+        "BM_BlendScaledSmoothOverBlack", [] { F().dst.BlendScaledSmoothOverBlack(F().half, kW, kH, 0, 0, 140); },
         [] {
-            pixman_image_t* m = Solid(140 << 8);
-            Composite(PIXMAN_OP_OVER, F().pHalf, m, F().pDst);
-            pixman_image_unref(m);
+            pixman_fill(F().dst.pixels.get(), kW, 32, 0, 0, kW, kH, 0);
+            CompositeAtLevel(F().pHalf, 140 << 8);
+        },
+        [] { SetHalfScale(F().pHalf, PIXMAN_FILTER_BILINEAR); }, [] { ResetSource(F().pHalf); });
+    Pair(
+        "BM_CopyScaledSmoothBurnt", [] { F().dst.CopyScaledSmoothBurnt(F().half, kW, kH, 0, 0, 0x00606060); },
+        [] {  // the clear and the scaled copy; pixman has no range replacement
+            pixman_fill(F().dst.pixels.get(), kW, 32, 0, 0, kW, kH, 0);
+            Composite(PIXMAN_OP_SRC, F().pHalf, nullptr, F().pDst);
         },
         [] { SetHalfScale(F().pHalf, PIXMAN_FILTER_BILINEAR); }, [] { ResetSource(F().pHalf); });
     Pair(

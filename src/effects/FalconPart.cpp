@@ -5,6 +5,7 @@
 #include "effects/PartScene.h"
 #include "engine3d/RenderScene.h"
 #include "engine3d/Scene.h"
+#include "imaging/PixelKernels.h"
 
 namespace {
 
@@ -82,6 +83,15 @@ void FalconPart::KeepTrail(Image& target, bool blend, uint32_t level)
     // The previous finished frame at the given strength, then this frame kept for the next call.
     // Drawn into the scratch image itself, the step would give back the same pixels.
     if (&target == &scratch) return;
+    const bool onePass = blend && !scratch.keyMode && !scratch.hasAlpha && target.IsUsable() && scratch.IsUsable() &&
+        scratch.width == target.width && scratch.height == target.height;
+    if (onePass) {  // both steps while each pixel is at hand (rows follow each other without gaps)
+        target.ClearError();
+        scratch.ClearError();
+        imaging::BlendConstBackRow(target.pixels.get(), scratch.pixels.get(), target.width * target.height,
+                                   static_cast<uint32_t>(Level(level)));
+        return;
+    }
     if (blend) target.Blend(scratch, 0, 0, Level(level));
     scratch.Blit(target, 0, 0);
 }

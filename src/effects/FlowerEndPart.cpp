@@ -1,8 +1,6 @@
 // FlowerEndPart: the closing flower scene draining to grey.
 #include "effects/FlowerEndPart.h"
 
-#include <cstring>
-
 #include "effects/PartScene.h"
 #include "engine3d/RenderScene.h"
 #include "engine3d/Scene.h"
@@ -25,22 +23,12 @@ void FlowerEndPart::Draw(Image& target, uint32_t t)
     const bool fused = scratch.IsUsable() && target.IsUsable() && scratch.width == target.width &&
         scratch.height == target.height && !scratch.hasAlpha;
     if (fused) {
-        // The copy, the grey and the blend of each row while the row is at hand: what
-        // target.Copy(scratch), scratch.Grayscale() and target.Blend(scratch, level) give.
-        const uint32_t level = effects::Level(128 + t * 127 / kDrainTime);
-        for (int32_t y = 0; y < scratch.height; ++y) {
-            uint32_t* grey = scratch.pixels.get() + scratch.rowOffsets[y];
-            uint32_t* out = target.pixels.get() + target.rowOffsets[y];
-            const int32_t n = scratch.width;
-            if (t < kDrainTime) {
-                std::memcpy(out, grey, static_cast<size_t>(n) * sizeof(uint32_t));
-                imaging::GreyRow(grey, n);
-                if (level != 0) imaging::BlendConstRow(out, grey, n, level);
-            } else {
-                imaging::GreyRow(grey, n);
-                std::memcpy(out, grey, static_cast<size_t>(n) * sizeof(uint32_t));
-            }
-        }
+        // The copy, the grey and the blend of each row in one pass over it: what target.Copy(scratch),
+        // scratch.Grayscale() and target.Blend(scratch, level) give; once drained, the grey alone.
+        const uint32_t level = t < kDrainTime ? static_cast<uint32_t>(effects::Level(128 + t * 127 / kDrainTime)) : 256;
+        for (int32_t y = 0; y < scratch.height; ++y)
+            imaging::GreyMixRow(scratch.pixels.get() + scratch.rowOffsets[y],
+                                target.pixels.get() + target.rowOffsets[y], scratch.width, level);
         target.ClearError();
     } else if (t < kDrainTime) {
         target.Copy(scratch, 0, 0);

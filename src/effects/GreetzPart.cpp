@@ -29,6 +29,17 @@ double Hypot(double a, double b)
     return std::sqrt(a * a + b * b);
 }
 
+#if VELUM_SSE2
+// The pixels at four of the eight 16-bit offsets.
+template <int i0, int i1, int i2, int i3>
+__m128i Gather(const uint32_t* pixels, __m128i offsets)
+{
+    const auto at = [&](int offset) { return static_cast<int32_t>(pixels[offset]); };
+    return _mm_setr_epi32(at(_mm_extract_epi16(offsets, i0)), at(_mm_extract_epi16(offsets, i1)),
+                          at(_mm_extract_epi16(offsets, i2)), at(_mm_extract_epi16(offsets, i3)));
+}
+#endif
+
 }  // namespace
 
 namespace {
@@ -142,40 +153,46 @@ void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int
     const int32_t sampleColumns = std::min(kSampleColumns, background.width);
     const int32_t sampleRows = std::min(kSampleRows, background.height);
     const uint32_t* bg = background.pixels.get();
+#if VELUM_SSE2
+    // Every offset of a sample inside the backdrop below 2^16 (a backdrop about the frame's size):
+    // offsets are worked out in 16-bit lanes.
+    const bool narrow = sampleRows > 0 && sampleColumns > 0 && background.width <= 0xFFFF &&
+        static_cast<int64_t>(sampleRows - 1) * background.width + sampleColumns - 1 <= 0xFFFF;
+#endif
     for (int32_t y = 0; y < rows; ++y) {
         uint32_t* d = target.pixels.get() + static_cast<size_t>(y) * target.width;
         const int8_t* rowShift = rowTable.get() + (y0 + y) * kTableWidth + x0;
         const int8_t* columnShift = columnTable.get() + (y1 + y) * kTableWidth + x1;
         int32_t x = 0;
 #if VELUM_SSE2
-        if (background.width <= 0xFFFF) {  // rows are multiplied in 16 bits
-            // Four pixels at a time: the shifts widened with their sign, the samples inside the
-            // backdrop gathered, the others left as they are.
-            const __m128i rowLimit = _mm_set1_epi32(sampleRows), columnLimit = _mm_set1_epi32(sampleColumns);
-            const __m128i width = _mm_set1_epi32(background.width), below = _mm_set1_epi32(-1);
-            const __m128i yv = _mm_set1_epi32(y);
+        if (narrow) {
+            // Eight pixels at a time: the shifts widened with their sign, the samples inside the
+            // backdrop gathered by their 16-bit offsets, the other pixels left as they are.
+            const __m128i rowLimit = _mm_set1_epi16(static_cast<int16_t>(sampleRows));
+            const __m128i columnLimit = _mm_set1_epi16(static_cast<int16_t>(sampleColumns));
+            const __m128i width = _mm_set1_epi16(static_cast<int16_t>(background.width)), below = _mm_set1_epi16(-1);
+            const __m128i yv = _mm_set1_epi16(static_cast<int16_t>(y));
+            const __m128i steps = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
             const auto widen = [](const int8_t* p) {
-                int32_t four;
-                std::memcpy(&four, p, sizeof four);
-                const __m128i bytes = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), _mm_cvtsi32_si128(four));
-                return _mm_srai_epi32(_mm_unpacklo_epi16(bytes, bytes), 24);
+                const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+                return _mm_srai_epi16(_mm_unpacklo_epi8(bytes, bytes), 8);
             };
-            for (; x + 4 <= columns; x += 4) {
-                const __m128i r = _mm_add_epi32(yv, widen(rowShift + x));
-                const __m128i k = _mm_add_epi32(_mm_setr_epi32(x, x + 1, x + 2, x + 3), widen(columnShift + x));
+            for (; x + 8 <= columns; x += 8) {
+                const __m128i r = _mm_add_epi16(yv, widen(rowShift + x));
+                const __m128i k = _mm_add_epi16(_mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(x)), steps),
+                                                widen(columnShift + x));
                 const __m128i inside =
-                    _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(r, below), _mm_cmplt_epi32(r, rowLimit)),
-                                  _mm_and_si128(_mm_cmpgt_epi32(k, below), _mm_cmplt_epi32(k, columnLimit)));
+                    _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi16(r, below), _mm_cmplt_epi16(r, rowLimit)),
+                                  _mm_and_si128(_mm_cmpgt_epi16(k, below), _mm_cmplt_epi16(k, columnLimit)));
                 if (_mm_movemask_epi8(inside) == 0) continue;
-                const __m128i rows16 = _mm_and_si128(r, inside);  // 0 ... 198 where inside, else 0
-                const __m128i product =
-                    _mm_or_si128(_mm_mullo_epi16(rows16, width), _mm_slli_epi32(_mm_mulhi_epu16(rows16, width), 16));
-                alignas(16) uint32_t at[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_and_si128(_mm_add_epi32(product, k), inside));
-                const __m128i sample = _mm_setr_epi32(static_cast<int32_t>(bg[at[0]]), static_cast<int32_t>(bg[at[1]]),
-                                                      static_cast<int32_t>(bg[at[2]]), static_cast<int32_t>(bg[at[3]]));
-                const __m128i old = imaging::sse::Load(d + x);
-                imaging::sse::Store(d + x, _mm_or_si128(_mm_and_si128(inside, sample), _mm_andnot_si128(inside, old)));
+                const __m128i at = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(r, width), k), inside);
+                const __m128i low = Gather<0, 1, 2, 3>(bg, at), high = Gather<4, 5, 6, 7>(bg, at);
+                const auto put = [](uint32_t* at, __m128i take, __m128i sample) {
+                    imaging::sse::Store(
+                        at, _mm_or_si128(_mm_and_si128(take, sample), _mm_andnot_si128(take, imaging::sse::Load(at))));
+                };
+                put(d + x, _mm_unpacklo_epi16(inside, inside), low);
+                put(d + x + 4, _mm_unpackhi_epi16(inside, inside), high);
             }
         }
 #endif

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "effects/MosaicBlend.h"
 #include "effects/PartScene.h"
 #include "engine3d/RenderScene.h"
 #include "engine3d/Scene.h"
@@ -66,14 +67,10 @@ void LogoPart::DrawFlash(uint32_t t, uint32_t start, Image& target)
 void LogoPart::DrawMosaic(uint32_t t, Image& target)
 {
     // Thirty-five overlapping copies of the frame shrunk to 96x60; keyed black keeps older content.
-    for (int32_t y = 0; y < kSceneFrameHeight; y += 40)
-        for (int32_t x = 0; x < kSceneFrameWidth; x += 50) scratch.BlitKeyedScaled(target, 96, 60, x, y, 0x000000);
+    effects::LayShrunkCopies(scratch, target, tile, 96, 60, 50, 40, kSceneFrameWidth, kSceneFrameHeight, true);
 
     const uint32_t k = t / 16;
     const auto xo = static_cast<int32_t>(k % kSceneFrameWidth);
     const auto yo = static_cast<int32_t>(k % kSceneFrameHeight);
-    target.Blend(scratch, kSceneFrameWidth - xo, 0, 32);
-    target.Blend(scratch, -xo, 0, 32);
-    target.Blend(scratch, 0, kSceneFrameHeight - yo, 32);
-    target.Blend(scratch, 0, -yo, 32);
+    effects::BlendMosaicTurned(target, scratch, xo, yo, 32);
 }

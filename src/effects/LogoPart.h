@@ -29,6 +29,7 @@ private:
 
     Image& logoPicture;
     Image& scratch;
+    Image tile;  // the frame shrunk once for the mosaic's copies
     Scene& scene;
     std::unique_ptr<Image> spareTexture;  // only when the scene has no material to take the copy
     bool held = false;

@@ -1,6 +1,8 @@
 // TitlePart: opening wipe and blur, title name, text pieces in turn, closing texts, mosaic overlay.
 #include "effects/TitlePart.h"
 
+#include "effects/MosaicBlend.h"
+
 namespace {
 
 constexpr int32_t kFrameWidth = 320;
@@ -78,18 +80,14 @@ void TitlePart::DrawTexts(uint32_t t, Image& target)
 void TitlePart::DrawMosaic(uint32_t t, Image& target)
 {
     // Sixteen copies of the frame shrunk to 96x60 on steps of 80 and 50: neighbours overlap.
-    for (int32_t y = 0; y < kFrameHeight; y += 50)
-        for (int32_t x = 0; x < kFrameWidth; x += 80) scratch.CopyScaled(target, 96, 60, x, y);
+    effects::LayShrunkCopies(scratch, target, tile, 96, 60, 80, 50, kFrameWidth, kFrameHeight, false);
 
     const uint32_t u = (t > kOpeningEnd && t <= 2 * kOpeningEnd) ? 32 - (t - kOpeningEnd) * 32 / kOpeningEnd : 0;
     const auto level = static_cast<int32_t>(32 - u);
     const uint32_t q = t / 16;
     const auto xo = static_cast<int32_t>(q % kFrameWidth);
     const auto yo = static_cast<int32_t>(q % kFrameHeight);
-    target.Blend(scratch, kFrameWidth - xo, 0, level);
-    target.Blend(scratch, -xo, 0, level);
-    target.Blend(scratch, 0, kFrameHeight - yo, level);
-    target.Blend(scratch, 0, -yo, level);
+    effects::BlendMosaicTurned(target, scratch, xo, yo, level);
 }
 
 void TitlePart::Release()

@@ -30,5 +30,6 @@ private:
     Image (&texts)[kTextCount];
     const Image& mask;
     Image& scratch;
+    Image tile;  // the frame shrunk once for the mosaic's copies
     const DivisionTables& tables;
 };

@@ -45,21 +45,19 @@ WarsPart::Footprint WarsPart::Shrink(uint32_t t, int32_t w, int32_t h)
 
 void WarsPart::Draw(uint32_t t, Image& target) const
 {
-    target.Clear(0x000000);
-    if (t >= kEnd) return;
     const uint32_t phase = t / kPhaseTime;
     const auto a = static_cast<int32_t>(PhaseLevel(t));
-    if (phase < kShrinkingPhases) {
+    if (t < kEnd && phase < kShrinkingPhases) {  // over a black frame
         const Image& picture = *pictures[phase / 2];
         const Footprint f = Shrink(t, picture.width, picture.height);
-        if (phase % 2 == 0) {  // fade in
-            target.BlendScaledSmooth(picture, f.width, f.height, f.x, f.y, a);
-        } else {  // burn out: the darkest tones go first
-            target.CopyScaledSmooth(picture, f.width, f.height, f.x, f.y);
-            target.ReplaceRange(0x000000, static_cast<uint32_t>(a) * 0x010101);
-        }
+        if (phase % 2 == 0)  // fade in
+            target.BlendScaledSmoothOverBlack(picture, f.width, f.height, f.x, f.y, a);
+        else  // burn out: the darkest tones go first
+            target.CopyScaledSmoothBurnt(picture, f.width, f.height, f.x, f.y, static_cast<uint32_t>(a) * 0x010101);
         return;
     }
+    target.Clear(0x000000);
+    if (t >= kEnd) return;
     // The fourth picture at its natural size; its tremor goes the other way.
     const int32_t x = -Tremor(t);
     target.Blend(*pictures[3], x, 0, phase == kShrinkingPhases ? a : 255 - a);

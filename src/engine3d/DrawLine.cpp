@@ -32,21 +32,34 @@ class ColourShare {
 public:
     ColourShare(uint32_t colour, int64_t span)
         : r((colour >> 16) & 0xFF), g((colour >> 8) & 0xFF), b(colour & 0xFF), span(span),
-          divide(static_cast<uint64_t>(span))
+          divide(static_cast<uint64_t>(span)), shortSpan(span > 0 && span < kShortSpan),
+          reciprocal(shortSpan ? ((uint64_t{1} << 40) + static_cast<uint64_t>(span) - 1) / static_cast<uint64_t>(span)
+                               : 0)
     { }
     uint32_t operator()(int64_t e) const
     {
         const int64_t m = e < 0 ? -e : e;  // |e| <= span
-        if (span <= 0xFFFFFF) {            // 255 |e| span < 2^64: the divider's quotients are exact
+        if (shortSpan) {
+            // c |e| / span = (c |e| ceil(2^40 / span)) >> 40, exact because c |e| span < 2^24 2^16: the
+            // reciprocal's excess adds less than 1 / span. |e| times the reciprocal serves all three channels.
+            const uint64_t scaled = static_cast<uint64_t>(m) * reciprocal;  // below 2^41
+            return static_cast<uint32_t>((r * scaled) >> 40 << 16 | (g * scaled) >> 40 << 8 | (b * scaled) >> 40);
+        }
+        if (span <= 0xFFFFFF) {  // 255 |e| span < 2^64: the divider's quotients are exact
             const uint64_t u = static_cast<uint64_t>(m);
             return static_cast<uint32_t>(divide(r * u) << 16 | divide(g * u) << 8 | divide(b * u));
         }
-        return static_cast<uint32_t>((r * m / span) << 16 | (g * m / span) << 8 | (b * m / span));
+        const auto plain = [&](uint64_t c) { return c * static_cast<uint64_t>(m) / static_cast<uint64_t>(span); };
+        return static_cast<uint32_t>(plain(r) << 16 | plain(g) << 8 | plain(b));
     }
 
 private:
-    int64_t r, g, b, span;
+    static constexpr int64_t kShortSpan = int64_t{1} << 16;
+    uint64_t r, g, b;
+    int64_t span;
     ExactDivider divide;
+    bool shortSpan;
+    uint64_t reciprocal;
 };
 
 // Steps i = 1 .. da - 1 along the major axis a (a = a0 + i * sa), moving the minor axis b by sb
@@ -95,19 +108,23 @@ void DrawLine(Image& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uin
     const int64_t sx = x1 > x0 ? 1 : -1;
     const int64_t sy = y1 > y0 ? 1 : -1;
     const uint32_t rgb = colour & 0x00FFFFFF;
+    // The walk keeps the major axis inside the image: only the minor one is checked.
+    uint32_t* pixels = target.pixels.get();
+    const int32_t* rowOffsets = target.rowOffsets.get();
+    const auto height = static_cast<uint64_t>(target.height), width = static_cast<uint64_t>(target.width);
     if (dx >= dy) {  // x is the major axis
         const ColourShare share(rgb, dx);
         Walk(x0, y0, dx, dy, sx, sy, target.width, [&](int64_t x, int64_t y, int64_t yc, int64_t e) {
             const uint32_t companion = share(e);
-            Plot(target, x, y, rgb - companion);  // per channel c - m_c: never borrows
-            Plot(target, x, yc, companion);
+            if (static_cast<uint64_t>(y) < height) pixels[rowOffsets[y] + x] = rgb - companion;  // never borrows
+            if (static_cast<uint64_t>(yc) < height) pixels[rowOffsets[yc] + x] = companion;
         });
     } else {  // y is the major axis
         const ColourShare share(rgb, dy);
         Walk(y0, x0, dy, dx, sy, sx, target.height, [&](int64_t y, int64_t x, int64_t xc, int64_t e) {
             const uint32_t companion = share(e);
-            Plot(target, x, y, rgb - companion);
-            Plot(target, xc, y, companion);
+            if (static_cast<uint64_t>(x) < width) pixels[rowOffsets[y] + x] = rgb - companion;
+            if (static_cast<uint64_t>(xc) < width) pixels[rowOffsets[y] + xc] = companion;
         });
     }
 }

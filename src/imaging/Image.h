@@ -49,6 +49,10 @@ public:
     void CopyScaledSmooth(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y);
     void BlitKeyedScaledSmooth(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, uint32_t key);
     void BlendScaledSmooth(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t level);
+    // Over a black image, in one pass: what Clear(0x000000) and then BlendScaledSmooth give, and what
+    // Clear(0x000000), CopyScaledSmooth and ReplaceRange(0x000000, top) give.
+    void BlendScaledSmoothOverBlack(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t level);
+    void CopyScaledSmoothBurnt(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, uint32_t top);
 
     // Filters and colour operations, in place.
     void SoftenH(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -84,43 +84,157 @@ inline uint32_t Quotients(const Divisor& d, const int32_t sums[4])
 
 constexpr int kGroup = 64;
 
-// sums[4k + c] += channel c of add1[k] + add2[k] - sub1[k] - sub2[k], for k < n.
-inline void AccumulateRow(int32_t* sums, const uint32_t* add1, const uint32_t* add2, const uint32_t* sub1,
-                          const uint32_t* sub2, int32_t n)
-{
-    int32_t k = 0;
+// The window sums of a group of columns in 32-bit lanes, four per pixel (blue, green, red, alpha).
+template <bool Clamp>
+struct WideSums {
+    using Sum = int32_t;
+
+    // sums[4k + c] += channel c of add1[k] + add2[k] - sub1[k] - sub2[k], for k < n.
+    static void Accumulate(Sum* sums, const uint32_t* add1, const uint32_t* add2, const uint32_t* sub1,
+                           const uint32_t* sub2, int32_t n)
+    {
+        int32_t k = 0;
 #if VELUM_SSE2
-    const __m128i zero = _mm_setzero_si128();
-    for (; k + 4 <= n; k += 4) {
-        const auto widen = [&](const uint32_t* p, bool high) {
-            const __m128i v = imaging::sse::Load(p + k);
-            return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero);
+        const __m128i zero = _mm_setzero_si128();
+        for (; k + 4 <= n; k += 4) {
+            const auto widen = [&](const uint32_t* p, bool high) {
+                const __m128i v = imaging::sse::Load(p + k);
+                return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero);
+            };
+            for (int half = 0; half < 2; ++half) {
+                const __m128i delta = _mm_sub_epi16(_mm_add_epi16(widen(add1, half), widen(add2, half)),
+                                                    _mm_add_epi16(widen(sub1, half), widen(sub2, half)));
+                const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(delta, delta), 16);
+                const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(delta, delta), 16);
+                __m128i* s = reinterpret_cast<__m128i*>(sums + 4 * (k + 2 * half));
+                _mm_store_si128(s, _mm_add_epi32(_mm_load_si128(s), lo));
+                _mm_store_si128(s + 1, _mm_add_epi32(_mm_load_si128(s + 1), hi));
+            }
+        }
+#endif
+        for (; k < n; ++k)
+            for (int c = 0; c < 4; ++c) {
+                const int shift = 8 * c;
+                sums[4 * k + c] += static_cast<int32_t>(((add1[k] >> shift) & 0xFF) + ((add2[k] >> shift) & 0xFF)) -
+                    static_cast<int32_t>(((sub1[k] >> shift) & 0xFF) + ((sub2[k] >> shift) & 0xFF));
+            }
+    }
+
+    // The window leaves out its centre: the sums hold the 2r samples around it.
+    static constexpr bool kHoldsCentre = false;
+    // The far sample and the former centre enter; the new centre and the oldest sample leave.
+    static void Step(Sum* sums, const uint32_t* far, const uint32_t* formerCentre, const uint32_t* centre,
+                     const uint32_t* oldest, int32_t n)
+    {
+        Accumulate(sums, far, formerCentre, centre, oldest, n);
+    }
+
+    // d[k] takes the quotients of its sums as colour, its own alpha kept, for k < n.
+    void Store(uint32_t* d, const Sum* sums, const uint32_t*, int32_t n) const
+    {
+        int32_t k = 0;
+#if VELUM_SSE2
+        const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask));
+        for (; k + 4 <= n; k += 4) {  // four pixels' quotients packed into one vector
+            const __m128i* s = reinterpret_cast<const __m128i*>(sums + 4 * k);
+            const __m128i q =
+                _mm_packus_epi16(_mm_packs_epi32(DivideLanes<Clamp>(div, s[0]), DivideLanes<Clamp>(div, s[1])),
+                                 _mm_packs_epi32(DivideLanes<Clamp>(div, s[2]), DivideLanes<Clamp>(div, s[3])));
+            const __m128i old = imaging::sse::Load(d + k);
+            imaging::sse::Store(d + k, _mm_or_si128(_mm_andnot_si128(alpha, q), _mm_and_si128(alpha, old)));
+        }
+#endif
+        for (; k < n; ++k)
+            d[k] = (d[k] & imaging::kAlphaMask) | (Quotients<Clamp>(div, sums + 4 * k) & imaging::kColourMask);
+    }
+
+    const Divisor& div;
+};
+
+#if VELUM_SSE2
+// Without the clamp (radius r below 128, source and destination apart) the sum of the whole window
+// of 2r + 1 samples, centre included, is at most 255 * 255 < 2^16: the sums fit 16-bit lanes, two
+// pixels to a vector, and move by one sample entering and one leaving; the centre comes off as the
+// quotient is taken. The table entry s / 2r is (s >> 1) / r, and for every dividend below 2^15 that
+// is one high multiply by m = ceil(2^(15 + l) / r) and a shift by l - 1, where 2^(l - 1) < r <= 2^l:
+// m * r exceeds 2^(15 + l) by less than r <= 2^l.
+struct NarrowSums {
+    using Sum = uint16_t;
+    static constexpr bool kHoldsCentre = true;
+
+    explicit NarrowSums(const Divisor& d)
+    {
+        int32_t l = 0;
+        while ((1 << l) < d.radius) ++l;
+        multiplier = _mm_set1_epi16(static_cast<int16_t>(((1u << (15 + l)) + d.radius - 1) / d.radius));
+        shift = _mm_cvtsi32_si128(l - 1);
+    }
+
+    static void Accumulate(Sum* sums, const uint32_t* add, const uint32_t* sub, int32_t n)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        int32_t k = 0;
+        for (; k + 4 <= n; k += 4) {
+            const __m128i a = imaging::sse::Load(add + k), b = imaging::sse::Load(sub + k);
+            __m128i* s = reinterpret_cast<__m128i*>(sums + 4 * k);
+            _mm_store_si128(s,
+                            _mm_add_epi16(_mm_load_si128(s),
+                                          _mm_sub_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero))));
+            _mm_store_si128(s + 1,
+                            _mm_add_epi16(_mm_load_si128(s + 1),
+                                          _mm_sub_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero))));
+        }
+        for (; k < n; ++k)
+            for (int c = 0; c < 4; ++c)
+                sums[4 * k + c] =
+                    static_cast<Sum>(sums[4 * k + c] + ((add[k] >> (8 * c)) & 0xFF) - ((sub[k] >> (8 * c)) & 0xFF));
+    }
+    static void Accumulate(Sum* sums, const uint32_t* add, const uint32_t*, const uint32_t* sub, const uint32_t*,
+                           int32_t n)
+    {
+        Accumulate(sums, add, sub, n);
+    }
+    static void Step(Sum* sums, const uint32_t* far, const uint32_t*, const uint32_t*, const uint32_t* oldest,
+                     int32_t n)
+    {
+        Accumulate(sums, far, oldest, n);
+    }
+
+    void Store(uint32_t* d, const Sum* sums, const uint32_t* centre, int32_t n) const
+    {
+        const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask)), zero = _mm_setzero_si128();
+        const auto quotients = [&](__m128i s, __m128i centreBytes) {
+            const __m128i around = _mm_sub_epi16(s, _mm_unpacklo_epi8(centreBytes, zero));
+            return _mm_srl_epi16(_mm_mulhi_epu16(_mm_srli_epi16(around, 1), multiplier), shift);
         };
-        for (int half = 0; half < 2; ++half) {
-            const __m128i delta = _mm_sub_epi16(_mm_add_epi16(widen(add1, half), widen(add2, half)),
-                                                _mm_add_epi16(widen(sub1, half), widen(sub2, half)));
-            const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(delta, delta), 16);
-            const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(delta, delta), 16);
-            __m128i* s = reinterpret_cast<__m128i*>(sums + 4 * (k + 2 * half));
-            _mm_store_si128(s, _mm_add_epi32(_mm_load_si128(s), lo));
-            _mm_store_si128(s + 1, _mm_add_epi32(_mm_load_si128(s + 1), hi));
+        int32_t k = 0;
+        for (; k + 4 <= n; k += 4) {
+            const __m128i* s = reinterpret_cast<const __m128i*>(sums + 4 * k);
+            const __m128i c = imaging::sse::Load(centre + k);
+            const __m128i q = _mm_packus_epi16(quotients(s[0], c), quotients(s[1], _mm_unpackhi_epi64(c, c)));
+            const __m128i old = imaging::sse::Load(d + k);
+            imaging::sse::Store(d + k, _mm_or_si128(_mm_andnot_si128(alpha, q), _mm_and_si128(alpha, old)));
+        }
+        for (; k < n; ++k) {
+            const __m128i q = quotients(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sums + 4 * k)),
+                                        _mm_cvtsi32_si128(static_cast<int32_t>(centre[k])));
+            const auto word = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(q, q)));
+            d[k] = (d[k] & imaging::kAlphaMask) | (word & imaging::kColourMask);
         }
     }
-#endif
-    for (; k < n; ++k)
-        for (int c = 0; c < 4; ++c) {
-            const int shift = 8 * c;
-            sums[4 * k + c] += static_cast<int32_t>(((add1[k] >> shift) & 0xFF) + ((add2[k] >> shift) & 0xFF)) -
-                static_cast<int32_t>(((sub1[k] >> shift) & 0xFF) + ((sub2[k] >> shift) & 0xFF));
-        }
-}
 
-template <bool Clamp>
-void BlurColumns(Image& dst, const Image& src, const Divisor& div, const imaging::Placement& p, int64_t y)
+    __m128i multiplier, shift;
+};
+#endif
+
+template <class Sums>
+void BlurColumns(Image& dst, const Image& src, const Divisor& div, const imaging::Placement& p, int64_t y,
+                 const Sums& out)
 {
+    using Sum = typename Sums::Sum;
     const int32_t r = div.radius;
     const int64_t sh = src.height;
-    alignas(16) int32_t sums[4 * kGroup];
+    alignas(16) Sum sums[4 * kGroup];
     const uint32_t zeros[kGroup] = {};  // rows outside the source read as zero
     // Columns are blurred one after the other. Side by side in groups they give the same result, except
     // for an image blurred into itself at another column: there a column reads columns that others
@@ -131,27 +245,13 @@ void BlurColumns(Image& dst, const Image& src, const Divisor& div, const imaging
         const uint32_t* column = src.pixels.get() + p.sx + c0;
         const auto row = [&](int64_t q) { return q >= 0 && q < sh ? column + q * src.width : zeros; };
         int64_t centre = p.dy - y;  // source row of the first output row
-        std::fill(sums, sums + 4 * n, 0);
+        std::fill(sums, sums + 4 * n, Sum{0});
         for (int64_t q = std::max<int64_t>(centre - r, 0); q <= std::min<int64_t>(centre + r, sh - 1); ++q)
-            if (q != centre) AccumulateRow(sums, row(q), zeros, zeros, zeros, n);
+            if (q != centre || Sums::kHoldsCentre) Sums::Accumulate(sums, row(q), zeros, zeros, zeros, n);
         uint32_t* d = dst.pixels.get() + dst.rowOffsets[p.dy] + p.dx + c0;
         for (int32_t j = 0; j < p.rows; ++j, ++centre, d += dst.width) {
-            if (j > 0)  // the far sample and the former centre enter; the new centre and the oldest leave
-                AccumulateRow(sums, row(centre + r), row(centre - 1), row(centre), row(centre - r - 1), n);
-            int32_t k = 0;
-#if VELUM_SSE2
-            const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask));
-            for (; k + 4 <= n; k += 4) {  // four pixels' quotients packed into one vector
-                const __m128i* s = reinterpret_cast<const __m128i*>(sums + 4 * k);
-                const __m128i q =
-                    _mm_packus_epi16(_mm_packs_epi32(DivideLanes<Clamp>(div, s[0]), DivideLanes<Clamp>(div, s[1])),
-                                     _mm_packs_epi32(DivideLanes<Clamp>(div, s[2]), DivideLanes<Clamp>(div, s[3])));
-                const __m128i old = imaging::sse::Load(d + k);
-                imaging::sse::Store(d + k, _mm_or_si128(_mm_andnot_si128(alpha, q), _mm_and_si128(alpha, old)));
-            }
-#endif
-            for (; k < n; ++k)
-                d[k] = (d[k] & imaging::kAlphaMask) | (Quotients<Clamp>(div, sums + 4 * k) & imaging::kColourMask);
+            if (j > 0) Sums::Step(sums, row(centre + r), row(centre - 1), row(centre), row(centre - r - 1), n);
+            out.Store(d, sums, row(centre), n);
         }
     }
 }
@@ -312,9 +412,13 @@ void Image::BoxBlur(const Image& src, const DivisionTables& tables, int32_t radi
     if (!ChooseDivisor(*this, src, tables, r, div) || !imaging::Place(width, height, x, top, src.width, span, p))
         return;
     if (div.clamp)
-        BlurColumns<true>(*this, src, div, p, y);
+        BlurColumns(*this, src, div, p, y, WideSums<true>{div});
     else
-        BlurColumns<false>(*this, src, div, p, y);
+#if VELUM_SSE2
+        BlurColumns(*this, src, div, p, y, NarrowSums(div));
+#else
+        BlurColumns(*this, src, div, p, y, WideSums<false>{div});
+#endif
 }
 
 void Image::BoxBlurCopy(const Image& src, const DivisionTables& tables, int32_t radius, int32_t x, int32_t y)

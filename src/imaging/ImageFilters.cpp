@@ -117,31 +117,18 @@ void Image::ReplaceRange(uint32_t colourA, uint32_t colourB)
     uint32_t* p = pixels.get();
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     size_t i = 0;
+    if (imaging::RangeIsEmpty(lo, hi)) return;  // no channel value lies above its lower bound and at most its upper
 #if VELUM_SSE2
-    // Per byte, lo < v <= hi as: v - lo (saturating) is not 0, v - hi (saturating) is 0. The alpha
-    // bytes count as inside, so a word of all ones means all three channels are.
-    const __m128i low = _mm_set1_epi32(static_cast<int32_t>(lo));
-    const __m128i high = _mm_set1_epi32(static_cast<int32_t>(hi));
-    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask));
-    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+    const imaging::sse::RangeFour range(lo, hi);
     const __m128i a = _mm_set1_epi32(static_cast<int32_t>(colourA));
     for (; i + 4 <= count; i += 4) {
         const __m128i v = imaging::sse::Load(p + i);
-        const __m128i notAboveLow = _mm_cmpeq_epi8(_mm_subs_epu8(v, low), zero);    // 0xFF where v <= lo
-        const __m128i notAboveHigh = _mm_cmpeq_epi8(_mm_subs_epu8(v, high), zero);  // 0xFF where v <= hi
-        const __m128i inside = _mm_or_si128(_mm_andnot_si128(notAboveLow, notAboveHigh), alpha);
-        const __m128i take = _mm_cmpeq_epi32(inside, ones);
+        const __m128i take = range.Inside(v);
         imaging::sse::Store(p + i, _mm_or_si128(_mm_and_si128(take, a), _mm_andnot_si128(take, v)));
     }
 #endif
-    for (; i < count; ++i) {
-        bool inside = true;
-        for (int shift = 0; shift < 24; shift += 8) {
-            const uint32_t v = Channel(p[i], shift);
-            inside = inside && v > Channel(lo, shift) && v <= Channel(hi, shift);  // lower bound excluded
-        }
-        if (inside) p[i] = colourA;
-    }
+    for (; i < count; ++i)
+        if (imaging::InRange(p[i], lo, hi)) p[i] = colourA;  // lower bound excluded
 }
 
 namespace {

@@ -50,6 +50,34 @@ bool SetUpWalk(const Image& dst, const Image& src, int32_t dw, int32_t dh, int32
     return w.area.columns > 0 && w.area.rows > 0;
 }
 
+// The source column of each covered destination column, the same on every row: worked out once
+// for the first kHeld columns (the frame's width and more); a wider footprint walks the rest.
+class SourceColumns {
+public:
+    static constexpr int32_t kHeld = 1024;
+
+    explicit SourceColumns(const ScaleWalk& w) : walk(w), held(std::min(w.area.columns, kHeld))
+    {
+        uint64_t X = w.fx0;
+        for (int32_t i = 0; i < held; ++i, X += w.stepX) column[i] = static_cast<uint32_t>(X >> 16);
+    }
+    int32_t Held() const { return held; }
+    uint32_t operator[](int32_t i) const { return column[i]; }
+    // One row from destination column i on: held columns from the table, the rest walked.
+    template <class Op>
+    void Rest(int32_t i, Op op) const
+    {
+        for (; i < held; ++i) op(i, column[i]);
+        uint64_t X = walk.fx0 + static_cast<uint64_t>(i) * walk.stepX;
+        for (; i < walk.area.columns; ++i, X += walk.stepX) op(i, static_cast<uint32_t>(X >> 16));
+    }
+
+private:
+    const ScaleWalk& walk;
+    int32_t held;
+    uint32_t column[kHeld];
+};
+
 // Nearest sampling: op(d, s) for each covered destination pixel d and its source pixel s.
 // With RowRepeat::Copy, a destination row that reads the same source row as the row above it is
 // that row copied (only for an op whose result depends on the source alone, and another image).
@@ -58,6 +86,7 @@ enum class RowRepeat { Walk, Copy };
 template <class PixelOp>
 void WalkNearest(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op, RowRepeat repeat = RowRepeat::Walk)
 {
+    const SourceColumns columns(w);
     uint32_t* d = dst.pixels.get() + dst.rowOffsets[w.area.dy] + w.area.dx;
     const uint32_t* firstRow = src.pixels.get() + src.RowOffset(static_cast<int32_t>(w.row0)) + w.col0;
     const bool copyRepeats = repeat == RowRepeat::Copy && &dst != &src;
@@ -68,15 +97,7 @@ void WalkNearest(Image& dst, const Image& src, const ScaleWalk& w, PixelOp op, R
             continue;
         }
         const uint32_t* s = firstRow + (Y >> 16) * static_cast<uint64_t>(src.width);
-        uint64_t X = w.fx0;
-        int32_t i = 0;
-        for (; i + 4 <= w.area.columns; i += 4, X += 4 * w.stepX) {
-            op(d[i], s[X >> 16]);
-            op(d[i + 1], s[(X + w.stepX) >> 16]);
-            op(d[i + 2], s[(X + 2 * w.stepX) >> 16]);
-            op(d[i + 3], s[(X + 3 * w.stepX) >> 16]);
-        }
-        for (; i < w.area.columns; ++i, X += w.stepX) op(d[i], s[X >> 16]);
+        columns.Rest(0, [&](int32_t i, uint32_t u) { op(d[i], s[u]); });
     }
 }
 
@@ -87,6 +108,7 @@ template <class FourOp, class OneOp>
 void WalkNearestFour(Image& dst, const Image& src, const ScaleWalk& w, FourOp four, OneOp one)
 {
 #if VELUM_SSE2
+    const SourceColumns columns(w);
     uint32_t* d = dst.pixels.get() + dst.rowOffsets[w.area.dy] + w.area.dx;
     const uint32_t* firstRow = src.pixels.get() + src.RowOffset(static_cast<int32_t>(w.row0)) + w.col0;
     const uint32_t* dstRow = dst.pixels.get() + dst.rowOffsets[w.area.dy];
@@ -94,15 +116,14 @@ void WalkNearestFour(Image& dst, const Image& src, const ScaleWalk& w, FourOp fo
     for (int32_t j = 0; j < w.area.rows; ++j, d += dst.width, dstRow += dst.width, Y += w.stepY) {
         const uint32_t* row = firstRow + (Y >> 16) * static_cast<uint64_t>(src.width);
         const bool sameRow = &src == &dst && row - w.col0 == dstRow;
-        uint64_t X = w.fx0;
         int32_t i = 0;
         if (!sameRow)
-            for (; i + 4 <= w.area.columns; i += 4, X += 4 * w.stepX)
+            for (; i + 4 <= columns.Held(); i += 4)
                 four(d + i,
-                     _mm_setr_epi32(static_cast<int32_t>(row[X >> 16]), static_cast<int32_t>(row[(X + w.stepX) >> 16]),
-                                    static_cast<int32_t>(row[(X + 2 * w.stepX) >> 16]),
-                                    static_cast<int32_t>(row[(X + 3 * w.stepX) >> 16])));
-        for (; i < w.area.columns; ++i, X += w.stepX) one(d[i], row[X >> 16]);
+                     _mm_setr_epi32(static_cast<int32_t>(row[columns[i]]), static_cast<int32_t>(row[columns[i + 1]]),
+                                    static_cast<int32_t>(row[columns[i + 2]]),
+                                    static_cast<int32_t>(row[columns[i + 3]])));
+        columns.Rest(i, [&](int32_t k, uint32_t u) { one(d[k], row[u]); });
     }
 #else
     (void)four;
@@ -404,6 +425,67 @@ struct BlendSmooth {
 #endif
 };
 
+// The sample mixed at `level` into a black pixel: Lerp(0, sample, level), alpha 0. The
+// destination is not read.
+struct OverBlack {
+    uint32_t level;
+    void One(uint32_t& d, uint32_t sample, uint32_t) const { d = imaging::Lerp(0, sample, level); }
+#if VELUM_SSE2
+    void Four(uint32_t* d, __m128i four, const uint32_t*, const uint32_t*) const
+    {
+        const __m128i zero = _mm_setzero_si128(), w = imaging::sse::LevelWeights(level);
+        const __m128i lo = imaging::sse::Lerp16(zero, _mm_unpacklo_epi8(four, zero), w);
+        const __m128i hi = imaging::sse::Lerp16(zero, _mm_unpackhi_epi8(four, zero), w);
+        imaging::sse::Store(d, _mm_packus_epi16(lo, hi));
+    }
+#endif
+};
+
+// The sample as a black pixel's new colour (alpha 0), and black where each channel lies in
+// (0, top]. The destination is not read.
+class Burnt {
+public:
+    explicit Burnt(uint32_t top_)
+        : top(top_), empty(imaging::RangeIsEmpty(0, top_))
+#if VELUM_SSE2
+          ,
+          range(0, empty ? 0x010101u : top_)
+#endif
+    { }
+    void One(uint32_t& d, uint32_t sample, uint32_t) const
+    {
+        d = imaging::InRange(sample, 0, top) ? 0 : sample;
+    }
+#if VELUM_SSE2
+    void Four(uint32_t* d, __m128i four, const uint32_t*, const uint32_t*) const
+    {
+        const __m128i v = _mm_andnot_si128(_mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask)), four);
+        imaging::sse::Store(d, empty ? v : _mm_andnot_si128(range.Inside(v), v));
+    }
+#endif
+
+private:
+    uint32_t top;
+    bool empty;
+#if VELUM_SSE2
+    imaging::sse::RangeFour range;
+#endif
+};
+
+// Black on every pixel outside the area (rows follow each other without gaps).
+void ClearOutside(Image& img, const imaging::Placement& a)
+{
+    uint32_t* p = img.pixels.get();
+    const int32_t w = img.width;
+    imaging::FillRow(p, a.dy * w, 0);
+    for (int32_t j = a.dy; j < a.dy + a.rows; ++j) {
+        imaging::FillRow(p + img.rowOffsets[j], a.dx, 0);
+        imaging::FillRow(p + img.rowOffsets[j] + a.dx + a.columns, w - a.dx - a.columns, 0);
+    }
+    imaging::FillRow(p + static_cast<size_t>(a.dy + a.rows) * static_cast<size_t>(w), (img.height - a.dy - a.rows) * w,
+                     0);
+}
+
 }  // namespace
 
 void Image::CopyScaledSmooth(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y)
@@ -426,4 +508,32 @@ void Image::BlendScaledSmooth(const Image& src, int32_t dw, int32_t dh, int32_t 
     const uint32_t L = static_cast<uint32_t>(level) & 0xFFu;
     ScaleWalk w;
     if (L != 0 && SetUpWalk(*this, src, dw, dh, x, y, w)) WalkBilinear(*this, src, w, BlendSmooth{L});
+}
+
+void Image::BlendScaledSmoothOverBlack(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, int32_t level)
+{
+    const uint32_t L = static_cast<uint32_t>(level) & 0xFFu;
+    ScaleWalk w;
+    if (SameSize(src, dw, dh) || L == 0 || !SetUpWalk(*this, src, dw, dh, x, y, w)) {
+        Clear(0x000000);
+        BlendScaledSmooth(src, dw, dh, x, y, level);
+        return;
+    }
+    ClearError();
+    ClearOutside(*this, w.area);
+    WalkBilinear(*this, src, w, OverBlack{L});
+}
+
+void Image::CopyScaledSmoothBurnt(const Image& src, int32_t dw, int32_t dh, int32_t x, int32_t y, uint32_t top)
+{
+    ScaleWalk w;
+    if (SameSize(src, dw, dh) || !SetUpWalk(*this, src, dw, dh, x, y, w)) {
+        Clear(0x000000);
+        CopyScaledSmooth(src, dw, dh, x, y);
+        ReplaceRange(0x000000, top);
+        return;
+    }
+    ClearError();
+    ClearOutside(*this, w.area);
+    WalkBilinear(*this, src, w, Burnt(top & imaging::kColourMask));
 }

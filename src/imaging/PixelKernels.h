@@ -79,21 +79,46 @@ inline __m128i LerpQuad(__m128i d, __m128i s, __m128i w32)
     return _mm_packus_epi16(lo, hi);
 }
 
+// d[0 ... 3] mixed with s at weight 255: (255 s + d) >> 8 = 256 s - (s - d) >> 8, which is s, less
+// one where d < s; alpha of d kept.
+inline void OpaqueFour(uint32_t* d, __m128i sv)
+{
+    const __m128i dv = Load(d);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(kAlphaMask));
+    const __m128i below = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_max_epu8(dv, sv), dv), _mm_set1_epi8(1));
+    const __m128i mixed = _mm_sub_epi8(sv, below);
+    Store(d, _mm_or_si128(_mm_andnot_si128(alpha, mixed), _mm_and_si128(alpha, dv)));
+}
+
+// The weights max(a - bias, 0) of four pixels (bias in every lane).
+inline __m128i AlphaWeights(__m128i sv, __m128i bias)
+{
+    return _mm_subs_epu16(_mm_srli_epi32(sv, 24), bias);
+}
+
 // d[0 ... 3] mixed with s by each pixel's weight max(a - bias, 0) (bias in every lane).
 inline void BlendAlphaFour(uint32_t* d, __m128i sv, __m128i bias)
 {
-    const __m128i w = _mm_subs_epu16(_mm_srli_epi32(sv, 24), bias);
+    const __m128i w = AlphaWeights(sv, bias);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, _mm_setzero_si128())) == 0xFFFF) return;  // four transparent pixels
-    const __m128i dv = Load(d);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, _mm_set1_epi32(255))) == 0xFFFF) {
-        // Weight 255: (255 s + d) >> 8 = 256 s - (s - d) >> 8, which is s, less one where d < s.
-        const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(kAlphaMask));
-        const __m128i below = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_max_epu8(dv, sv), dv), _mm_set1_epi8(1));
-        const __m128i mixed = _mm_sub_epi8(sv, below);
-        Store(d, _mm_or_si128(_mm_andnot_si128(alpha, mixed), _mm_and_si128(alpha, dv)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, _mm_set1_epi32(255))) == 0xFFFF) return OpaqueFour(d, sv);
+    Store(d, LerpQuad(Load(d), sv, w));
+}
+
+// d[0 ... 7] likewise, eight weights tested at once: runs of transparent or opaque pixels are
+// passed or copied eight at a time.
+inline void BlendAlphaEight(uint32_t* d, __m128i s0, __m128i s1, __m128i bias)
+{
+    const __m128i w0 = AlphaWeights(s0, bias), w1 = AlphaWeights(s1, bias);
+    const __m128i w = _mm_packs_epi32(w0, w1);  // 0 ... 255 in eight 16-bit lanes
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(w, _mm_setzero_si128())) == 0xFFFF) return;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(w, _mm_set1_epi16(255))) == 0xFFFF) {
+        OpaqueFour(d, s0);
+        OpaqueFour(d + 4, s1);
         return;
     }
-    Store(d, LerpQuad(dv, sv, w));
+    Store(d, LerpQuad(Load(d), s0, w0));
+    Store(d + 4, LerpQuad(Load(d + 4), s1, w1));
 }
 
 // d[0 ... 3] mixed with s at the constant level L (lanes weighted 2L, alpha lanes 0).
@@ -106,7 +131,7 @@ inline void BlendConstFour(uint32_t* d, __m128i sv, __m128i w)
     Store(d, _mm_packus_epi16(lo, hi));
 }
 
-// The 16-bit weights of a constant level for Lerp16.
+// The 16-bit weights of a constant level (0 ... 256) for Lerp16.
 inline __m128i LevelWeights(uint32_t level)
 {
     const int16_t l2 = static_cast<int16_t>(2 * level);
@@ -162,12 +187,47 @@ inline void BlendConstRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t le
     for (; i < n; ++i) d[i] = Lerp(d[i], s[i], level);
 }
 
+// A constant-level blend whose result is written back over its source as well: d mixed with s,
+// then s = d, whole words.
+inline void BlendConstBackRow(uint32_t* d, uint32_t* s, int32_t n, uint32_t level)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    const __m128i w = sse::LevelWeights(level);
+    for (; i + 4 <= n; i += 4) {
+        sse::BlendConstFour(d + i, sse::Load(s + i), w);
+        sse::Store(s + i, sse::Load(d + i));
+    }
+#endif
+    for (; i < n; ++i) s[i] = d[i] = Lerp(d[i], s[i], level);
+}
+
+// Two constant-level blends in turn, of a and then of b, in one pass: d stays unpacked between them
+// (each mix lies between its two inputs, so no byte overflows).
+inline void BlendConstTwiceRow(uint32_t* d, const uint32_t* a, const uint32_t* b, int32_t n, uint32_t level)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    const __m128i w = sse::LevelWeights(level), zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i dv = sse::Load(d + i), av = sse::Load(a + i), bv = sse::Load(b + i);
+        const __m128i lo = sse::Lerp16(sse::Lerp16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(av, zero), w),
+                                       _mm_unpacklo_epi8(bv, zero), w);
+        const __m128i hi = sse::Lerp16(sse::Lerp16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(av, zero), w),
+                                       _mm_unpackhi_epi8(bv, zero), w);
+        sse::Store(d + i, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) d[i] = Lerp(Lerp(d[i], a[i], level), b[i], level);
+}
+
 // Per-pixel-alpha blend: weight max(a - bias, 0), a the source's alpha byte.
 inline void BlendAlphaRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t bias)
 {
     int32_t i = 0;
 #if VELUM_SSE2
     const __m128i b = _mm_set1_epi32(static_cast<int32_t>(bias));
+    for (; i + 8 <= n; i += 8) sse::BlendAlphaEight(d + i, sse::Load(s + i), sse::Load(s + i + 4), b);
     for (; i + 4 <= n; i += 4) sse::BlendAlphaFour(d + i, sse::Load(s + i), b);
 #endif
     for (; i < n; ++i) d[i] = Lerp(d[i], s[i], AlphaWeight(s[i], bias));
@@ -182,31 +242,109 @@ inline void BlendHalfRow(uint32_t* d, const uint32_t* s, int32_t n)
     for (; i < n; ++i) d[i] = Half(d[i], s[i]);
 }
 
-// Grey in place: each channel becomes (blue + green + red) / 3, alpha kept.
+// The grey of a pixel: each channel (blue + green + red) / 3, alpha kept.
+inline uint32_t Grey(uint32_t p)
+{
+    const uint32_t g = ((p & 0xFFu) + ((p >> 8) & 0xFFu) + ((p >> 16) & 0xFFu)) / 3;
+    return (p & kAlphaMask) | (g * 0x010101u);
+}
+
+#if VELUM_SSE2
+namespace sse {
+
+// Grey of four pixels. Blue + green and red lie side by side in the 16-bit halves of each word and
+// one multiply-add sums them (at most 765); sum / 3 = (sum * 21846) >> 16 for every sum below 32768.
+// The grey g, put in both halves, times 0x0101 and 1 gives the three channel bytes.
+inline __m128i GreyFour(__m128i v)
+{
+    const __m128i blueGreenRed = _mm_add_epi32(_mm_and_si128(v, _mm_set1_epi32(0x00FF00FF)),
+                                               _mm_and_si128(_mm_srli_epi32(v, 8), _mm_set1_epi32(0xFF)));
+    const __m128i g = _mm_mulhi_epu16(_mm_madd_epi16(blueGreenRed, _mm_set1_epi16(1)), _mm_set1_epi32(21846));
+    const __m128i grey = _mm_mullo_epi16(_mm_or_si128(g, _mm_slli_epi32(g, 16)), _mm_set1_epi32(0x00010101));
+    return _mm_or_si128(grey, _mm_and_si128(v, _mm_set1_epi32(static_cast<int32_t>(kAlphaMask))));
+}
+
+}  // namespace sse
+#endif
+
+// Grey in place.
 inline void GreyRow(uint32_t* p, int32_t n)
 {
     int32_t i = 0;
 #if VELUM_SSE2
-    // The channel sum (at most 765) in the low half of each word; sum / 3 = (sum * 21846) >> 16
-    // for every sum below 32768.
-    const __m128i byte = _mm_set1_epi32(0xFF);
-    const __m128i third = _mm_set1_epi32(21846);
-    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(kAlphaMask));
+    for (; i + 4 <= n; i += 4) sse::Store(p + i, sse::GreyFour(sse::Load(p + i)));
+#endif
+    for (; i < n; ++i) p[i] = Grey(p[i]);
+}
+
+// Each pixel mixed with its own grey at weight w (0 ... 256: 256 is the grey itself) into out, and
+// replaced by its grey: what a copy to out, GreyRow and a constant-level blend of the grey give.
+inline void GreyMixRow(uint32_t* p, uint32_t* out, int32_t n, uint32_t w)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    const __m128i weights = sse::LevelWeights(w);
+    const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
         const __m128i v = sse::Load(p + i);
-        const __m128i sum =
-            _mm_add_epi32(_mm_add_epi32(_mm_and_si128(v, byte), _mm_and_si128(_mm_srli_epi32(v, 8), byte)),
-                          _mm_and_si128(_mm_srli_epi32(v, 16), byte));
-        const __m128i g = _mm_mulhi_epu16(sum, third);
-        const __m128i grey = _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
-        sse::Store(p + i, _mm_or_si128(grey, _mm_and_si128(v, alpha)));
+        const __m128i g = sse::GreyFour(v);
+        sse::Store(p + i, g);
+        const __m128i lo = sse::Lerp16(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(g, zero), weights);
+        const __m128i hi = sse::Lerp16(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(g, zero), weights);
+        sse::Store(out + i, _mm_packus_epi16(lo, hi));
     }
 #endif
     for (; i < n; ++i) {
-        const uint32_t g = ((p[i] & 0xFFu) + ((p[i] >> 8) & 0xFFu) + ((p[i] >> 16) & 0xFFu)) / 3;
-        p[i] = (p[i] & kAlphaMask) | (g * 0x010101u);
+        const uint32_t g = Grey(p[i]);
+        out[i] = Lerp(p[i], g, w);
+        p[i] = g;
     }
 }
+
+// The range test of ReplaceRange: per channel lo < v <= hi for blue, green and red alike, the
+// bounds packed as a pixel's bytes.
+inline bool InRange(uint32_t p, uint32_t lo, uint32_t hi)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t v = (p >> shift) & 0xFFu;
+        if (v <= ((lo >> shift) & 0xFFu) || v > ((hi >> shift) & 0xFFu)) return false;
+    }
+    return true;
+}
+
+// True when no pixel can be inside the range: some channel has hi <= lo.
+inline bool RangeIsEmpty(uint32_t lo, uint32_t hi)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (((hi >> shift) & 0xFFu) <= ((lo >> shift) & 0xFFu)) return true;
+    return false;
+}
+
+#if VELUM_SSE2
+namespace sse {
+
+// The range test four words at a time, for a range that is not empty. Per byte lo < v <= hi is
+// v - (lo + 1) <= hi - lo - 1 unsigned (below lo + 1 the difference wraps above 255 - lo - 1 >=
+// hi - lo - 1), so the saturating difference of the two is 0; the alpha bytes compare against 0 and
+// 255 and always pass. A word is inside when all four bytes are.
+class RangeFour {
+public:
+    RangeFour(uint32_t lo, uint32_t hi)
+        : first(_mm_set1_epi32(static_cast<int32_t>((lo + 0x010101u) & kColourMask))),
+          span(_mm_set1_epi32(static_cast<int32_t>(kAlphaMask | ((hi - lo - 0x010101u) & kColourMask))))
+    { }
+    // All ones in each word inside the range.
+    __m128i Inside(__m128i v) const
+    {
+        return _mm_cmpeq_epi32(_mm_subs_epu8(_mm_sub_epi8(v, first), span), _mm_setzero_si128());
+    }
+
+private:
+    __m128i first, span;
+};
+
+}  // namespace sse
+#endif
 
 // Copies the source pixels that do not match the key, whole words.
 inline void KeyedRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t key)

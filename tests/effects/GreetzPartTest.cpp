@@ -68,7 +68,7 @@ TEST_F(Greetz, TablesHoldTheWaveSums)
 TEST_F(Greetz, DistortSamplesInsideTheBackdropOnly)
 {
     const int32_t windows[][4] = {{10, 20, 30, 40}, {0, 0, 0, 0}, {320, 200, 320, 200}, {1, 199, 319, 1}};
-    for (const auto& size : {std::pair<int32_t, int32_t>{320, 200}, {100, 60}, {317, 203}})
+    for (const auto& size : {std::pair<int32_t, int32_t>{320, 200}, {100, 60}, {317, 203}, {420, 210}})
         for (const auto& w : windows) {
             background.Resize(size.first, size.second);
             fixtures::Fill(background, [](int32_t x, int32_t y) { return fixtures::Coded(x, y); });

@@ -78,6 +78,27 @@ TEST_F(Title, MosaicLevelRisesAfterTheOpening)
     }
 }
 
+TEST_F(Title, MosaicIsTheSixteenCopiesBlendedTurnedAcrossAndDown)
+{
+    // Times without text pieces: the frame before the mosaic is the backdrop. Levels 0 to 32, turns
+    // from 0 to most of the frame.
+    fixtures::Fill(backdrop, [](int32_t x, int32_t y) { return fixtures::Coded(x, y) | (x & 0xF) << 28; });
+    for (uint32_t t : {1501u, 2000u, 2999u, 3000u, 28160u, 30000u, 33599u}) {
+        part.Draw(t, target);
+        Image copies(320, 200), expected(320, 200);
+        expected.Copy(backdrop, 0, 0);
+        for (int32_t y = 0; y < 200; y += 50)
+            for (int32_t x = 0; x < 320; x += 80) copies.CopyScaled(expected, 96, 60, x, y);
+        const auto level = static_cast<int32_t>(t > 1500 && t <= 3000 ? (t - 1500) * 32 / 1500 : 32);
+        const auto xo = static_cast<int32_t>(t / 16 % 320), yo = static_cast<int32_t>(t / 16 % 200);
+        expected.Blend(copies, 320 - xo, 0, level);
+        expected.Blend(copies, -xo, 0, level);
+        expected.Blend(copies, 0, 200 - yo, level);
+        expected.Blend(copies, 0, -yo, level);
+        for (int32_t i = 0; i < 320 * 200; ++i) ASSERT_EQ(target.pixels[i], expected.pixels[i]) << t << " at " << i;
+    }
+}
+
 TEST_F(Title, PiecesComeInTurnAndLeaveTogether)
 {
     struct Place {

@@ -151,11 +151,12 @@ TEST(DrawLine, MatchesThePlainLoopForLinesCrossingTheImage)
         for (int p = 0; p < 40 * 30; ++p)
             ASSERT_EQ(fast.pixels[p], plain.pixels[p]) << x0 << "," << y0 << " -> " << x1 << "," << y1;
     }
-    // Spans up to 2^24 - 1, the longest whose colour shares take the multiply for the division.
-    const int64_t longLines[][4] = {{-16777000, 3, 214, 29},
-                                    {-9000001, -5000000, 7000000, 4000003},
-                                    {5, -12345678, 33, 4433221},
-                                    {-16777214, 0, 1, 25}};
+    // Spans on both sides of 2^16 and up to 2^24 - 1, where the colour shares change from one
+    // multiply to another for the division.
+    const int64_t longLines[][4] = {{-16777000, 3, 214, 29},     {-9000001, -5000000, 7000000, 4000003},
+                                    {5, -12345678, 33, 4433221}, {-16777214, 0, 1, 25},
+                                    {-65500, 2, 35, 27},         {-65501, 2, 35, 27},
+                                    {7, -65000, 30, 535}};
     for (const auto& l : longLines) {
         Image fast(40, 30), plain(40, 30);
         fast.Clear(Background);

@@ -152,12 +152,12 @@ TEST(ImageBlend, FormulaEdges)
          0xABCDEF01},
     };
     for (const Case& c : cases) {
-        // 5 pixels so that both the four-pixel loop and the single-pixel tail see the case.
-        auto dst = Filled(5, 1, c.dst);
-        auto src = Filled(5, 1, c.src);
+        // 13 pixels so that the eight- and four-pixel loops and the single-pixel tail all see the case.
+        auto dst = Filled(13, 1, c.dst);
+        auto src = Filled(13, 1, c.src);
         src->hasAlpha = c.hasAlpha;
         c.op(*dst, *src);
-        for (int x = 0; x < 5; ++x) EXPECT_EQ(At(*dst, x, 0), c.expected) << c.name << " at " << x;
+        for (int x = 0; x < 13; ++x) EXPECT_EQ(At(*dst, x, 0), c.expected) << c.name << " at " << x;
     }
 }
 

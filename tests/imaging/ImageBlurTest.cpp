@@ -173,6 +173,24 @@ TEST(ImageBlur, RunningSumsMatchWindowSums)
         }
 }
 
+TEST(ImageBlur, EveryRadiusBelowTheClampDividesExactly)
+{
+    // Each radius 3 ... 127 has its own divisor; bright samples drive the window sums up to 255 * 2r,
+    // dark ones spread them over the rest of the range. Five columns: a group of four and one left over.
+    std::mt19937 rng(5);
+    for (int32_t radius = 3; radius < 128; ++radius) {
+        auto src = Random(5, 2 * radius + 6, rng);
+        for (int32_t y = 0; y < src->height; y += 2) At(*src, y % 5, y) = 0xFFFFFFFF;
+        for (int32_t y = radius; y < src->height; ++y)
+            if (y % 3 != 0) At(*src, 1, y) |= 0x00F0F0F0;
+        auto a = Random(5, src->height, rng);
+        auto b = Clone(*a);
+        FastBlur(Kind::Vertical, *a, *src, radius, 0, 0, 0);
+        PlainBlur(Kind::Vertical, *b, *src, radius, 0, 0, 0);
+        ASSERT_EQ(Diff(*a, *b), "") << "r " << radius;
+    }
+}
+
 TEST(ImageBlur, WindowLeavesOutItsCentre)
 {
     auto uniform = Filled(30, 30, 0x00C8C8C8);  // 20 samples of 200 sum to 4000, divided by 20

@@ -1,6 +1,7 @@
 // Filters and colour operations: the soften rectangle and its in-place order, the per-pixel colour
 // formulas at their edges, the range and boost comparisons, and the alpha built from a key.
 #include "ImageTestUtil.h"
+#include "imaging/PixelKernels.h"
 
 #include <climits>
 #include <functional>
@@ -226,6 +227,50 @@ TEST(ImageFilters, ColourOperationsMatchTheirFormulas)
             ASSERT_EQ(range->pixels[i], inside ? colourA : p) << "range " << i;
         }
     }
+}
+
+TEST(ImageFilters, GreyMixedIntoAnotherRow)
+{
+    // The row turns grey and the other row takes the mix of each original pixel with its grey, alpha of
+    // the original kept, at the weights' ends and between; every count of pixels after a group of four.
+    std::mt19937 rng(12);
+    for (uint32_t w : {0u, 1u, 128u, 254u, 255u, 256u})
+        for (int32_t n = 0; n < 10; ++n) {
+            auto img = Random(n + 1, 1, rng);
+            const auto original = Words(*img);
+            std::vector<uint32_t> out(n + 1, 0x12345678);
+            imaging::GreyMixRow(img->pixels.get(), out.data(), n, w);
+            for (int32_t i = 0; i <= n; ++i) {
+                const uint32_t p = original[i];
+                const uint32_t g = (Ch(p, 0) + Ch(p, 1) + Ch(p, 2)) / 3;
+                const uint32_t grey = i < n ? PerChannel(p >> 24, [&](int) { return g; }) : p;
+                const uint32_t mix = i < n
+                    ? PerChannel(p >> 24, [&](int c) { return (g * w + Ch(p, c) * (256 - w)) >> 8; })
+                    : 0x12345678u;
+                ASSERT_EQ(img->pixels[i], grey) << "w " << w << " n " << n << " at " << i;
+                ASSERT_EQ(out[i], mix) << "w " << w << " n " << n << " at " << i;
+            }
+        }
+}
+
+TEST(ImageFilters, BlendWrittenBackOverItsSource)
+{
+    // Both rows end as the blend of the first with the second, whole words; every count of pixels
+    // after a group of four, levels at their ends.
+    std::mt19937 rng(13);
+    for (uint32_t level : {0u, 1u, 128u, 255u})
+        for (int32_t n = 0; n < 10; ++n) {
+            auto d = Random(n + 1, 1, rng), s = Random(n + 1, 1, rng);
+            const auto before = Words(*d), source = Words(*s);
+            imaging::BlendConstBackRow(d->pixels.get(), s->pixels.get(), n, level);
+            for (int32_t i = 0; i <= n; ++i) {
+                const uint32_t p = before[i], q = source[i];
+                const uint32_t mix =
+                    PerChannel(p >> 24, [&](int c) { return (Ch(q, c) * level + Ch(p, c) * (256 - level)) >> 8; });
+                ASSERT_EQ(d->pixels[i], i < n ? mix : p) << "level " << level << " n " << n << " at " << i;
+                ASSERT_EQ(s->pixels[i], i < n ? mix : q) << "level " << level << " n " << n << " at " << i;
+            }
+        }
 }
 
 TEST(ImageFilters, GreyDividesEverySumByThree)

@@ -257,23 +257,56 @@ TEST(ImageScaled, HugeFootprintsStayInside)
 
 TEST(ImageScaled, WideFootprintsMatchPlainWalk)
 {
-    // Destination runs longer than the fast loops' chunks, growing and shrinking, clipped at both ends;
-    // doubled heights put every other row right on a source row and the rows between halfway.
+    // Destination runs longer than the fast loops' chunks and than the columns they work out ahead,
+    // growing and shrinking, clipped at both ends; doubled heights put every other row right on a
+    // source row and the rows between halfway.
     std::mt19937 rng(31);
     struct Case {
-        int32_t sw, sh, dw, dh, x, y;
+        int32_t sw, sh, dw, dh, x, y, width = 640;
     };
-    const Case cases[] = {{160, 3, 640, 5, -100, 0}, {37, 2, 700, 3, -13, -1}, {700, 2, 650, 3, 0, 0},
-                          {1000, 3, 300, 2, 20, 0},  {2, 2, 1200, 2, -300, 0}, {160, 2, 320, 4, 0, 0},
-                          {81, 3, 162, 6, -3, -1}};
+    const Case cases[] = {{160, 3, 640, 5, -100, 0}, {37, 2, 700, 3, -13, -1},       {700, 2, 650, 3, 0, 0},
+                          {1000, 3, 300, 2, 20, 0},  {2, 2, 1200, 2, -300, 0},       {160, 2, 320, 4, 0, 0},
+                          {81, 3, 162, 6, -3, -1},   {300, 2, 1500, 3, -40, 0, 1400}};
     for (const Variant& v : kVariants)
         for (const Case& c : cases) {
             auto src = Random(c.sw, c.sh, rng);
-            auto a = Random(640, 4, rng);
+            auto a = Random(c.width, 4, rng);
             auto b = Clone(*a);
             v.fast(*a, *src, c.dw, c.dh, c.x, c.y, 77);
             PlainScaled(*b, *src, c.dw, c.dh, c.x, c.y, v.plain(*src, 77));
             ASSERT_EQ(Diff(*a, *b), "") << v.name << " " << c.sw << " to " << c.dw;
+        }
+}
+
+TEST(ImageScaled, OverBlackMatchesClearThenTheOperation)
+{
+    // Footprints inside, across the edges, over the whole image, beside it, one to one and empty;
+    // levels 0, 255 and beyond; range tops with an alpha byte. Old content everywhere must go.
+    std::mt19937 rng(44);
+    struct Case {
+        int32_t sw, sh, dw, dh, x, y, level;
+    };
+    const Case cases[] = {{20, 12, 31, 17, 3, 2, 140}, {20, 12, 45, 30, -6, -4, 255}, {9, 7, 13, 5, 30, 1, 90},
+                          {20, 12, 20, 12, 2, 1, 77},  {20, 12, 31, 17, 3, 2, 0},     {20, 12, 31, 17, 3, 2, 256 + 9},
+                          {20, 12, 0, 17, 3, 2, 50},   {5, 4, 40, 22, 0, 0, 200},     {33, 21, 7, 3, 12, 9, 31}};
+    for (const Case& c : cases)
+        for (int iter = 0; iter < 4; ++iter) {
+            auto src = Random(c.sw, c.sh, rng);
+            if (iter % 2) {  // dark pictures: much of each inside the burnt range
+                for (int32_t i = 0; i < c.sw * c.sh; ++i) src->pixels[i] &= 0xFF3F3F3F;
+            }
+            const uint32_t top = static_cast<uint32_t>(rng());
+            auto a = Random(40, 22, rng), b = Clone(*a), burnt = Clone(*a), plainBurnt = Clone(*a);
+            a->BlendScaledSmoothOverBlack(*src, c.dw, c.dh, c.x, c.y, c.level);
+            b->Clear(0x000000);
+            b->BlendScaledSmooth(*src, c.dw, c.dh, c.x, c.y, c.level);
+            ASSERT_EQ(Diff(*a, *b), "") << "over black " << c.dw << "x" << c.dh << " at " << c.x << "," << c.y;
+            burnt->CopyScaledSmoothBurnt(*src, c.dw, c.dh, c.x, c.y, top);
+            plainBurnt->Clear(0x000000);
+            plainBurnt->CopyScaledSmooth(*src, c.dw, c.dh, c.x, c.y);
+            plainBurnt->ReplaceRange(0x000000, top);
+            ASSERT_EQ(Diff(*burnt, *plainBurnt), "")
+                << "burnt " << c.dw << "x" << c.dh << " at " << c.x << "," << c.y << " top " << top;
         }
 }
 
