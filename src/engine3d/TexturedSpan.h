@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+
+#include "numeric/Bits.h"
 
 #if defined(__SSE2__) && !defined(VELUM_NO_SIMD)  // VELUM_NO_SIMD builds the plain loops only
 #include <emmintrin.h>
@@ -78,19 +79,8 @@ inline int32_t DepthRun(float w, float dw, int32_t limit, int32_t& step);
 
 namespace span {
 
-inline uint32_t Bits(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
-inline float FromBits(uint32_t b)
-{
-    float f;
-    std::memcpy(&f, &b, sizeof f);
-    return f;
-}
+using numeric::BitsOf;
+using numeric::FloatOfBits;
 
 #if VELUM_SPAN_SSE2
 inline __m128i Ramp(uint32_t start, uint32_t step)
@@ -123,12 +113,12 @@ inline SpanShared ShareOf(const TexturedSpan& s)
 // units and the remainder against one half come from shifting m.
 inline int32_t DepthRun(float w, float dw, int32_t limit, int32_t& step)
 {
-    using span::Bits;
+    using span::BitsOf;
     step = 0;
-    const uint32_t b = Bits(w);
+    const uint32_t b = BitsOf(w);
     const uint32_t e = b >> 23;                      // the sign bit makes every negative w count as >= 256
     if (limit <= 1 || e == 0 || e >= 254) return 1;  // zero, subnormal, negative, near overflow, inf, NaN
-    const uint32_t db = Bits(dw);
+    const uint32_t db = BitsOf(dw);
     uint32_t d = (db >> 23) & 0xFFu, m = db & 0x7FFFFFu;
     if (d == 255) return 1;  // dw infinite or NaN
     if (d == 0) {
@@ -238,7 +228,7 @@ inline void UnclampedPixels(uint32_t* out, float* depth, int32_t n, uint32_t wb,
                             uint32_t v, uint32_t dv, const uint32_t* texels, uint32_t texWidth)
 {
     for (int32_t i = 0; i < n; ++i, wb += ws, u += du, v += dv) {
-        const float w = FromBits(wb);
+        const float w = FloatOfBits(wb);
         const float z = depth[i];
         const uint32_t texel = texels[(v >> 16) * texWidth + (u >> 16)];
         const bool nearer = w > z;  // no branch on the depth test
@@ -266,7 +256,7 @@ struct RunDepths {
     }
     float One()
     {
-        const float w = FromBits(wb);
+        const float w = FloatOfBits(wb);
         wb += ws;
         return w;
     }
@@ -384,13 +374,13 @@ inline void DrawRuns(const TexturedSpan& s, const SpanShared& h, UnclampedFn unc
     for (int32_t i = 0; i < s.count;) {
         int32_t step;
         const int32_t run = DepthRun(w, s.dw, s.count - i, step);
-        const uint32_t wb = Bits(w), ws = static_cast<uint32_t>(step);
+        const uint32_t wb = BitsOf(w), ws = static_cast<uint32_t>(step);
         const int32_t runEnd = i + run;
         const int32_t a = std::clamp(first, i, runEnd), b = std::clamp(end, a, runEnd);
         const auto clamped = [&](int32_t from, int32_t to) {
             for (int32_t j = from; j < to; ++j) {
                 const uint32_t k = static_cast<uint32_t>(j);
-                ClampedPixel(s, j, FromBits(wb + (k - i) * ws), s.u + k * s.du, s.v + k * s.dv);
+                ClampedPixel(s, j, FloatOfBits(wb + (k - i) * ws), s.u + k * s.du, s.v + k * s.dv);
             }
         };
         clamped(i, a);
@@ -401,7 +391,7 @@ inline void DrawRuns(const TexturedSpan& s, const SpanShared& h, UnclampedFn unc
         }
         clamped(b, runEnd);
         i = runEnd;
-        if (i < s.count) w = FromBits(wb + static_cast<uint32_t>(run - 1) * ws) + s.dw;  // the step out of the run
+        if (i < s.count) w = FloatOfBits(wb + static_cast<uint32_t>(run - 1) * ws) + s.dw;  // the step out of the run
     }
 }
 

@@ -14,7 +14,8 @@
 
 #include <cfloat>
 #include <cstdint>
-#include <cstring>
+
+#include "numeric/Bits.h"
 
 // Every operation must round to its own type: no wider intermediates, no reassociation.
 static_assert(FLT_EVAL_METHOD == 0, "double-double arithmetic needs double operations rounded as double");
@@ -23,6 +24,10 @@ static_assert(FLT_EVAL_METHOD == 0, "double-double arithmetic needs double opera
 #endif
 
 namespace {
+
+using numeric::BitsOf;
+using numeric::DoubleOfBits;
+using numeric::FloatOfBits;
 
 // ---- Double-double arithmetic: a value hi + lo with |lo| <= half an ulp of hi.
 
@@ -187,23 +192,9 @@ struct Reduced {
     unsigned quadrant;
 };
 
-uint64_t Bits(double x)
-{
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-double FromBits(uint64_t b)
-{
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
-
 double PowerOfTwo(int e)  // 2^e for -1022 <= e <= 1023
 {
-    return FromBits(static_cast<uint64_t>(e + 1023) << 52);
+    return DoubleOfBits(static_cast<uint64_t>(e + 1023) << 52);
 }
 
 // 64 bits of a little-endian multiword number, its bits low ... low + 63 (bits below 0 read as 0).
@@ -222,7 +213,7 @@ uint64_t Bits64(const uint32_t* words, int count, int low)
 // product of the significand with a window of 2/pi, so nothing is lost however large x is.
 Reduced ReduceExactly(double x)
 {
-    const uint64_t bits = Bits(x);
+    const uint64_t bits = BitsOf(x);
     const uint64_t significand = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
     const int e = static_cast<int>(bits >> 52) - 1075;  // x = significand 2^e, e >= -53 here
     // Bits of 2/pi worth 2^-32(i0) and more contribute multiples of 4 to x 2/pi: they are left out.
@@ -357,12 +348,9 @@ float RoundToFloat(Dd v)
     const double below = v.hi - static_cast<double>(f);  // exact: hi minus its nearest float
     if (below == 0.0 || v.lo == 0.0 || f == 0.0f) return f;
     // hi can be a tie between two floats, settled to even; lo then says on which side the value lies.
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
+    const uint32_t b = BitsOf(f);
     const bool away = (below > 0.0) == (f > 0.0);  // the other float is farther from zero than f
-    const uint32_t nb = away ? b + 1 : b - 1;
-    float neighbour;
-    std::memcpy(&neighbour, &nb, sizeof neighbour);
+    const float neighbour = FloatOfBits(away ? b + 1 : b - 1);
     const double half = (static_cast<double>(neighbour) - static_cast<double>(f)) * 0.5;
     if (below != half) return f;
     return ((v.lo > 0.0) == (below > 0.0)) ? neighbour : f;

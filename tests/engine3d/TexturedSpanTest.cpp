@@ -2,6 +2,7 @@
 // against the plain formula on random spans (texels inside and outside the texture, wrapping
 // steps, depths that win and lose), pixel for pixel and bit for bit.
 #include "engine3d/TexturedSpan.h"
+#include "numeric/Bits.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,7 @@ namespace {
 using engine3d::DepthRun;
 using engine3d::TexturedSpan;
 
-uint32_t Bits(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
+using numeric::BitsOf;
 
 // Every value a run promises equals the sum built one addition at a time, and the value after the
 // run (when the run stops short of the limit) is reached by the next real addition.
@@ -33,7 +29,7 @@ void ExpectRunMatchesSums(float w, float dw, int32_t limit)
     ASSERT_LE(run, limit);
     volatile float sum = w;  // one single-precision addition at a time
     for (int32_t k = 0; k < run; ++k) {
-        ASSERT_EQ(Bits(sum), Bits(w) + static_cast<uint32_t>(k) * static_cast<uint32_t>(step))
+        ASSERT_EQ(BitsOf(sum), BitsOf(w) + static_cast<uint32_t>(k) * static_cast<uint32_t>(step))
             << "w " << w << " dw " << dw << " value " << k << " of " << run;
         sum = sum + dw;
     }

@@ -1,9 +1,9 @@
 // Trig: correctly rounded sine and cosine, checked against values worked out to thousands of bits.
 #include "numeric/Trig.h"
+#include "numeric/Bits.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 
@@ -11,19 +11,7 @@
 
 namespace {
 
-uint64_t Bits(double x)
-{
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-uint32_t Bits(float x)
-{
-    uint32_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
+using numeric::BitsOf;
 
 // Exact results rounded to nearest, for arguments small and large: near pi/4 where the evaluation
 // switches, near multiples of pi/2 where the reduction cancels most bits, beyond 2^20 where the
@@ -55,10 +43,10 @@ TEST(Trig, DoubleResultsAreCorrectlyRounded)
         {0x1.fffffffffffffp+1023, 0x1.452fc98b34e97p-8, -0x1.fffe62ecfab75p-1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Bits(numeric::Sin(c.x)), Bits(c.sine)) << std::hexfloat << c.x;
-        EXPECT_EQ(Bits(numeric::Cos(c.x)), Bits(c.cosine)) << std::hexfloat << c.x;
-        EXPECT_EQ(Bits(numeric::Sin(-c.x)), Bits(-c.sine)) << std::hexfloat << c.x;   // odd
-        EXPECT_EQ(Bits(numeric::Cos(-c.x)), Bits(c.cosine)) << std::hexfloat << c.x;  // even
+        EXPECT_EQ(BitsOf(numeric::Sin(c.x)), BitsOf(c.sine)) << std::hexfloat << c.x;
+        EXPECT_EQ(BitsOf(numeric::Cos(c.x)), BitsOf(c.cosine)) << std::hexfloat << c.x;
+        EXPECT_EQ(BitsOf(numeric::Sin(-c.x)), BitsOf(-c.sine)) << std::hexfloat << c.x;   // odd
+        EXPECT_EQ(BitsOf(numeric::Cos(-c.x)), BitsOf(c.cosine)) << std::hexfloat << c.x;  // even
     }
 }
 
@@ -78,17 +66,17 @@ TEST(Trig, FloatResultsAreRoundedOnceFromTheExactValue)
         {-0x1.2709aep+2f, 0x1.fd5118p-1f, -0x1.a2cacep-4f},  // and its cosf here
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Bits(numeric::Sin(c.x)), Bits(c.sine)) << std::hexfloat << c.x;
-        EXPECT_EQ(Bits(numeric::Cos(c.x)), Bits(c.cosine)) << std::hexfloat << c.x;
+        EXPECT_EQ(BitsOf(numeric::Sin(c.x)), BitsOf(c.sine)) << std::hexfloat << c.x;
+        EXPECT_EQ(BitsOf(numeric::Cos(c.x)), BitsOf(c.cosine)) << std::hexfloat << c.x;
     }
 }
 
 TEST(Trig, ZerosAndNonFiniteArguments)
 {
-    EXPECT_EQ(Bits(numeric::Sin(-0.0)), Bits(-0.0));
-    EXPECT_EQ(Bits(numeric::Sin(0.0)), Bits(0.0));
+    EXPECT_EQ(BitsOf(numeric::Sin(-0.0)), BitsOf(-0.0));
+    EXPECT_EQ(BitsOf(numeric::Sin(0.0)), BitsOf(0.0));
     EXPECT_EQ(numeric::Cos(-0.0), 1.0);
-    EXPECT_EQ(Bits(numeric::Sin(-0.0f)), Bits(-0.0f));
+    EXPECT_EQ(BitsOf(numeric::Sin(-0.0f)), BitsOf(-0.0f));
     EXPECT_EQ(numeric::Cos(0.0f), 1.0f);
     for (double x : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                      std::numeric_limits<double>::quiet_NaN()}) {
