@@ -177,20 +177,18 @@ int32_t Screen::Present(const Image& image, uint32_t x, uint32_t y)
         if (x + w >= width) w = width - x;
         if (y + h >= height) h = height - y;
     }
-    // Black around the image; the image's own rectangle is left to the rows written below, when
-    // their layout writes every byte of it.
-    const bool fullRows = (depth == 32 || depth == 24 || depth == 16 || depth == 15) && w && h &&
-        platform::GetSurfaceFormat(backSurface).bitCount == (depth == 15 ? 16 : depth);
+    // Black around the image; the image's own rectangle is left to the rows written below (every
+    // depth with a known layout writes every byte of it).
+    const uint32_t bytes = static_cast<uint32_t>(BytesPerPixel(depth));
     const platform::Rect covered{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + w),
                                  static_cast<int32_t>(y + h)};
-    if (!platform::ClearSurface(backSurface, fullRows ? &covered : nullptr)) return 0;
+    if (!platform::ClearSurface(backSurface, bytes && w && h ? &covered : nullptr)) return 0;
     errorText[0] = '\0';
 
     if (platform::IsSurfaceLost(backSurface) && !Restore()) return 0;
     uint8_t* bits = nullptr;
     int32_t pitch = 0;
     if (!platform::LockSurface(backSurface, bits, pitch)) return 0;
-    const uint32_t bytes = static_cast<uint32_t>(BytesPerPixel(depth));
     if (bytes && w) {
         for (uint32_t row = 0; row < h; ++row)
             ConvertRow(image.pixels.get() + static_cast<size_t>(row) * image.width,
