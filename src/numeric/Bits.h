@@ -6,32 +6,31 @@
 
 namespace numeric {
 
+// The bytes of `from` read as a To of the same size.
+template <typename To, typename From>
+To BitCast(From from)
+{
+    static_assert(sizeof(To) == sizeof(From), "a bit cast keeps the size");
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
 inline uint32_t BitsOf(float x)
 {
-    uint32_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
+    return BitCast<uint32_t>(x);
 }
-
 inline uint64_t BitsOf(double x)
 {
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
+    return BitCast<uint64_t>(x);
 }
-
 inline float FloatOfBits(uint32_t b)
 {
-    float x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
+    return BitCast<float>(b);
 }
-
 inline double DoubleOfBits(uint64_t b)
 {
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
+    return BitCast<double>(b);
 }
 
 }  // namespace numeric
