@@ -399,6 +399,10 @@ inline void DrawRuns(const TexturedSpan& s, const SpanShared& h, UnclampedFn unc
 // the additions it saves.
 constexpr int32_t kRunSpan = 16;
 
+// The same for the SSE2 form: beside the work on each group of four pixels, the one-by-one sums
+// cost less there than working out runs, up to spans of this length.
+constexpr int32_t kRunSpanSse = 64;
+
 // Up to this many pixels a span is drawn by the plain formula: checking the texture limits for the
 // whole span and setting up four lanes cost more than clamping each pixel.
 constexpr int32_t kPlainSpan = 2;
@@ -462,7 +466,7 @@ inline void DrawSpanSse(const TexturedSpan& s)
 inline void DrawSpanSse(const TexturedSpan& s, const SpanShared& h)
 {
     using namespace span;
-    if (s.count < kRunSpan) {
+    if (s.count < kRunSpanSse) {
         if (s.count <= kPlainSpan || !WhollyInside(s, h)) return DrawSpanPlain(s);
         if (h.lanes && s.room >= ((s.count + 3) & ~3)) return ShortPixelsSse(s, h);
         UnclampedPixelsSse(s.out, s.depth, s.count, s.room, SummedDepths{s.w, s.dw}, s.u, s.du, s.v, s.dv, s.texels,
