@@ -281,19 +281,21 @@ struct SummedDepths {
 };
 
 // Four pixels from out[0] and depth[0] with depths w and texel positions U, V inside the texture;
-// the lanes outside inSpan are written back unchanged.
+// the lanes outside inSpan are written back unchanged (Partial false: all four lanes are in the span).
+template <bool Partial = true>
 inline void FourPixelsSse(uint32_t* out, float* depth, __m128 w, __m128i U, __m128i V, __m128i inSpan,
                           const uint32_t* texels, __m128i width)
 {
     const __m128 z = _mm_loadu_ps(depth);
-    const __m128 nearer = _mm_and_ps(_mm_cmpgt_ps(w, z), _mm_castsi128_ps(inSpan));
+    const __m128 nearer = Partial ? _mm_and_ps(_mm_cmpgt_ps(w, z), _mm_castsi128_ps(inSpan)) : _mm_cmpgt_ps(w, z);
     const int mask = _mm_movemask_ps(nearer);
     if (mask == 0) return;
     // Texel index row * width + column * 1 in one multiply-add of 16-bit halves: the row in the low
     // half of each lane, the column in the high half, all of them below 2^15.
     const __m128i rowAndColumn =
         _mm_or_si128(_mm_srli_epi32(V, 16), _mm_and_si128(U, _mm_set1_epi32(static_cast<int32_t>(0xFFFF0000u))));
-    const __m128i index = _mm_and_si128(_mm_madd_epi16(rowAndColumn, width), inSpan);
+    const __m128i index = Partial ? _mm_and_si128(_mm_madd_epi16(rowAndColumn, width), inSpan)
+                                  : _mm_madd_epi16(rowAndColumn, width);
     alignas(16) uint32_t at[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
     if (mask == 15) {  // all four nearer: copied one by one
@@ -322,10 +324,13 @@ inline void ShortPixelsSse(const TexturedSpan& s, const SpanShared& h)
     __m128i U = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(s.u)), h.uRamp);
     __m128i V = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(s.v)), h.vRamp);
     SummedDepths depths{s.w, s.dw};
-    for (int32_t i = 0; i < s.count; i += 4, U = _mm_add_epi32(U, h.u4), V = _mm_add_epi32(V, h.v4)) {
-        const __m128i inSpan = _mm_cmplt_epi32(lane, _mm_set1_epi32(s.count - i));
-        FourPixelsSse(s.out + i, s.depth + i, depths.Four(), U, V, inSpan, s.texels, h.width);
-    }
+    // The groups before the last are whole; the last has one to four pixels of the span.
+    const int32_t last = (s.count - 1) & ~3;
+    int32_t i = 0;
+    for (; i < last; i += 4, U = _mm_add_epi32(U, h.u4), V = _mm_add_epi32(V, h.v4))
+        FourPixelsSse<false>(s.out + i, s.depth + i, depths.Four(), U, V, lane, s.texels, h.width);
+    const __m128i inSpan = _mm_cmplt_epi32(lane, _mm_set1_epi32(s.count - last));
+    FourPixelsSse(s.out + last, s.depth + last, depths.Four(), U, V, inSpan, s.texels, h.width);
 }
 
 // n pixels whose texel positions all lie inside the texture, four at a time with the depths from
@@ -342,7 +347,7 @@ inline void UnclampedPixelsSse(uint32_t* out, float* depth, int32_t n, int32_t r
         __m128i U = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(u)), h.uRamp);
         __m128i V = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(v)), h.vRamp);
         for (; n - i >= 4; i += 4, U = _mm_add_epi32(U, u4), V = _mm_add_epi32(V, v4))
-            FourPixelsSse(out + i, depth + i, depths.Four(), U, V, all, texels, width);
+            FourPixelsSse<false>(out + i, depth + i, depths.Four(), U, V, all, texels, width);
         if (i < n && room - i >= 4) {  // the last few as a whole group
             const __m128i inSpan = _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(n - i));
             FourPixelsSse(out + i, depth + i, depths.Four(), U, V, inSpan, texels, width);
