@@ -27,24 +27,40 @@ private:
     uint64_t d, magic;
 };
 
+// The colour scaled by |e| / span for spans 1 ... 2^16 - 1: c |e| / span = (c |e| ceil(2^40 / span)) >> 40,
+// exact because c |e| span < 2^24 2^16: the reciprocal's excess adds less than 1 / span. |e| times the
+// reciprocal serves all three channels.
+class ShortColourShare {
+public:
+    static constexpr int64_t kLongest = (int64_t{1} << 16) - 1;
+    ShortColourShare(uint32_t colour, int64_t span)
+        : r((colour >> 16) & 0xFF), g((colour >> 8) & 0xFF), b(colour & 0xFF),
+          reciprocal(span > 0 && span <= kLongest
+                         ? ((uint64_t{1} << 40) + static_cast<uint64_t>(span) - 1) / static_cast<uint64_t>(span)
+                         : 0)
+    { }
+    uint32_t operator()(int64_t e) const
+    {
+        const uint64_t scaled = static_cast<uint64_t>(e < 0 ? -e : e) * reciprocal;  // below 2^41
+        return static_cast<uint32_t>((r * scaled) >> 40 << 16 | (g * scaled) >> 40 << 8 | (b * scaled) >> 40);
+    }
+
+private:
+    uint64_t r, g, b, reciprocal;
+};
+
 // The colour scaled by |e| / span, channel by channel, truncated; alpha byte 0.
 class ColourShare {
 public:
     ColourShare(uint32_t colour, int64_t span)
         : r((colour >> 16) & 0xFF), g((colour >> 8) & 0xFF), b(colour & 0xFF), span(span),
-          divide(static_cast<uint64_t>(span)), shortSpan(span > 0 && span < kShortSpan),
-          reciprocal(shortSpan ? ((uint64_t{1} << 40) + static_cast<uint64_t>(span) - 1) / static_cast<uint64_t>(span)
-                               : 0)
+          divide(static_cast<uint64_t>(span)), shortSpan(span > 0 && span <= ShortColourShare::kLongest),
+          shortShare(colour, span)
     { }
     uint32_t operator()(int64_t e) const
     {
         const int64_t m = e < 0 ? -e : e;  // |e| <= span
-        if (shortSpan) {
-            // c |e| / span = (c |e| ceil(2^40 / span)) >> 40, exact because c |e| span < 2^24 2^16: the
-            // reciprocal's excess adds less than 1 / span. |e| times the reciprocal serves all three channels.
-            const uint64_t scaled = static_cast<uint64_t>(m) * reciprocal;  // below 2^41
-            return static_cast<uint32_t>((r * scaled) >> 40 << 16 | (g * scaled) >> 40 << 8 | (b * scaled) >> 40);
-        }
+        if (shortSpan) return shortShare(e);
         if (span <= 0xFFFFFF) {  // 255 |e| span < 2^64: the divider's quotients are exact
             const uint64_t u = static_cast<uint64_t>(m);
             return static_cast<uint32_t>(divide(r * u) << 16 | divide(g * u) << 8 | divide(b * u));
@@ -54,12 +70,11 @@ public:
     }
 
 private:
-    static constexpr int64_t kShortSpan = int64_t{1} << 16;
     uint64_t r, g, b;
     int64_t span;
     ExactDivider divide;
     bool shortSpan;
-    uint64_t reciprocal;
+    ShortColourShare shortShare;
 };
 
 // Steps i = 1 .. da - 1 along the major axis a (a = a0 + i * sa), moving the minor axis b by sb
@@ -112,6 +127,31 @@ void DrawLine(Image& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uin
     uint32_t* pixels = target.pixels.get();
     const int32_t* rowOffsets = target.rowOffsets.get();
     const auto height = static_cast<uint64_t>(target.height), width = static_cast<uint64_t>(target.width);
+    // When the minor axis, one pixel either side included, stays inside the image, no pixel needs
+    // a check: rows and columns are reached by steps from the image's rows of y * width words.
+    const int64_t width64 = target.width;
+    // That holds for spans up to 2^16 - 1 alone: the image's own lines.
+    if (dx >= dy && dx <= ShortColourShare::kLongest && std::min(y0, y1) >= 1 && std::max(y0, y1) + 1 < target.height) {
+        const ShortColourShare share(rgb, dx);
+        const int64_t down = sy * width64;  // one step of y, in words
+        Walk(x0, y0, dx, dy, sx, sy, target.width, [&](int64_t x, int64_t y, int64_t, int64_t e) {
+            uint32_t* at = pixels + y * width64 + x;
+            const uint32_t companion = share(e);
+            *at = rgb - companion;
+            at[e > 0 ? down : -down] = companion;
+        });
+        return;
+    }
+    if (dx < dy && dy <= ShortColourShare::kLongest && std::min(x0, x1) >= 1 && std::max(x0, x1) + 1 < target.width) {
+        const ShortColourShare share(rgb, dy);
+        Walk(y0, x0, dy, dx, sy, sx, target.height, [&](int64_t y, int64_t x, int64_t, int64_t e) {
+            uint32_t* at = pixels + y * width64 + x;
+            const uint32_t companion = share(e);
+            *at = rgb - companion;
+            at[e > 0 ? sx : -sx] = companion;
+        });
+        return;
+    }
     if (dx >= dy) {  // x is the major axis
         const ColourShare share(rgb, dx);
         Walk(x0, y0, dx, dy, sx, sy, target.width, [&](int64_t x, int64_t y, int64_t yc, int64_t e) {

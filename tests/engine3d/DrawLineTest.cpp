@@ -151,6 +151,18 @@ TEST(DrawLine, MatchesThePlainLoopForLinesCrossingTheImage)
         for (int p = 0; p < 40 * 30; ++p)
             ASSERT_EQ(fast.pixels[p], plain.pixels[p]) << x0 << "," << y0 << " -> " << x1 << "," << y1;
     }
+    // Lines within the image and just over its edges: the form without checks, and its limits.
+    std::uniform_int_distribution<int> near(-2, 42);
+    for (int i = 0; i < 2000; ++i) {
+        const int x0 = near(random), y0 = near(random) * 3 / 4, x1 = near(random), y1 = near(random) * 3 / 4;
+        Image fast(40, 30), plain(40, 30);
+        fast.Clear(Background);
+        plain.Clear(Background);
+        DrawLine(fast, x0, y0, x1, y1, 0x00C08040);
+        PlainLine(plain, x0, y0, x1, y1, 0x00C08040);
+        for (int p = 0; p < 40 * 30; ++p)
+            ASSERT_EQ(fast.pixels[p], plain.pixels[p]) << x0 << "," << y0 << " -> " << x1 << "," << y1;
+    }
     // Spans on both sides of 2^16 and up to 2^24 - 1, where the colour shares change from one
     // multiply to another for the division.
     const int64_t longLines[][4] = {{-16777000, 3, 214, 29},     {-9000001, -5000000, 7000000, 4000003},
