@@ -194,10 +194,13 @@ void DrawRow(const RowTarget& t, const RowBatch& b, int32_t k)
 
 // `rows` rows between the two edges, stepping both. The rows are set up a batch at a time before
 // any of them is drawn, so that setting up a row never waits for the pixels of the one before.
-void FillRows(const RowTarget& t, TriangleEdge& leftEdge, TriangleEdge& rightEdge, int32_t rows)
+void FillRows(const RowTarget& target, TriangleEdge& leftEdge, TriangleEdge& rightEdge, int32_t rows)
 {
     // Stepped as locals: in registers from row to row, not through memory.
     TriangleEdge left = leftEdge, right = rightEdge;
+    // A copy of its own, which no pixel or depth written can change: its values need not be read
+    // again after every store.
+    const RowTarget t = target;
     RowBatch batch;
     while (rows > 0) {
         const int32_t n = std::min(rows, RowBatch::kRows);
