@@ -134,7 +134,7 @@ void DrawLine(Image& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uin
     if (dx >= dy && dx <= ShortColourShare::kLongest && std::min(y0, y1) >= 1 && std::max(y0, y1) + 1 < target.height) {
         const ShortColourShare share(rgb, dx);
         const int64_t down = sy * width64;  // one step of y, in words
-        Walk(x0, y0, dx, dy, sx, sy, target.width, [&](int64_t x, int64_t y, int64_t, int64_t e) {
+        Walk(x0, y0, dx, dy, sx, sy, target.width, [=](int64_t x, int64_t y, int64_t, int64_t e) {
             uint32_t* at = pixels + y * width64 + x;
             const uint32_t companion = share(e);
             *at = rgb - companion;
@@ -144,7 +144,7 @@ void DrawLine(Image& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uin
     }
     if (dx < dy && dy <= ShortColourShare::kLongest && std::min(x0, x1) >= 1 && std::max(x0, x1) + 1 < target.width) {
         const ShortColourShare share(rgb, dy);
-        Walk(y0, x0, dy, dx, sy, sx, target.height, [&](int64_t y, int64_t x, int64_t, int64_t e) {
+        Walk(y0, x0, dy, dx, sy, sx, target.height, [=](int64_t y, int64_t x, int64_t, int64_t e) {
             uint32_t* at = pixels + y * width64 + x;
             const uint32_t companion = share(e);
             *at = rgb - companion;
