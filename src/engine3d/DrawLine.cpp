@@ -77,14 +77,18 @@ private:
     ShortColourShare shortShare;
 };
 
+// The state of a walk before its first step that can draw: `steps` steps remain, from major
+// position a and minor position b with error e (none when steps is 0).
+struct WalkStart {
+    int64_t steps = 0, a = 0, b = 0, e = 0;
+};
+
 // Steps i = 1 .. da - 1 along the major axis a (a = a0 + i * sa), moving the minor axis b by sb
-// whenever the error 2e passes da, and calls plot(a, b, companion b, e) for each. Only the steps
-// whose a lies in [0, limit) can draw anything, so the walk starts at the first of them with the
-// state the earlier steps would have left: after n steps the minor axis has moved
-// k = max(0, ceil((2 n db - da) / (2 da))) times (the least k that keeps 2e <= da) and
-// e = n db - k da.
-template <typename PlotPair>
-void Walk(int64_t a0, int64_t b0, int64_t da, int64_t db, int64_t sa, int64_t sb, int64_t limit, PlotPair plot)
+// whenever the error 2e passes da. Only the steps whose a lies in [0, limit) can draw anything,
+// so the walk starts at the first of them with the state the earlier steps would have left:
+// after n steps the minor axis has moved k = max(0, ceil((2 n db - da) / (2 da))) times (the
+// least k that keeps 2e <= da) and e = n db - k da.
+WalkStart StartWalk(int64_t a0, int64_t b0, int64_t da, int64_t db, int64_t sa, int64_t sb, int64_t limit)
 {
     int64_t first = 1, last = da - 1;
     if (sa > 0) {
@@ -94,14 +98,25 @@ void Walk(int64_t a0, int64_t b0, int64_t da, int64_t db, int64_t sa, int64_t sb
         first = std::max(first, a0 - (limit - 1));
         last = std::min(last, a0);
     }
-    if (first > last) return;
+    WalkStart start;
+    if (first > last) return start;
     const __int128 n = first - 1;
     const __int128 over = 2 * n * db - da;
     const __int128 k = over > 0 ? (over + 2 * da - 1) / (2 * da) : 0;
-    int64_t e = static_cast<int64_t>(n * db - k * da);
-    int64_t a = a0 + static_cast<int64_t>(n) * sa;
-    int64_t b = b0 + static_cast<int64_t>(k) * sb;
-    for (int64_t i = first; i <= last; ++i) {
+    start.steps = last - first + 1;
+    start.e = static_cast<int64_t>(n * db - k * da);
+    start.a = a0 + static_cast<int64_t>(n) * sa;
+    start.b = b0 + static_cast<int64_t>(k) * sb;
+    return start;
+}
+
+// The walk, calling plot(a, b, companion b, e) at each step.
+template <typename PlotPair>
+void Walk(int64_t a0, int64_t b0, int64_t da, int64_t db, int64_t sa, int64_t sb, int64_t limit, PlotPair plot)
+{
+    const WalkStart start = StartWalk(a0, b0, da, db, sa, sb, limit);
+    int64_t a = start.a, b = start.b, e = start.e;
+    for (int64_t i = 0; i < start.steps; ++i) {
         a += sa;
         e += db;
         if (2 * e > da) {
@@ -109,6 +124,26 @@ void Walk(int64_t a0, int64_t b0, int64_t da, int64_t db, int64_t sa, int64_t sb
             e -= da;
         }
         plot(a, b, e > 0 ? b + sb : b - sb, e);
+    }
+}
+
+// The walk on an image where every pixel it reaches and every companion lies inside: `at` is the
+// pixel of the start's position, and a step of the major or the minor axis moves it by `major` or
+// `minor` words.
+void UncheckedWalk(uint32_t* at, const WalkStart& start, int64_t da, int64_t db, int64_t major, int64_t minor,
+                   uint32_t rgb, const ShortColourShare share)
+{
+    int64_t e = start.e;
+    for (int64_t i = 0; i < start.steps; ++i) {
+        at += major;
+        e += db;
+        if (2 * e > da) {
+            at += minor;
+            e -= da;
+        }
+        const uint32_t companion = share(e);
+        *at = rgb - companion;  // never borrows
+        at[e > 0 ? minor : -minor] = companion;
     }
 }
 
@@ -132,24 +167,15 @@ void DrawLine(Image& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uin
     const int64_t width64 = target.width;
     // That holds for spans up to 2^16 - 1 alone: the image's own lines.
     if (dx >= dy && dx <= ShortColourShare::kLongest && std::min(y0, y1) >= 1 && std::max(y0, y1) + 1 < target.height) {
-        const ShortColourShare share(rgb, dx);
-        const int64_t down = sy * width64;  // one step of y, in words
-        Walk(x0, y0, dx, dy, sx, sy, target.width, [=](int64_t x, int64_t y, int64_t, int64_t e) {
-            uint32_t* at = pixels + y * width64 + x;
-            const uint32_t companion = share(e);
-            *at = rgb - companion;
-            at[e > 0 ? down : -down] = companion;
-        });
+        const WalkStart start = StartWalk(x0, y0, dx, dy, sx, sy, target.width);
+        UncheckedWalk(pixels + start.b * width64 + start.a, start, dx, dy, sx, sy * width64, rgb,
+                      ShortColourShare(rgb, dx));
         return;
     }
     if (dx < dy && dy <= ShortColourShare::kLongest && std::min(x0, x1) >= 1 && std::max(x0, x1) + 1 < target.width) {
-        const ShortColourShare share(rgb, dy);
-        Walk(y0, x0, dy, dx, sy, sx, target.height, [=](int64_t y, int64_t x, int64_t, int64_t e) {
-            uint32_t* at = pixels + y * width64 + x;
-            const uint32_t companion = share(e);
-            *at = rgb - companion;
-            at[e > 0 ? sx : -sx] = companion;
-        });
+        const WalkStart start = StartWalk(y0, x0, dy, dx, sy, sx, target.height);
+        UncheckedWalk(pixels + start.a * width64 + start.b, start, dy, dx, sy * width64, sx, rgb,
+                      ShortColourShare(rgb, dy));
         return;
     }
     if (dx >= dy) {  // x is the major axis
