@@ -74,10 +74,13 @@ void CreditsPart::Remap(const Image& source, Image& destination) const
     if (!IsWorkSize(source) || !IsWorkSize(destination)) return;
     const uint32_t* src = source.pixels.get();
     uint32_t* dst = destination.pixels.get();
-    for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t y = 0; y < kHeight; ++y, dst += kWidth) {
+        if (y > 0 && rowMap[y] == rowMap[y - 1]) {  // the zoom repeats a source row: the row above again
+            std::memcpy(dst, dst - kWidth, kWidth * sizeof(uint32_t));
+            continue;
+        }
         const uint32_t* srcRow = src + rowMap[y] * kWidth;
         for (int32_t x = 0; x < kWidth; ++x) dst[x] = srcRow[columnMap[x]];
-        dst += kWidth;
     }
 }
 

@@ -138,14 +138,19 @@ inline __m128i LevelWeights(uint32_t level)
     return _mm_setr_epi16(l2, l2, l2, 0, l2, l2, l2, 0);
 }
 
-// d[0 ... 3] = per channel (d + s) >> 1, alpha of d kept.
-inline void HalfFour(uint32_t* d, __m128i sv)
+// Per channel (d + s) >> 1 of four pixels, alpha of d kept.
+inline __m128i HalfOf(__m128i dv, __m128i sv)
 {
-    const __m128i dv = Load(d);
     const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(kAlphaMask));
     __m128i avg = _mm_add_epi8(_mm_and_si128(dv, sv),
                                _mm_and_si128(_mm_srli_epi32(_mm_xor_si128(dv, sv), 1), _mm_set1_epi8(0x7F)));
-    Store(d, _mm_or_si128(_mm_andnot_si128(alpha, avg), _mm_and_si128(alpha, dv)));
+    return _mm_or_si128(_mm_andnot_si128(alpha, avg), _mm_and_si128(alpha, dv));
+}
+
+// d[0 ... 3] = per channel (d + s) >> 1, alpha of d kept.
+inline void HalfFour(uint32_t* d, __m128i sv)
+{
+    Store(d, HalfOf(Load(d), sv));
 }
 
 // d[0 ... 3] = s where s does not match the key k (the key in every lane), whole words.
@@ -176,9 +181,23 @@ inline void FillRow(uint32_t* d, int32_t n, uint32_t colour)
     for (; i < n; ++i) d[i] = colour;
 }
 
+inline void BlendHalfRow(uint32_t* d, const uint32_t* s, int32_t n)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    for (; i + 4 <= n; i += 4) sse::HalfFour(d + i, sse::Load(s + i));
+#endif
+    for (; i < n; ++i) d[i] = Half(d[i], s[i]);
+}
+
+// Level 128 weighs both sides alike: (d * 128 + s * 128) >> 8 is the average (d + s) >> 1, which
+// needs no widening to 16 bits.
+constexpr uint32_t kHalfLevel = 128;
+
 // Constant-level blend: each channel (d * (256 - L) + s * L) >> 8, L in 0 ... 255.
 inline void BlendConstRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t level)
 {
+    if (level == kHalfLevel) return BlendHalfRow(d, s, n);
     int32_t i = 0;
 #if VELUM_SSE2
     const __m128i w = sse::LevelWeights(level);
@@ -193,10 +212,18 @@ inline void BlendConstBackRow(uint32_t* d, uint32_t* s, int32_t n, uint32_t leve
 {
     int32_t i = 0;
 #if VELUM_SSE2
-    const __m128i w = sse::LevelWeights(level);
-    for (; i + 4 <= n; i += 4) {
-        sse::BlendConstFour(d + i, sse::Load(s + i), w);
-        sse::Store(s + i, sse::Load(d + i));
+    if (level == kHalfLevel) {
+        for (; i + 4 <= n; i += 4) {
+            const __m128i v = sse::HalfOf(sse::Load(d + i), sse::Load(s + i));
+            sse::Store(d + i, v);
+            sse::Store(s + i, v);
+        }
+    } else {
+        const __m128i w = sse::LevelWeights(level);
+        for (; i + 4 <= n; i += 4) {
+            sse::BlendConstFour(d + i, sse::Load(s + i), w);
+            sse::Store(s + i, sse::Load(d + i));
+        }
     }
 #endif
     for (; i < n; ++i) s[i] = d[i] = Lerp(d[i], s[i], level);
@@ -231,15 +258,6 @@ inline void BlendAlphaRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t bi
     for (; i + 4 <= n; i += 4) sse::BlendAlphaFour(d + i, sse::Load(s + i), b);
 #endif
     for (; i < n; ++i) d[i] = Lerp(d[i], s[i], AlphaWeight(s[i], bias));
-}
-
-inline void BlendHalfRow(uint32_t* d, const uint32_t* s, int32_t n)
-{
-    int32_t i = 0;
-#if VELUM_SSE2
-    for (; i + 4 <= n; i += 4) sse::HalfFour(d + i, sse::Load(s + i));
-#endif
-    for (; i < n; ++i) d[i] = Half(d[i], s[i]);
 }
 
 // The grey of a pixel: each channel (blue + green + red) / 3, alpha kept.

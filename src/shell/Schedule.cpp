@@ -264,16 +264,21 @@ void FlowerEndFromBloodyMary(Show& show, uint32_t v, uint32_t e)
     show.frameImage.FadeByMask(show.scratchImage, show.maskCircle, 0, 0, show.ReportLevel("fade", level));
 }
 
+// The closing flower over a black frame; a part that writes every pixel needs no clear first.
+void DrawFlowerEndOverBlack(Show& show, uint32_t t)
+{
+    if (!show.parts.flowerEnd || !show.parts.flowerEnd->CoversWhole(show.frameImage)) show.frameImage.Clear(0x000000);
+    DrawFlowerEnd(show, t);
+}
+
 void FlowerEnd(Show& show, uint32_t v, uint32_t)
 {
-    show.frameImage.Clear(0x000000);
-    DrawFlowerEnd(show, v - 290000);
+    DrawFlowerEndOverBlack(show, v - 290000);
 }
 
 void FlowerEndCrushed(Show& show, uint32_t v, uint32_t e)
 {
-    show.frameImage.Clear(0x000000);
-    DrawFlowerEnd(show, v - 290000);
+    DrawFlowerEndOverBlack(show, v - 290000);
     const uint32_t level = ((e * 255) / 4000) & 0xFF;
     show.ReportLevel("range", static_cast<int32_t>(level));
     show.frameImage.ReplaceRange(0x000000, level * 0x010101);
