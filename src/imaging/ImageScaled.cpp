@@ -181,6 +181,30 @@ inline __m128i MixRows(__m128i h0, __m128i h1, __m128i gy, __m128i fy)
 
 constexpr int32_t kChunk = 256;  // destination columns whose weights are worked out at once
 
+// One source row mixed across for n destination columns, two columns per entry of out. The first
+// `inside` columns lie left of the last source column, so each of their pairs is one load; the
+// others read the last column twice. (Plain parameters: the stores through out may alias anything
+// a closure would hold, which would be read again on every pair.)
+inline void MixRowAcross(const uint32_t* row, const uint32_t* columns, const __m128i* weights, int32_t n,
+                         int32_t inside, uint32_t lastCol, __m128i* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const auto mixTwo = [zero](const __m128i* w, __m128i pairs) {
+        const __m128i a = _mm_mullo_epi16(_mm_unpacklo_epi8(pairs, zero), w[0]);
+        const __m128i b = _mm_mullo_epi16(_mm_unpackhi_epi8(pairs, zero), w[1]);
+        return _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+    };
+    int32_t i = 0;
+    for (; i + 2 <= inside; i += 2, ++out)
+        *out = mixTwo(weights + i,
+                      _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[i])),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[i + 1]))));
+    for (; i + 2 <= n; i += 2, ++out)
+        *out = mixTwo(weights + i,
+                      _mm_unpacklo_epi64(PixelPair(row, columns[i], lastCol), PixelPair(row, columns[i + 1], lastCol)));
+    if (i < n) *out = RowMix(row, columns[i], lastCol, weights[i]);
+}
+
 // For a chunk of destination columns the source columns and weights are worked out once; each
 // source row is mixed across once into one of two row buffers and kept while rows read it.
 // The bilinear operations give op.One(d, sample, topLeft) for one pixel and
@@ -205,18 +229,10 @@ void WalkBilinearSse(Image& dst, const Image& src, const ScaleWalk& w, PixelOp o
             g = _mm_unpacklo_epi16(g, g);
             weights[i] = _mm_unpacklo_epi32(g, g);
         }
+        int32_t inside = 0;
+        while (inside < n && columns[inside] < lastCol) ++inside;
         const auto mixRow = [&](uint32_t r, __m128i* out) {
-            const uint32_t* row = src.pixels.get() + static_cast<size_t>(r) * sw;
-            int32_t i = 0;
-            const __m128i zero = _mm_setzero_si128();
-            for (; i + 2 <= n; i += 2) {
-                const __m128i pairs =
-                    _mm_unpacklo_epi64(PixelPair(row, columns[i], lastCol), PixelPair(row, columns[i + 1], lastCol));
-                const __m128i a = _mm_mullo_epi16(_mm_unpacklo_epi8(pairs, zero), weights[i]);
-                const __m128i b = _mm_mullo_epi16(_mm_unpackhi_epi8(pairs, zero), weights[i + 1]);
-                out[i / 2] = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
-            }
-            if (i < n) out[i / 2] = RowMix(row, columns[i], lastCol, weights[i]);
+            MixRowAcross(src.pixels.get() + static_cast<size_t>(r) * sw, columns, weights, n, inside, lastCol, out);
         };
         uint32_t held[2] = {UINT32_MAX, UINT32_MAX};  // source row in each buffer
         uint32_t* d = dst.pixels.get() + dst.rowOffsets[w.area.dy] + w.area.dx + i0;
