@@ -449,10 +449,7 @@ struct OverBlack {
 #if VELUM_SSE2
     void Four(uint32_t* d, __m128i four, const uint32_t*, const uint32_t*) const
     {
-        const __m128i zero = _mm_setzero_si128(), w = imaging::sse::LevelWeights(level);
-        const __m128i lo = imaging::sse::Lerp16(zero, _mm_unpacklo_epi8(four, zero), w);
-        const __m128i hi = imaging::sse::Lerp16(zero, _mm_unpackhi_epi8(four, zero), w);
-        imaging::sse::Store(d, _mm_packus_epi16(lo, hi));
+        imaging::sse::OverBlackFour(d, four, imaging::sse::LevelWeights(level));
     }
 #endif
 };

@@ -131,6 +131,16 @@ inline void BlendConstFour(uint32_t* d, __m128i sv, __m128i w)
     Store(d, _mm_packus_epi16(lo, hi));
 }
 
+// d[0 ... 3] = s mixed at the constant level into black (lanes weighted 2L, alpha lanes 0): each
+// channel (s * L) >> 8, alpha 0. The destination is not read.
+inline void OverBlackFour(uint32_t* d, __m128i sv, __m128i w)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = Lerp16(zero, _mm_unpacklo_epi8(sv, zero), w);
+    const __m128i hi = Lerp16(zero, _mm_unpackhi_epi8(sv, zero), w);
+    Store(d, _mm_packus_epi16(lo, hi));
+}
+
 // The 16-bit weights of a constant level (0 ... 256) for Lerp16.
 inline __m128i LevelWeights(uint32_t level)
 {
@@ -204,6 +214,17 @@ inline void BlendConstRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t le
     for (; i + 4 <= n; i += 4) sse::BlendConstFour(d + i, sse::Load(s + i), w);
 #endif
     for (; i < n; ++i) d[i] = Lerp(d[i], s[i], level);
+}
+
+// A constant-level blend into black pixels of alpha 0, which are not read: Lerp(0, s, L).
+inline void BlendConstOverBlackRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t level)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    const __m128i w = sse::LevelWeights(level);
+    for (; i + 4 <= n; i += 4) sse::OverBlackFour(d + i, sse::Load(s + i), w);
+#endif
+    for (; i < n; ++i) d[i] = Lerp(0, s[i], level);
 }
 
 // A constant-level blend whose result is written back over its source as well: d mixed with s,

@@ -62,11 +62,15 @@ void DrawCredits(Show& show, const char* name, void (CreditsPart::*page)(Image&,
     (show.parts.credits.get()->*page)(target, t);
 }
 
-void DrawFlower(Show& show, uint32_t t)
+// The flower over a black frame (without the part, the frame is left black).
+void DrawFlowerOverBlack(Show& show, uint32_t t)
 {
-    if (!show.parts.flower) return;
+    if (!show.parts.flower) {
+        show.frameImage.Clear(0x000000);
+        return;
+    }
     show.ReportDraw("flower", t, show.frameImage);
-    show.parts.flower->Draw(show.frameImage, t);
+    show.parts.flower->DrawOverBlack(show.frameImage, t);
 }
 
 void DrawLogo(Show& show, uint32_t t)
@@ -85,16 +89,12 @@ void DrawFalcon(Show& show, Image& target, uint32_t t)
 
 void Flower(Show& show, uint32_t v, uint32_t)
 {
-    show.frameImage.Clear(0x000000);
-    DrawFlower(show, v - 10000);
+    DrawFlowerOverBlack(show, v - 10000);
 }
 
 void TitleOverFlower(Show& show, uint32_t v, uint32_t e)
 {
-    if (e < 1500) {  // the last flower frames lie under the title's opening
-        show.frameImage.Clear(0x000000);
-        DrawFlower(show, v - 10000);
-    }
+    if (e < 1500) DrawFlowerOverBlack(show, v - 10000);  // the last flower frames lie under the title's opening
     DrawTitle(show, e);
 }
 

@@ -512,6 +512,35 @@ TEST(ImageBlend, ConstantLevelRowsAroundTheEvenMix)
     }
 }
 
+TEST(ImageBlend, BlendOverBlackMatchesClearThenBlend)
+{
+    // The one-pass form (a source of the image's size at 0, 0 without alpha) at every kind of
+    // level, odd widths for the tails; and the cases left to Clear and Blend: another place,
+    // another size, a source with alpha.
+    struct Case {
+        int32_t w, h, sw, sh, x, y, level;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {13, 3, 13, 3, 0, 0, 96, false},  {13, 3, 13, 3, 0, 0, 255, false}, {7, 2, 7, 2, 0, 0, 1, false},
+        {7, 2, 7, 2, 0, 0, 128, false},   {7, 2, 7, 2, 0, 0, 256, false},   {7, 2, 7, 2, 0, 0, 256 + 77, false},
+        {13, 3, 13, 3, 2, -1, 96, false}, {13, 3, 9, 5, 0, 0, 96, false},   {13, 3, 13, 3, 0, 0, 96, true},
+    };
+    std::mt19937 rng(31);
+    for (const Case& c : cases) {
+        auto src = Random(c.sw, c.sh, rng);
+        src->hasAlpha = c.alpha;
+        auto fast = Random(c.w, c.h, rng);
+        auto plain = Clone(*fast);
+        fast->SetError("old");
+        fast->BlendOverBlack(*src, c.x, c.y, c.level);
+        plain->Clear(0x000000);
+        plain->Blend(*src, c.x, c.y, c.level);
+        EXPECT_EQ(Diff(*fast, *plain), "") << c.w << "x" << c.h << " level " << c.level << " at " << c.x << "," << c.y;
+        EXPECT_STREQ(fast->errorText, "");
+    }
+}
+
 TEST_F(RandomPlacements, SourceRectanglesMatchPlainForm)
 {
     for (int iter = 0; iter < 600; ++iter) {
