@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -205,6 +206,13 @@ inline void MixRowAcross(const uint32_t* row, const uint32_t* columns, const __m
     if (i < n) *out = RowMix(row, columns[i], lastCol, weights[i]);
 }
 
+// Operations that take the four samples as they are mixed, in 16-bit lanes of 0 ... 255 (two
+// pixels each), rather than packed: op.FourLanes(d, lo, hi), where Op::kLanes says so.
+template <class Op, class = void>
+struct TakesLanes : std::false_type { };
+template <class Op>
+struct TakesLanes<Op, std::void_t<decltype(Op::kLanes)>> : std::bool_constant<Op::kLanes> { };
+
 // For a chunk of destination columns the source columns and weights are worked out once; each
 // source row is mixed across once into one of two row buffers and kept while rows read it.
 // The bilinear operations give op.One(d, sample, topLeft) for one pixel and
@@ -262,9 +270,11 @@ void WalkBilinearSse(Image& dst, const Image& src, const ScaleWalk& w, PixelOp o
             const auto rowLoop = [&](auto mix) {
                 int32_t i = 0;
                 for (; i + 4 <= n; i += 4) {
-                    const __m128i four =
-                        _mm_packus_epi16(mix(above[i / 2], below[i / 2]), mix(above[i / 2 + 1], below[i / 2 + 1]));
-                    op.Four(d + i, four, top, columns + i);
+                    const __m128i lo = mix(above[i / 2], below[i / 2]), hi = mix(above[i / 2 + 1], below[i / 2 + 1]);
+                    if constexpr (TakesLanes<PixelOp>::value)
+                        op.FourLanes(d + i, lo, hi);
+                    else
+                        op.Four(d + i, _mm_packus_epi16(lo, hi), top, columns + i);
                 }
                 for (; i < n; ++i) {
                     const __m128i two = mix(above[i / 2], below[i / 2]);
@@ -450,6 +460,14 @@ struct OverBlack {
     void Four(uint32_t* d, __m128i four, const uint32_t*, const uint32_t*) const
     {
         imaging::sse::OverBlackFour(d, four, imaging::sse::LevelWeights(level));
+    }
+    static constexpr bool kLanes = true;
+    // Lanes of at most 255 need no unpacking: (s << 7) * 2L >> 16 = (s * L) >> 8, alpha lanes 0.
+    void FourLanes(uint32_t* d, __m128i lo, __m128i hi) const
+    {
+        const __m128i w = imaging::sse::LevelWeights(level);
+        imaging::sse::Store(
+            d, _mm_packus_epi16(_mm_mulhi_epi16(_mm_slli_epi16(lo, 7), w), _mm_mulhi_epi16(_mm_slli_epi16(hi, 7), w)));
     }
 #endif
 };
