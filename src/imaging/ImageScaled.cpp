@@ -113,17 +113,30 @@ void WalkNearestFour(Image& dst, const Image& src, const ScaleWalk& w, FourOp fo
     uint32_t* d = dst.pixels.get() + dst.rowOffsets[w.area.dy] + w.area.dx;
     const uint32_t* firstRow = src.pixels.get() + src.RowOffset(static_cast<int32_t>(w.row0)) + w.col0;
     const uint32_t* dstRow = dst.pixels.get() + dst.rowOffsets[w.area.dy];
+    // A source row that two or more destination rows read in turn is gathered once into `gathered`
+    // (not for an image drawn into itself, whose rows change under the walk).
+    alignas(16) uint32_t gathered[SourceColumns::kHeld];
+    uint64_t gatheredRow = UINT64_MAX;
+    const bool gather = &src != &dst;
     uint64_t Y = w.fy0;
     for (int32_t j = 0; j < w.area.rows; ++j, d += dst.width, dstRow += dst.width, Y += w.stepY) {
-        const uint32_t* row = firstRow + (Y >> 16) * static_cast<uint64_t>(src.width);
+        const uint64_t r = Y >> 16;
+        const uint32_t* row = firstRow + r * static_cast<uint64_t>(src.width);
         const bool sameRow = &src == &dst && row - w.col0 == dstRow;
         int32_t i = 0;
-        if (!sameRow)
+        if (gather && (r == gatheredRow || (j + 1 < w.area.rows && ((Y + w.stepY) >> 16) == r))) {
+            if (r != gatheredRow) {
+                for (int32_t k = 0; k < columns.Held(); ++k) gathered[k] = row[columns[k]];
+                gatheredRow = r;
+            }
+            for (; i + 4 <= columns.Held(); i += 4) four(d + i, imaging::sse::Load(gathered + i));
+        } else if (!sameRow) {
             for (; i + 4 <= columns.Held(); i += 4)
                 four(d + i,
                      _mm_setr_epi32(static_cast<int32_t>(row[columns[i]]), static_cast<int32_t>(row[columns[i + 1]]),
                                     static_cast<int32_t>(row[columns[i + 2]]),
                                     static_cast<int32_t>(row[columns[i + 3]])));
+        }
         columns.Rest(i, [&](int32_t k, uint32_t u) { one(d[k], row[u]); });
     }
 #else
