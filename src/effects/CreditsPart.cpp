@@ -191,6 +191,11 @@ void CreditsPart::SmoothTintAndLay(const Image* picture, uint32_t tint, Image* c
     }
 }
 
+bool CreditsPart::CoversWhole(const Image& target, uint32_t t) const
+{
+    return IsReady() && t >= edgeTime && t <= pageTime - edgeTime && IsWorkSize(target);
+}
+
 void CreditsPart::DrawPage(Page page, Image& target, uint32_t t)
 {
     if (!IsReady()) return;
@@ -203,7 +208,7 @@ void CreditsPart::DrawPage(Page page, Image& target, uint32_t t)
         Transfer(page, target, t);
         return;
     }
-    const bool shownWhole = t >= edgeTime && t <= pageTime - edgeTime && IsWorkSize(target);
+    const bool shownWhole = CoversWhole(target, t);
     SmoothTintAndLay(&picture, TintOf(page), shownWhole ? &target : nullptr);
     if (shownWhole)
         target.ClearError();  // as the copy into it would

@@ -129,9 +129,15 @@ void Falcon(Show& show, uint32_t, uint32_t e)
     DrawFalcon(show, show.frameImage, e);
 }
 
+// Whether the credits page at local time t writes every pixel of the frame: no clear is needed under it.
+bool CreditsCoverFrame(const Show& show, uint32_t t)
+{
+    return show.parts.credits && show.parts.credits->CoversWhole(show.frameImage, t);
+}
+
 void SecondCredits(Show& show, uint32_t v, uint32_t e)
 {
-    show.frameImage.Clear(0x000000);
+    if (e < 1000 || e >= 7000 || !CreditsCoverFrame(show, e)) show.frameImage.Clear(0x000000);
     if (e < 1000) DrawFalcon(show, show.frameImage, v - 114000);
     if (e >= 7000) DrawFalcon(show, show.frameImage, v - 120000);  // the falcon resumes where it was hidden
     DrawCredits(show, "credits2", &CreditsPart::DrawSecond, show.frameImage, e);
@@ -239,7 +245,7 @@ void ThirdCreditsOverCity(Show& show, uint32_t v, uint32_t e)
 
 void ThirdCredits(Show& show, uint32_t v, uint32_t)
 {
-    show.frameImage.Clear(0x000000);
+    if (!CreditsCoverFrame(show, v - 260000)) show.frameImage.Clear(0x000000);
     DrawCredits(show, "credits3", &CreditsPart::DrawThird, show.frameImage, v - 260000);
 }
 

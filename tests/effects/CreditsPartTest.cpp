@@ -189,6 +189,7 @@ TEST_F(Credits, TrailMatchesTheStepByStepPasses)
         for (uint32_t t = 0; t <= 8000; t += 331) {
             fixtures::Fill(target, [&](int32_t, int32_t) { return static_cast<uint32_t>(random()); });
             plainTarget.Copy(target, 0, 0);
+            const bool covers = part.CoversWhole(target, t);
             (part.*phase.draw)(target, t);
 
             part.Remap(plainFeedback, plainZoom);  // the maps of this frame
@@ -196,6 +197,7 @@ TEST_F(Credits, TrailMatchesTheStepByStepPasses)
             plainFeedback.Modulate(phase.tint);
             plainFeedback.BlendAlpha(*phase.page, 0, 0);
             const uint32_t edge = 1001, remaining = t < edge ? t : 8000 - t;
+            ASSERT_EQ(covers, t >= edge && t <= 8000 - edge) << t;  // the plain copy below writes every pixel
             if (t >= edge && t <= 8000 - edge) {
                 plainTarget.Copy(plainFeedback, 0, 0);
             } else if (!phase.slides) {
