@@ -324,6 +324,12 @@ inline void GreyMixRow(uint32_t* p, uint32_t* out, int32_t n, uint32_t w)
 #if VELUM_SSE2
     const __m128i weights = sse::LevelWeights(w);
     const __m128i zero = _mm_setzero_si128();
+    if (w == 256)  // the grey itself, with the pixel's alpha
+        for (; i + 4 <= n; i += 4) {
+            const __m128i g = sse::GreyFour(sse::Load(p + i));
+            sse::Store(p + i, g);
+            sse::Store(out + i, g);
+        }
     for (; i + 4 <= n; i += 4) {
         const __m128i v = sse::Load(p + i);
         const __m128i g = sse::GreyFour(v);
