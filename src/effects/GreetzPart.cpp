@@ -184,9 +184,15 @@ void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int
                 const __m128i inside =
                     _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi16(r, below), _mm_cmplt_epi16(r, rowLimit)),
                                   _mm_and_si128(_mm_cmpgt_epi16(k, below), _mm_cmplt_epi16(k, columnLimit)));
-                if (_mm_movemask_epi8(inside) == 0) continue;
+                const int insideMask = _mm_movemask_epi8(inside);
+                if (insideMask == 0) continue;
                 const __m128i at = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(r, width), k), inside);
                 const __m128i low = Gather<0, 1, 2, 3>(bg, at), high = Gather<4, 5, 6, 7>(bg, at);
+                if (insideMask == 0xFFFF) {  // all eight inside: the samples replace the pixels
+                    imaging::sse::Store(d + x, low);
+                    imaging::sse::Store(d + x + 4, high);
+                    continue;
+                }
                 const auto put = [](uint32_t* at, __m128i take, __m128i sample) {
                     imaging::sse::Store(
                         at, _mm_or_si128(_mm_and_si128(take, sample), _mm_andnot_si128(take, imaging::sse::Load(at))));
