@@ -150,11 +150,15 @@ void FalconAlone(Show& show, uint32_t v, uint32_t)
 }
 
 // Segments 11 to 24: greetings, tutti, city, third credits page, Bloody Mary, closing flower, wars.
-void DrawGreetz(Show& show, uint32_t t)
+// The greetings over a black frame (without the part, the frame is left black).
+void DrawGreetzOverBlack(Show& show, uint32_t t)
 {
-    if (!show.parts.greetz) return;
+    if (!show.parts.greetz) {
+        show.frameImage.Clear(0x000000);
+        return;
+    }
     show.ReportDraw("greetz", t, show.frameImage);
-    show.parts.greetz->Draw(t, show.frameImage, show.pictures.greetzBackdropImage);
+    show.parts.greetz->DrawOverBlack(t, show.frameImage, show.pictures.greetzBackdropImage);
 }
 
 void DrawTutti(Show& show, Image& target, uint32_t t)
@@ -173,9 +177,8 @@ void DrawBloodyMary(Show& show, Image& target, uint32_t t)
 
 void GreetzFromFalcon(Show& show, uint32_t v, uint32_t e)
 {
-    show.frameImage.Clear(0x000000);
     const uint32_t w = (e * 255) / 1500;
-    DrawGreetz(show, e);
+    DrawGreetzOverBlack(show, e);
     if (show.parts.falcon)
         DrawFalcon(show, show.scratchImage, v - 120000);
     else
@@ -188,14 +191,12 @@ void GreetzFromFalcon(Show& show, uint32_t v, uint32_t e)
 
 void Greetz(Show& show, uint32_t v, uint32_t)
 {
-    show.frameImage.Clear(0x000000);
-    DrawGreetz(show, v - 165000);
+    DrawGreetzOverBlack(show, v - 165000);
 }
 
 void TuttiOverGreetz(Show& show, uint32_t v, uint32_t e)
 {
-    show.frameImage.Clear(0x000000);
-    DrawGreetz(show, v - 165000);
+    DrawGreetzOverBlack(show, v - 165000);
     DrawTutti(show, show.scratchImage, e);
     show.frameImage.WipeByMask(show.scratchImage, show.maskCircular, 0, 0,
                                show.ReportLevel("wipe", static_cast<int32_t>((e * 255) / 1000)));
