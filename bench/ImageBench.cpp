@@ -133,6 +133,12 @@ int RegisterAll()
     Pair(
         "BM_BlendLevel", [] { F().dst.Blend(F().src, 0, 0, 100); }, [] { CompositeAtLevel(F().pSrc, 100 << 8); });
     Pair(
+        "BM_BlendOverBlack", [] { F().dst.BlendOverBlack(F().src, 0, 0, 100); },
+        [] {
+            pixman_fill(F().dst.pixels.get(), kW, 32, 0, 0, kW, kH, 0);
+            CompositeAtLevel(F().pSrc, 100 << 8);
+        });
+    Pair(
         "BM_BlendPixelAlpha", [] { F().dst.Blend(F().alphaSrc, 0, 0, 200); },
         [] { CompositeAtLevel(F().pAlphaSrc, 200 << 8); });
     Pair(

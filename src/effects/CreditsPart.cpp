@@ -74,10 +74,13 @@ void CreditsPart::Remap(const Image& source, Image& destination) const
     if (!IsWorkSize(source) || !IsWorkSize(destination)) return;
     const uint32_t* src = source.pixels.get();
     uint32_t* dst = destination.pixels.get();
-    for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t y = 0; y < kHeight; ++y, dst += kWidth) {
+        if (y > 0 && rowMap[y] == rowMap[y - 1]) {  // the zoom repeats a source row: the row above again
+            std::memcpy(dst, dst - kWidth, kWidth * sizeof(uint32_t));
+            continue;
+        }
         const uint32_t* srcRow = src + rowMap[y] * kWidth;
         for (int32_t x = 0; x < kWidth; ++x) dst[x] = srcRow[columnMap[x]];
-        dst += kWidth;
     }
 }
 
@@ -134,17 +137,11 @@ void CreditsPart::SmoothTintAndLay(const Image* picture, uint32_t tint, Image* c
     const __m128i tintBR = _mm_setr_epi16(k(0), k(16), k(0), k(16), k(0), k(16), k(0), k(16));
     const __m128i tintG = _mm_setr_epi16(k(8), 0, k(8), 0, k(8), 0, k(8), 0);
     // Blue and red in the low bytes of the 16-bit lanes, green (and alpha) shifted down into them.
-    const auto fourPixels = [&](int32_t i) {
-        const __m128i up = imaging::sse::Load(z + i - kWidth), down = imaging::sse::Load(z + i + kWidth);
-        const __m128i left = imaging::sse::Load(z + i - 1), right = imaging::sse::Load(z + i + 1);
-        const __m128i sumBR =
-            _mm_add_epi16(_mm_add_epi16(_mm_and_si128(up, lowBytes), _mm_and_si128(down, lowBytes)),
-                          _mm_add_epi16(_mm_and_si128(left, lowBytes), _mm_and_si128(right, lowBytes)));
-        const __m128i sumGA = _mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(up, 8), _mm_srli_epi16(down, 8)),
-                                            _mm_add_epi16(_mm_srli_epi16(left, 8), _mm_srli_epi16(right, 8)));
-        const __m128i br = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(sumBR, 2), tintBR), 8);
-        const __m128i g =
-            _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(sumGA, 2), greenLanes), tintG), 8);
+    // Four pixels of channels blueRed and green (alpha lanes 0) tinted and, with a picture, the
+    // page laid over them; alpha 0.
+    const auto tintAndLayFour = [&](__m128i blueRed, __m128i green, int32_t i) {
+        const __m128i br = _mm_srli_epi16(_mm_mullo_epi16(blueRed, tintBR), 8);
+        const __m128i g = _mm_srli_epi16(_mm_mullo_epi16(green, tintG), 8);
         if (!withPicture) return _mm_or_si128(br, _mm_slli_epi16(g, 8));
         // The page by its alpha a: d + ((s - d) * a >> 8) per lane, alpha lane weight 0.
         const __m128i page = imaging::sse::Load(p + i);
@@ -154,11 +151,32 @@ void CreditsPart::SmoothTintAndLay(const Image* picture, uint32_t tint, Image* c
         const __m128i laidG = imaging::sse::Lerp16(g, _mm_and_si128(_mm_srli_epi16(page, 8), greenLanes), weightG);
         return _mm_or_si128(laidBR, _mm_slli_epi16(laidG, 8));
     };
+    const auto fourPixels = [&](int32_t i) {
+        const __m128i up = imaging::sse::Load(z + i - kWidth), down = imaging::sse::Load(z + i + kWidth);
+        const __m128i left = imaging::sse::Load(z + i - 1), right = imaging::sse::Load(z + i + 1);
+        const __m128i sumBR =
+            _mm_add_epi16(_mm_add_epi16(_mm_and_si128(up, lowBytes), _mm_and_si128(down, lowBytes)),
+                          _mm_add_epi16(_mm_and_si128(left, lowBytes), _mm_and_si128(right, lowBytes)));
+        const __m128i sumGA = _mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(up, 8), _mm_srli_epi16(down, 8)),
+                                            _mm_add_epi16(_mm_srli_epi16(left, 8), _mm_srli_epi16(right, 8)));
+        return tintAndLayFour(_mm_srli_epi16(sumBR, 2), _mm_and_si128(_mm_srli_epi16(sumGA, 2), greenLanes), i);
+    };
+    // The old trail itself, its alpha kept.
+    const auto edgeFour = [&](int32_t i) {
+        const __m128i v = imaging::sse::Load(f + i);
+        const __m128i alpha = _mm_and_si128(v, _mm_set1_epi32(static_cast<int32_t>(imaging::kAlphaMask)));
+        return _mm_or_si128(
+            alpha, tintAndLayFour(_mm_and_si128(v, lowBytes), _mm_and_si128(_mm_srli_epi16(v, 8), greenLanes), i));
+    };
 #endif
     for (int32_t y = 0; y < kHeight; ++y) {
         const int32_t row = y * kWidth;
         if (y == 0 || y == kHeight - 1) {
-            for (int32_t x = 0; x < kWidth; ++x)  // not smoothed: the old trail, alpha and all
+            int32_t x = 0;  // not smoothed: the old trail, alpha and all
+#if VELUM_SSE2
+            for (; x + 4 <= kWidth; x += 4) imaging::sse::Store(f + row + x, edgeFour(row + x));
+#endif
+            for (; x < kWidth; ++x)
                 f[row + x] = withPicture ? TintAndLay(f[row + x], tint, p[row + x]) : TintAndLay(f[row + x], tint, 0);
         } else {
             f[row] = lay(0, row);
@@ -173,6 +191,11 @@ void CreditsPart::SmoothTintAndLay(const Image* picture, uint32_t tint, Image* c
     }
 }
 
+bool CreditsPart::CoversWhole(const Image& target, uint32_t t) const
+{
+    return IsReady() && t >= edgeTime && t <= pageTime - edgeTime && IsWorkSize(target);
+}
+
 void CreditsPart::DrawPage(Page page, Image& target, uint32_t t)
 {
     if (!IsReady()) return;
@@ -185,7 +208,7 @@ void CreditsPart::DrawPage(Page page, Image& target, uint32_t t)
         Transfer(page, target, t);
         return;
     }
-    const bool shownWhole = t >= edgeTime && t <= pageTime - edgeTime && IsWorkSize(target);
+    const bool shownWhole = CoversWhole(target, t);
     SmoothTintAndLay(&picture, TintOf(page), shownWhole ? &target : nullptr);
     if (shownWhole)
         target.ClearError();  // as the copy into it would

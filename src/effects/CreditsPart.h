@@ -24,6 +24,9 @@ public:
     void DrawFirst(Image& target, uint32_t t) { DrawPage(Page::Code, target, t); }
     void DrawSecond(Image& target, uint32_t t) { DrawPage(Page::Graphics, target, t); }
     void DrawThird(Image& target, uint32_t t) { DrawPage(Page::Music, target, t); }
+    // True when a page drawn at local time t writes every pixel of the target, whatever it held
+    // (a 320x200 target, the page shown whole between its transitions).
+    bool CoversWhole(const Image& target, uint32_t t) const;
 
     // destination(x, y) = source(column map[x], row map[y]); both images 320x200, else nothing happens.
     void Remap(const Image& source, Image& destination) const;

@@ -16,13 +16,17 @@ FlowerEndPart::FlowerEndPart(Image& scratch_, Scene& scene_)
     : scratch(scratch_), scene(scene_), ready(effects::ReserveDepth(scene_))
 { }
 
+bool FlowerEndPart::CoversWhole(const Image& target) const
+{
+    return scratch.IsUsable() && target.IsUsable() && scratch.width == target.width &&
+        scratch.height == target.height && !scratch.hasAlpha;
+}
+
 void FlowerEndPart::Draw(Image& target, uint32_t t)
 {
     scene.Animate(camera, t);
     RenderScene(camera, scene, scratch, effects::kSceneFocal);  // over what the scratch image holds
-    const bool fused = scratch.IsUsable() && target.IsUsable() && scratch.width == target.width &&
-        scratch.height == target.height && !scratch.hasAlpha;
-    if (fused) {
+    if (CoversWhole(target)) {
         // The copy, the grey and the blend of each row in one pass over it: what target.Copy(scratch),
         // scratch.Grayscale() and target.Blend(scratch, level) give; once drained, the grey alone.
         const uint32_t level = t < kDrainTime ? static_cast<uint32_t>(effects::Level(128 + t * 127 / kDrainTime)) : 256;

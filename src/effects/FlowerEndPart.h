@@ -20,6 +20,10 @@ public:
     // scratch image, which is left holding the grey render.
     void Draw(Image& target, uint32_t t);
 
+    // True when Draw writes every pixel of the target, whatever it held (a target of the scratch
+    // image's size, a scratch image without alpha): clearing it first would change nothing.
+    bool CoversWhole(const Image& target) const;
+
 private:
     Image& scratch;
     Scene& scene;

@@ -27,6 +27,16 @@ using effects::kSceneFrameHeight;
 using effects::kSceneFrameWidth;
 using effects::Level;
 
+int32_t BackgroundLevel(uint32_t t)
+{
+    uint32_t a = kBackgroundLevel;
+    if (t <= kBackgroundRise)
+        a = t * kBackgroundLevel / kBackgroundRise;
+    else if (t > kBackgroundFall)
+        a = kBackgroundLevel - (t - kBackgroundFall) * kBackgroundLevel / kBackgroundRise;
+    return Level(a);
+}
+
 }  // namespace
 
 FlowerPart::FlowerPart(Image& scrollText_, Image& background_, Image& titleText_, Image& flowerPicture_, Scene& scene_,
@@ -43,15 +53,25 @@ void FlowerPart::Draw(Image& target, uint32_t t)
         DrawScene(target, t);
 }
 
+void FlowerPart::DrawOverBlack(Image& target, uint32_t t)
+{
+    if (t >= kSceneStart) {
+        target.Clear(0x000000);
+        DrawScene(target, t);
+        return;
+    }
+    target.BlendOverBlack(background, 0, 0, BackgroundLevel(t));
+    DrawScrollText(target, t);
+}
+
 void FlowerPart::DrawOpening(Image& target, uint32_t t)
 {
-    uint32_t a = kBackgroundLevel;
-    if (t <= kBackgroundRise)
-        a = t * kBackgroundLevel / kBackgroundRise;
-    else if (t > kBackgroundFall)
-        a = kBackgroundLevel - (t - kBackgroundFall) * kBackgroundLevel / kBackgroundRise;
-    target.Blend(background, 0, 0, Level(a));
+    target.Blend(background, 0, 0, BackgroundLevel(t));
+    DrawScrollText(target, t);
+}
 
+void FlowerPart::DrawScrollText(Image& target, uint32_t t)
+{
     // Starts just below the frame and has left it at the top at 28 s.
     const auto frameHeight = static_cast<uint32_t>(target.height);
     const uint32_t y = frameHeight - t * (frameHeight + static_cast<uint32_t>(scrollText.height)) / kScrollTime;

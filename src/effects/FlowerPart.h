@@ -20,12 +20,16 @@ public:
 
     // Draws the frame for the local time t (ms) into the 320x200 target, cleared by the caller.
     void Draw(Image& target, uint32_t t);
+    // What target.Clear(0x000000) and then Draw give; the opening's backdrop is laid over black
+    // in one pass.
+    void DrawOverBlack(Image& target, uint32_t t);
     // Frees the scene and shrinks the scroll text, the title text and the flower picture to 1x1;
     // the background keeps its size. The part must not be drawn afterwards.
     void Release();
 
 private:
     void DrawOpening(Image& target, uint32_t t);
+    void DrawScrollText(Image& target, uint32_t t);
     void DrawScene(Image& target, uint32_t t);
 
     Image& scrollText;

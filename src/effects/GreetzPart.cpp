@@ -141,12 +141,25 @@ void GreetzPart::BuildTables(double* block)
 
 void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
 {
+    DistortInto(target, background, x0, y0, x1, y1, false);
+}
+
+// Over black, each pixel without a sample is written black, so the target needs no clear first;
+// where the distortion would not reach every pixel, the target is cleared and distorted as usual.
+void GreetzPart::DistortInto(Image& target, const Image& background, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                             bool overBlack) const
+{
     WaitForTables();
-    if (!target.IsUsable() || !background.IsUsable()) return;
     const auto windowFits = [](int32_t x, int32_t y) {
         return x >= 0 && x <= kTableWidth - kFrameWidth && y >= 0 && y <= kTableHeight - kFrameHeight;
     };
-    if (!windowFits(x0, y0) || !windowFits(x1, y1)) return;
+    const bool drawn = target.IsUsable() && background.IsUsable() && windowFits(x0, y0) && windowFits(x1, y1);
+    if (overBlack && (!drawn || target.width > kFrameWidth || target.height > kFrameHeight)) {
+        target.Clear(0x000000);
+        overBlack = false;
+    }
+    if (!drawn) return;
+    if (overBlack) target.ClearError();  // as the clear would
     // A backdrop smaller than the frame is sampled only inside itself.
     const int32_t columns = std::min(target.width, kFrameWidth);
     const int32_t rows = std::min(target.height, kFrameHeight);
@@ -184,13 +197,30 @@ void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int
                 const __m128i inside =
                     _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi16(r, below), _mm_cmplt_epi16(r, rowLimit)),
                                   _mm_and_si128(_mm_cmpgt_epi16(k, below), _mm_cmplt_epi16(k, columnLimit)));
-                if (_mm_movemask_epi8(inside) == 0) continue;
+                const int insideMask = _mm_movemask_epi8(inside);
+                if (insideMask == 0) {
+                    if (overBlack) {
+                        imaging::sse::Store(d + x, _mm_setzero_si128());
+                        imaging::sse::Store(d + x + 4, _mm_setzero_si128());
+                    }
+                    continue;
+                }
                 const __m128i at = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(r, width), k), inside);
                 const __m128i low = Gather<0, 1, 2, 3>(bg, at), high = Gather<4, 5, 6, 7>(bg, at);
+                if (insideMask == 0xFFFF) {  // all eight inside: the samples replace the pixels
+                    imaging::sse::Store(d + x, low);
+                    imaging::sse::Store(d + x + 4, high);
+                    continue;
+                }
                 const auto put = [](uint32_t* at, __m128i take, __m128i sample) {
                     imaging::sse::Store(
                         at, _mm_or_si128(_mm_and_si128(take, sample), _mm_andnot_si128(take, imaging::sse::Load(at))));
                 };
+                if (overBlack) {
+                    imaging::sse::Store(d + x, _mm_and_si128(_mm_unpacklo_epi16(inside, inside), low));
+                    imaging::sse::Store(d + x + 4, _mm_and_si128(_mm_unpackhi_epi16(inside, inside), high));
+                    continue;
+                }
                 put(d + x, _mm_unpacklo_epi16(inside, inside), low);
                 put(d + x + 4, _mm_unpackhi_epi16(inside, inside), high);
             }
@@ -202,13 +232,27 @@ void GreetzPart::Distort(Image& target, const Image& background, int32_t x0, int
             if (static_cast<uint32_t>(r) < static_cast<uint32_t>(sampleRows) &&
                 static_cast<uint32_t>(k) < static_cast<uint32_t>(sampleColumns))
                 d[x] = bg[static_cast<size_t>(r) * background.width + k];
+            else if (overBlack)
+                d[x] = 0;
         }
     }
 }
 
 void GreetzPart::Draw(uint32_t t, Image& target, const Image& background)
 {
-    if (!IsReady()) return;
+    if (IsReady()) DrawFrame(t, target, background, false);
+}
+
+void GreetzPart::DrawOverBlack(uint32_t t, Image& target, const Image& background)
+{
+    if (IsReady())
+        DrawFrame(t, target, background, true);
+    else
+        target.Clear(0x000000);
+}
+
+void GreetzPart::DrawFrame(uint32_t t, Image& target, const Image& background, bool overBlack)
+{
     const uint32_t n = t + 1;
     const double m = static_cast<double>(n >> 2);
     // Window origins: 1 ... 319 across and 1 ... 199 down, so a 320x200 window fits the tables.
@@ -216,7 +260,7 @@ void GreetzPart::Draw(uint32_t t, Image& target, const Image& background)
     const int32_t y0 = 100 + Trunc(99.0 * numeric::Sin(m / 231.0));
     const int32_t x1 = 160 - Trunc(159.0 * numeric::Sin(m / 197.0));
     const int32_t y1 = 100 + Trunc(99.0 * numeric::Cos(m / 2240.0));
-    Distort(target, background, x0, y0, x1, y1);
+    DistortInto(target, background, x0, y0, x1, y1, overBlack);
     target.BlendHalfScaled(target, 384, 240, -32, -20);  // glow: the frame over itself enlarged by 1.2
 
     if (n >= kGreetingsEnd) return;

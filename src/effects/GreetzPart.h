@@ -28,6 +28,8 @@ public:
 
     // Draws the frame for the local time t (ms) into the 320x200 target from the 320x200 backdrop.
     void Draw(uint32_t t, Image& target, const Image& background);
+    // What target.Clear(0x000000) and then Draw give: the ripple writes black where it takes no sample.
+    void DrawOverBlack(uint32_t t, Image& target, const Image& background);
     // Each target pixel takes the backdrop pixel its two displacements point at, when that lies inside
     // rows 0 ... 198 and columns 0 ... 318; (x0, y0) and (x1, y1) are the windows in the row and column tables.
     void Distort(Image& target, const Image& background, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
@@ -49,6 +51,9 @@ public:
 
 private:
     void BuildTables(double* workingValues);
+    void DrawFrame(uint32_t t, Image& target, const Image& background, bool overBlack);
+    void DistortInto(Image& target, const Image& background, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                     bool overBlack) const;
     void WaitForTables() const;
     void RenderSlot(int32_t slot);
     void DrawGreeting(Image& target, float g);

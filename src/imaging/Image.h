@@ -35,6 +35,9 @@ public:
     void FadeByMask(const Image& src, const Image& mask, int32_t x, int32_t y, int32_t level);
     void WipeByMask(const Image& src, const Image& mask, int32_t x, int32_t y, int32_t level);
     void FadeToColor(uint32_t colour, int32_t level);
+    // What Clear(0x000000) and then Blend(src, x, y, level) give, in one pass where the source
+    // covers the whole image.
+    void BlendOverBlack(const Image& src, int32_t x, int32_t y, int32_t level);
 
     // Picture decoding (BMP and JPEG from memory).
     int32_t Load(const uint8_t* data, uint32_t size);

@@ -108,6 +108,18 @@ void Image::Blend(const Image& src, int32_t x, int32_t y, int32_t level)
     }
 }
 
+void Image::BlendOverBlack(const Image& src, int32_t x, int32_t y, int32_t level)
+{
+    const uint32_t L = static_cast<uint32_t>(level) & 0xFFu;
+    if (L == 0 || x != 0 || y != 0 || src.hasAlpha || !IsUsable() || !src.IsUsable() || !SameSize(src, *this)) {
+        Clear(0x000000);
+        Blend(src, x, y, level);
+        return;
+    }
+    ClearError();
+    imaging::BlendConstOverBlackRow(pixels.get(), src.pixels.get(), width * height, L);  // rows without gaps
+}
+
 void Image::BlendAlpha(const Image& src, int32_t x, int32_t y)
 {
     ClearError();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -112,17 +113,30 @@ void WalkNearestFour(Image& dst, const Image& src, const ScaleWalk& w, FourOp fo
     uint32_t* d = dst.pixels.get() + dst.rowOffsets[w.area.dy] + w.area.dx;
     const uint32_t* firstRow = src.pixels.get() + src.RowOffset(static_cast<int32_t>(w.row0)) + w.col0;
     const uint32_t* dstRow = dst.pixels.get() + dst.rowOffsets[w.area.dy];
+    // A source row that two or more destination rows read in turn is gathered once into `gathered`
+    // (not for an image drawn into itself, whose rows change under the walk).
+    alignas(16) uint32_t gathered[SourceColumns::kHeld];
+    uint64_t gatheredRow = UINT64_MAX;
+    const bool gather = &src != &dst;
     uint64_t Y = w.fy0;
     for (int32_t j = 0; j < w.area.rows; ++j, d += dst.width, dstRow += dst.width, Y += w.stepY) {
-        const uint32_t* row = firstRow + (Y >> 16) * static_cast<uint64_t>(src.width);
+        const uint64_t r = Y >> 16;
+        const uint32_t* row = firstRow + r * static_cast<uint64_t>(src.width);
         const bool sameRow = &src == &dst && row - w.col0 == dstRow;
         int32_t i = 0;
-        if (!sameRow)
+        if (gather && (r == gatheredRow || (j + 1 < w.area.rows && ((Y + w.stepY) >> 16) == r))) {
+            if (r != gatheredRow) {
+                for (int32_t k = 0; k < columns.Held(); ++k) gathered[k] = row[columns[k]];
+                gatheredRow = r;
+            }
+            for (; i + 4 <= columns.Held(); i += 4) four(d + i, imaging::sse::Load(gathered + i));
+        } else if (!sameRow) {
             for (; i + 4 <= columns.Held(); i += 4)
                 four(d + i,
                      _mm_setr_epi32(static_cast<int32_t>(row[columns[i]]), static_cast<int32_t>(row[columns[i + 1]]),
                                     static_cast<int32_t>(row[columns[i + 2]]),
                                     static_cast<int32_t>(row[columns[i + 3]])));
+        }
         columns.Rest(i, [&](int32_t k, uint32_t u) { one(d[k], row[u]); });
     }
 #else
@@ -181,6 +195,37 @@ inline __m128i MixRows(__m128i h0, __m128i h1, __m128i gy, __m128i fy)
 
 constexpr int32_t kChunk = 256;  // destination columns whose weights are worked out at once
 
+// One source row mixed across for n destination columns, two columns per entry of out. The first
+// `inside` columns lie left of the last source column, so each of their pairs is one load; the
+// others read the last column twice. (Plain parameters: the stores through out may alias anything
+// a closure would hold, which would be read again on every pair.)
+inline void MixRowAcross(const uint32_t* row, const uint32_t* columns, const __m128i* weights, int32_t n,
+                         int32_t inside, uint32_t lastCol, __m128i* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const auto mixTwo = [zero](const __m128i* w, __m128i pairs) {
+        const __m128i a = _mm_mullo_epi16(_mm_unpacklo_epi8(pairs, zero), w[0]);
+        const __m128i b = _mm_mullo_epi16(_mm_unpackhi_epi8(pairs, zero), w[1]);
+        return _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+    };
+    int32_t i = 0;
+    for (; i + 2 <= inside; i += 2, ++out)
+        *out = mixTwo(weights + i,
+                      _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[i])),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[i + 1]))));
+    for (; i + 2 <= n; i += 2, ++out)
+        *out = mixTwo(weights + i,
+                      _mm_unpacklo_epi64(PixelPair(row, columns[i], lastCol), PixelPair(row, columns[i + 1], lastCol)));
+    if (i < n) *out = RowMix(row, columns[i], lastCol, weights[i]);
+}
+
+// Operations that take the four samples as they are mixed, in 16-bit lanes of 0 ... 255 (two
+// pixels each), rather than packed: op.FourLanes(d, lo, hi), where Op::kLanes says so.
+template <class Op, class = void>
+struct TakesLanes : std::false_type { };
+template <class Op>
+struct TakesLanes<Op, std::void_t<decltype(Op::kLanes)>> : std::bool_constant<Op::kLanes> { };
+
 // For a chunk of destination columns the source columns and weights are worked out once; each
 // source row is mixed across once into one of two row buffers and kept while rows read it.
 // The bilinear operations give op.One(d, sample, topLeft) for one pixel and
@@ -205,18 +250,10 @@ void WalkBilinearSse(Image& dst, const Image& src, const ScaleWalk& w, PixelOp o
             g = _mm_unpacklo_epi16(g, g);
             weights[i] = _mm_unpacklo_epi32(g, g);
         }
+        int32_t inside = 0;
+        while (inside < n && columns[inside] < lastCol) ++inside;
         const auto mixRow = [&](uint32_t r, __m128i* out) {
-            const uint32_t* row = src.pixels.get() + static_cast<size_t>(r) * sw;
-            int32_t i = 0;
-            const __m128i zero = _mm_setzero_si128();
-            for (; i + 2 <= n; i += 2) {
-                const __m128i pairs =
-                    _mm_unpacklo_epi64(PixelPair(row, columns[i], lastCol), PixelPair(row, columns[i + 1], lastCol));
-                const __m128i a = _mm_mullo_epi16(_mm_unpacklo_epi8(pairs, zero), weights[i]);
-                const __m128i b = _mm_mullo_epi16(_mm_unpackhi_epi8(pairs, zero), weights[i + 1]);
-                out[i / 2] = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
-            }
-            if (i < n) out[i / 2] = RowMix(row, columns[i], lastCol, weights[i]);
+            MixRowAcross(src.pixels.get() + static_cast<size_t>(r) * sw, columns, weights, n, inside, lastCol, out);
         };
         uint32_t held[2] = {UINT32_MAX, UINT32_MAX};  // source row in each buffer
         uint32_t* d = dst.pixels.get() + dst.rowOffsets[w.area.dy] + w.area.dx + i0;
@@ -246,9 +283,11 @@ void WalkBilinearSse(Image& dst, const Image& src, const ScaleWalk& w, PixelOp o
             const auto rowLoop = [&](auto mix) {
                 int32_t i = 0;
                 for (; i + 4 <= n; i += 4) {
-                    const __m128i four =
-                        _mm_packus_epi16(mix(above[i / 2], below[i / 2]), mix(above[i / 2 + 1], below[i / 2 + 1]));
-                    op.Four(d + i, four, top, columns + i);
+                    const __m128i lo = mix(above[i / 2], below[i / 2]), hi = mix(above[i / 2 + 1], below[i / 2 + 1]);
+                    if constexpr (TakesLanes<PixelOp>::value)
+                        op.FourLanes(d + i, lo, hi);
+                    else
+                        op.Four(d + i, _mm_packus_epi16(lo, hi), top, columns + i);
                 }
                 for (; i < n; ++i) {
                     const __m128i two = mix(above[i / 2], below[i / 2]);
@@ -433,10 +472,15 @@ struct OverBlack {
 #if VELUM_SSE2
     void Four(uint32_t* d, __m128i four, const uint32_t*, const uint32_t*) const
     {
-        const __m128i zero = _mm_setzero_si128(), w = imaging::sse::LevelWeights(level);
-        const __m128i lo = imaging::sse::Lerp16(zero, _mm_unpacklo_epi8(four, zero), w);
-        const __m128i hi = imaging::sse::Lerp16(zero, _mm_unpackhi_epi8(four, zero), w);
-        imaging::sse::Store(d, _mm_packus_epi16(lo, hi));
+        imaging::sse::OverBlackFour(d, four, imaging::sse::LevelWeights(level));
+    }
+    static constexpr bool kLanes = true;
+    // Lanes of at most 255 need no unpacking: (s << 7) * 2L >> 16 = (s * L) >> 8, alpha lanes 0.
+    void FourLanes(uint32_t* d, __m128i lo, __m128i hi) const
+    {
+        const __m128i w = imaging::sse::LevelWeights(level);
+        imaging::sse::Store(
+            d, _mm_packus_epi16(_mm_mulhi_epi16(_mm_slli_epi16(lo, 7), w), _mm_mulhi_epi16(_mm_slli_epi16(hi, 7), w)));
     }
 #endif
 };

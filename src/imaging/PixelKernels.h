@@ -131,6 +131,16 @@ inline void BlendConstFour(uint32_t* d, __m128i sv, __m128i w)
     Store(d, _mm_packus_epi16(lo, hi));
 }
 
+// d[0 ... 3] = s mixed at the constant level into black (lanes weighted 2L, alpha lanes 0): each
+// channel (s * L) >> 8, alpha 0. The destination is not read.
+inline void OverBlackFour(uint32_t* d, __m128i sv, __m128i w)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = Lerp16(zero, _mm_unpacklo_epi8(sv, zero), w);
+    const __m128i hi = Lerp16(zero, _mm_unpackhi_epi8(sv, zero), w);
+    Store(d, _mm_packus_epi16(lo, hi));
+}
+
 // The 16-bit weights of a constant level (0 ... 256) for Lerp16.
 inline __m128i LevelWeights(uint32_t level)
 {
@@ -138,14 +148,19 @@ inline __m128i LevelWeights(uint32_t level)
     return _mm_setr_epi16(l2, l2, l2, 0, l2, l2, l2, 0);
 }
 
-// d[0 ... 3] = per channel (d + s) >> 1, alpha of d kept.
-inline void HalfFour(uint32_t* d, __m128i sv)
+// Per channel (d + s) >> 1 of four pixels, alpha of d kept.
+inline __m128i HalfOf(__m128i dv, __m128i sv)
 {
-    const __m128i dv = Load(d);
     const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(kAlphaMask));
     __m128i avg = _mm_add_epi8(_mm_and_si128(dv, sv),
                                _mm_and_si128(_mm_srli_epi32(_mm_xor_si128(dv, sv), 1), _mm_set1_epi8(0x7F)));
-    Store(d, _mm_or_si128(_mm_andnot_si128(alpha, avg), _mm_and_si128(alpha, dv)));
+    return _mm_or_si128(_mm_andnot_si128(alpha, avg), _mm_and_si128(alpha, dv));
+}
+
+// d[0 ... 3] = per channel (d + s) >> 1, alpha of d kept.
+inline void HalfFour(uint32_t* d, __m128i sv)
+{
+    Store(d, HalfOf(Load(d), sv));
 }
 
 // d[0 ... 3] = s where s does not match the key k (the key in every lane), whole words.
@@ -176,9 +191,23 @@ inline void FillRow(uint32_t* d, int32_t n, uint32_t colour)
     for (; i < n; ++i) d[i] = colour;
 }
 
+inline void BlendHalfRow(uint32_t* d, const uint32_t* s, int32_t n)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    for (; i + 4 <= n; i += 4) sse::HalfFour(d + i, sse::Load(s + i));
+#endif
+    for (; i < n; ++i) d[i] = Half(d[i], s[i]);
+}
+
+// Level 128 weighs both sides alike: (d * 128 + s * 128) >> 8 is the average (d + s) >> 1, which
+// needs no widening to 16 bits.
+constexpr uint32_t kHalfLevel = 128;
+
 // Constant-level blend: each channel (d * (256 - L) + s * L) >> 8, L in 0 ... 255.
 inline void BlendConstRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t level)
 {
+    if (level == kHalfLevel) return BlendHalfRow(d, s, n);
     int32_t i = 0;
 #if VELUM_SSE2
     const __m128i w = sse::LevelWeights(level);
@@ -187,16 +216,35 @@ inline void BlendConstRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t le
     for (; i < n; ++i) d[i] = Lerp(d[i], s[i], level);
 }
 
+// A constant-level blend into black pixels of alpha 0, which are not read: Lerp(0, s, L).
+inline void BlendConstOverBlackRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t level)
+{
+    int32_t i = 0;
+#if VELUM_SSE2
+    const __m128i w = sse::LevelWeights(level);
+    for (; i + 4 <= n; i += 4) sse::OverBlackFour(d + i, sse::Load(s + i), w);
+#endif
+    for (; i < n; ++i) d[i] = Lerp(0, s[i], level);
+}
+
 // A constant-level blend whose result is written back over its source as well: d mixed with s,
 // then s = d, whole words.
 inline void BlendConstBackRow(uint32_t* d, uint32_t* s, int32_t n, uint32_t level)
 {
     int32_t i = 0;
 #if VELUM_SSE2
-    const __m128i w = sse::LevelWeights(level);
-    for (; i + 4 <= n; i += 4) {
-        sse::BlendConstFour(d + i, sse::Load(s + i), w);
-        sse::Store(s + i, sse::Load(d + i));
+    if (level == kHalfLevel) {
+        for (; i + 4 <= n; i += 4) {
+            const __m128i v = sse::HalfOf(sse::Load(d + i), sse::Load(s + i));
+            sse::Store(d + i, v);
+            sse::Store(s + i, v);
+        }
+    } else {
+        const __m128i w = sse::LevelWeights(level);
+        for (; i + 4 <= n; i += 4) {
+            sse::BlendConstFour(d + i, sse::Load(s + i), w);
+            sse::Store(s + i, sse::Load(d + i));
+        }
     }
 #endif
     for (; i < n; ++i) s[i] = d[i] = Lerp(d[i], s[i], level);
@@ -231,15 +279,6 @@ inline void BlendAlphaRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t bi
     for (; i + 4 <= n; i += 4) sse::BlendAlphaFour(d + i, sse::Load(s + i), b);
 #endif
     for (; i < n; ++i) d[i] = Lerp(d[i], s[i], AlphaWeight(s[i], bias));
-}
-
-inline void BlendHalfRow(uint32_t* d, const uint32_t* s, int32_t n)
-{
-    int32_t i = 0;
-#if VELUM_SSE2
-    for (; i + 4 <= n; i += 4) sse::HalfFour(d + i, sse::Load(s + i));
-#endif
-    for (; i < n; ++i) d[i] = Half(d[i], s[i]);
 }
 
 // The grey of a pixel: each channel (blue + green + red) / 3, alpha kept.
@@ -285,6 +324,12 @@ inline void GreyMixRow(uint32_t* p, uint32_t* out, int32_t n, uint32_t w)
 #if VELUM_SSE2
     const __m128i weights = sse::LevelWeights(w);
     const __m128i zero = _mm_setzero_si128();
+    if (w == 256)  // the grey itself, with the pixel's alpha
+        for (; i + 4 <= n; i += 4) {
+            const __m128i g = sse::GreyFour(sse::Load(p + i));
+            sse::Store(p + i, g);
+            sse::Store(out + i, g);
+        }
     for (; i + 4 <= n; i += 4) {
         const __m128i v = sse::Load(p + i);
         const __m128i g = sse::GreyFour(v);

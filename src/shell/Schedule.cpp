@@ -62,11 +62,15 @@ void DrawCredits(Show& show, const char* name, void (CreditsPart::*page)(Image&,
     (show.parts.credits.get()->*page)(target, t);
 }
 
-void DrawFlower(Show& show, uint32_t t)
+// The flower over a black frame (without the part, the frame is left black).
+void DrawFlowerOverBlack(Show& show, uint32_t t)
 {
-    if (!show.parts.flower) return;
+    if (!show.parts.flower) {
+        show.frameImage.Clear(0x000000);
+        return;
+    }
     show.ReportDraw("flower", t, show.frameImage);
-    show.parts.flower->Draw(show.frameImage, t);
+    show.parts.flower->DrawOverBlack(show.frameImage, t);
 }
 
 void DrawLogo(Show& show, uint32_t t)
@@ -85,16 +89,12 @@ void DrawFalcon(Show& show, Image& target, uint32_t t)
 
 void Flower(Show& show, uint32_t v, uint32_t)
 {
-    show.frameImage.Clear(0x000000);
-    DrawFlower(show, v - 10000);
+    DrawFlowerOverBlack(show, v - 10000);
 }
 
 void TitleOverFlower(Show& show, uint32_t v, uint32_t e)
 {
-    if (e < 1500) {  // the last flower frames lie under the title's opening
-        show.frameImage.Clear(0x000000);
-        DrawFlower(show, v - 10000);
-    }
+    if (e < 1500) DrawFlowerOverBlack(show, v - 10000);  // the last flower frames lie under the title's opening
     DrawTitle(show, e);
 }
 
@@ -129,9 +129,15 @@ void Falcon(Show& show, uint32_t, uint32_t e)
     DrawFalcon(show, show.frameImage, e);
 }
 
+// Whether the credits page at local time t writes every pixel of the frame: no clear is needed under it.
+bool CreditsCoverFrame(const Show& show, uint32_t t)
+{
+    return show.parts.credits && show.parts.credits->CoversWhole(show.frameImage, t);
+}
+
 void SecondCredits(Show& show, uint32_t v, uint32_t e)
 {
-    show.frameImage.Clear(0x000000);
+    if (e < 1000 || e >= 7000 || !CreditsCoverFrame(show, e)) show.frameImage.Clear(0x000000);
     if (e < 1000) DrawFalcon(show, show.frameImage, v - 114000);
     if (e >= 7000) DrawFalcon(show, show.frameImage, v - 120000);  // the falcon resumes where it was hidden
     DrawCredits(show, "credits2", &CreditsPart::DrawSecond, show.frameImage, e);
@@ -144,11 +150,15 @@ void FalconAlone(Show& show, uint32_t v, uint32_t)
 }
 
 // Segments 11 to 24: greetings, tutti, city, third credits page, Bloody Mary, closing flower, wars.
-void DrawGreetz(Show& show, uint32_t t)
+// The greetings over a black frame (without the part, the frame is left black).
+void DrawGreetzOverBlack(Show& show, uint32_t t)
 {
-    if (!show.parts.greetz) return;
+    if (!show.parts.greetz) {
+        show.frameImage.Clear(0x000000);
+        return;
+    }
     show.ReportDraw("greetz", t, show.frameImage);
-    show.parts.greetz->Draw(t, show.frameImage, show.pictures.greetzBackdropImage);
+    show.parts.greetz->DrawOverBlack(t, show.frameImage, show.pictures.greetzBackdropImage);
 }
 
 void DrawTutti(Show& show, Image& target, uint32_t t)
@@ -167,9 +177,8 @@ void DrawBloodyMary(Show& show, Image& target, uint32_t t)
 
 void GreetzFromFalcon(Show& show, uint32_t v, uint32_t e)
 {
-    show.frameImage.Clear(0x000000);
     const uint32_t w = (e * 255) / 1500;
-    DrawGreetz(show, e);
+    DrawGreetzOverBlack(show, e);
     if (show.parts.falcon)
         DrawFalcon(show, show.scratchImage, v - 120000);
     else
@@ -182,14 +191,12 @@ void GreetzFromFalcon(Show& show, uint32_t v, uint32_t e)
 
 void Greetz(Show& show, uint32_t v, uint32_t)
 {
-    show.frameImage.Clear(0x000000);
-    DrawGreetz(show, v - 165000);
+    DrawGreetzOverBlack(show, v - 165000);
 }
 
 void TuttiOverGreetz(Show& show, uint32_t v, uint32_t e)
 {
-    show.frameImage.Clear(0x000000);
-    DrawGreetz(show, v - 165000);
+    DrawGreetzOverBlack(show, v - 165000);
     DrawTutti(show, show.scratchImage, e);
     show.frameImage.WipeByMask(show.scratchImage, show.maskCircular, 0, 0,
                                show.ReportLevel("wipe", static_cast<int32_t>((e * 255) / 1000)));
@@ -239,7 +246,7 @@ void ThirdCreditsOverCity(Show& show, uint32_t v, uint32_t e)
 
 void ThirdCredits(Show& show, uint32_t v, uint32_t)
 {
-    show.frameImage.Clear(0x000000);
+    if (!CreditsCoverFrame(show, v - 260000)) show.frameImage.Clear(0x000000);
     DrawCredits(show, "credits3", &CreditsPart::DrawThird, show.frameImage, v - 260000);
 }
 
@@ -264,16 +271,21 @@ void FlowerEndFromBloodyMary(Show& show, uint32_t v, uint32_t e)
     show.frameImage.FadeByMask(show.scratchImage, show.maskCircle, 0, 0, show.ReportLevel("fade", level));
 }
 
+// The closing flower over a black frame; a part that writes every pixel needs no clear first.
+void DrawFlowerEndOverBlack(Show& show, uint32_t t)
+{
+    if (!show.parts.flowerEnd || !show.parts.flowerEnd->CoversWhole(show.frameImage)) show.frameImage.Clear(0x000000);
+    DrawFlowerEnd(show, t);
+}
+
 void FlowerEnd(Show& show, uint32_t v, uint32_t)
 {
-    show.frameImage.Clear(0x000000);
-    DrawFlowerEnd(show, v - 290000);
+    DrawFlowerEndOverBlack(show, v - 290000);
 }
 
 void FlowerEndCrushed(Show& show, uint32_t v, uint32_t e)
 {
-    show.frameImage.Clear(0x000000);
-    DrawFlowerEnd(show, v - 290000);
+    DrawFlowerEndOverBlack(show, v - 290000);
     const uint32_t level = ((e * 255) / 4000) & 0xFF;
     show.ReportLevel("range", static_cast<int32_t>(level));
     show.frameImage.ReplaceRange(0x000000, level * 0x010101);

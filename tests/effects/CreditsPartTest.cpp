@@ -64,6 +64,26 @@ TEST_F(Credits, MapsAboutTheCentreAtTimeZero)
     EXPECT_EQ(part.RowMap()[0], 22);  // 150 - 127.5000036
 }
 
+TEST_F(Credits, RemapTakesEachPixelThroughBothMaps)
+{
+    // The zoom enlarges, so some rows read the same source row as the row above them.
+    std::mt19937 random(3);
+    Image source(320, 200), zoom(320, 200);
+    fixtures::Fill(source, [&](int32_t, int32_t) { return static_cast<uint32_t>(random()); });
+    for (const uint32_t t : {0u, 2345u}) {
+        part.DrawThird(target, t);
+        zoom.Clear(kSentinel);
+        part.Remap(source, zoom);
+        int32_t repeats = 0;
+        for (int32_t y = 0; y < 200; ++y) {
+            if (y > 0 && part.RowMap()[y] == part.RowMap()[y - 1]) ++repeats;
+            for (int32_t x = 0; x < 320; ++x)
+                ASSERT_EQ(At(zoom, x, y), At(source, part.ColumnMap()[x], part.RowMap()[y])) << x << "," << y;
+        }
+        EXPECT_GT(repeats, 0);
+    }
+}
+
 TEST_F(Credits, SmoothAveragesFourNeighboursInsideTheBorder)
 {
     Image source(320, 200);
@@ -169,6 +189,7 @@ TEST_F(Credits, TrailMatchesTheStepByStepPasses)
         for (uint32_t t = 0; t <= 8000; t += 331) {
             fixtures::Fill(target, [&](int32_t, int32_t) { return static_cast<uint32_t>(random()); });
             plainTarget.Copy(target, 0, 0);
+            const bool covers = part.CoversWhole(target, t);
             (part.*phase.draw)(target, t);
 
             part.Remap(plainFeedback, plainZoom);  // the maps of this frame
@@ -176,6 +197,7 @@ TEST_F(Credits, TrailMatchesTheStepByStepPasses)
             plainFeedback.Modulate(phase.tint);
             plainFeedback.BlendAlpha(*phase.page, 0, 0);
             const uint32_t edge = 1001, remaining = t < edge ? t : 8000 - t;
+            ASSERT_EQ(covers, t >= edge && t <= 8000 - edge) << t;  // the plain copy below writes every pixel
             if (t >= edge && t <= 8000 - edge) {
                 plainTarget.Copy(plainFeedback, 0, 0);
             } else if (!phase.slides) {

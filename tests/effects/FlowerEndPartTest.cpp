@@ -76,3 +76,34 @@ TEST(FlowerEndPart, MatchesTheCopyGreyAndBlendDoneInTurn)
         }
     }
 }
+
+TEST(FlowerEndPart, CoversWholeOnlyWhenEveryPixelIsWritten)
+{
+    // The same scratch content under two different old frames gives the same frame when the part
+    // says it covers the whole; a larger frame keeps what lies outside the render, and a scratch
+    // image with alpha takes the blend that weighs it.
+    Scene scene;
+    ASSERT_TRUE(LoadSquare(scene));
+    Image scratch(320, 200);
+    FlowerEndPart part(scratch, scene);
+    for (uint32_t t : {0u, 12000u}) {
+        SCOPED_TRACE(t);
+        Image first(320, 200), second(320, 200);
+        first.Clear(0x00FFFFFF);
+        second.Clear(0xFF000000);
+        ASSERT_TRUE(part.CoversWhole(first));
+        scratch.Clear(0x00102030);
+        part.Draw(first, t);
+        scratch.Clear(0x00102030);
+        part.Draw(second, t);
+        for (int32_t i = 0; i < 320 * 200; ++i) ASSERT_EQ(first.pixels[i], second.pixels[i]) << "word " << i;
+    }
+    Image taller(320, 210);
+    taller.Clear(0x00ABCDEF);
+    EXPECT_FALSE(part.CoversWhole(taller));
+    part.Draw(taller, 5000);
+    EXPECT_EQ(taller.pixels[205 * 320 + 10], 0x00ABCDEFu);
+    scratch.hasAlpha = 1;
+    Image same(320, 200);
+    EXPECT_FALSE(part.CoversWhole(same));
+}

@@ -165,3 +165,22 @@ TEST_F(FlowerPartTest, WidePictureCentresTowardZero)
     EXPECT_EQ(Rgb(target, 0, 98), Mix(0, Coded(1, 0), 196));  // y = (200 - 3) / 2 = 98
     EXPECT_EQ(Rgb(target, 0, 97), 0u);
 }
+
+TEST_F(FlowerPartTest, OverBlackMatchesAClearedFrameDrawn)
+{
+    // A patterned backdrop, every frame word a different old value: the opening (rising, held and
+    // falling backdrop, text on and off the frame) and the scene, against Clear and Draw.
+    uint32_t seed = 5;
+    const auto next = [&]() { return seed = seed * 1103515245u + 12345u; };
+    Fill(background, [&](int32_t, int32_t) { return next(); });
+    FlowerPart part(scrollText, background, titleText, flower, scene, *tables);
+    for (uint32_t t : {0u, 700u, 14000u, 29999u, 36000u}) {
+        SCOPED_TRACE(t);
+        Image target(320, 200), expected(320, 200);
+        Fill(target, [&](int32_t, int32_t) { return next(); });
+        expected.Clear(0x000000);
+        part.Draw(expected, t);
+        part.DrawOverBlack(target, t);
+        for (int32_t i = 0; i < 320 * 200; ++i) ASSERT_EQ(target.pixels[i], expected.pixels[i]) << "word " << i;
+    }
+}

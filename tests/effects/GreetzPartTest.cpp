@@ -124,6 +124,34 @@ TEST_F(Greetz, GreetingZoomsInAndFades)
     EXPECT_EQ(Rgb(target, 160, 60), 0u);
 }
 
+TEST_F(Greetz, OverBlackMatchesAClearedFrameDrawn)
+{
+    // Old frame content everywhere; backdrops of the frame's size, smaller (many pixels without a
+    // sample) and too large for 16-bit offsets (pixel by pixel); frames larger than the tables'
+    // window (cleared first) and narrower than it (a tail after the groups of eight); the greeting
+    // over it all.
+    uint32_t seed = 11;
+    const auto next = [&]() { return seed = seed * 1664525u + 1013904223u; };
+    const struct {
+        int32_t bw, bh, fw, fh;
+        uint32_t t;
+    } cases[] = {{320, 200, 320, 200, 3000}, {100, 60, 320, 200, 500}, {317, 203, 320, 200, 9000},
+                 {100, 60, 330, 210, 3148},  {100, 60, 317, 199, 500}, {420, 210, 320, 200, 9000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.t);
+        background.Resize(c.bw, c.bh);
+        fixtures::Fill(background, [](int32_t x, int32_t y) { return fixtures::Coded(x, y); });
+        Image frame(c.fw, c.fh), expected(c.fw, c.fh);
+        fixtures::Fill(frame, [&](int32_t, int32_t) { return next(); });
+        frame.SetError("old");
+        expected.Clear(0x000000);
+        part.Draw(c.t, expected, background);
+        part.DrawOverBlack(c.t, frame, background);
+        for (int32_t i = 0; i < c.fw * c.fh; ++i) ASSERT_EQ(frame.pixels[i], expected.pixels[i]) << "word " << i;
+        EXPECT_STREQ(frame.errorText, "");
+    }
+}
+
 TEST(GreetzTexts, NamesFitTheFont)
 {
     EXPECT_STREQ(greetings::kTexts[0], " ");

@@ -1,9 +1,12 @@
 // Copies and blends: the placement and source-rectangle clipping, every formula at its edges, the
 // mask transitions (including masks of the wrong size), and the fast row loops against plain loops.
 #include "ImageTestUtil.h"
+#include "imaging/PixelKernels.h"
 
 #include <climits>
 #include <functional>
+#include <random>
+#include <vector>
 
 using namespace testimg;
 
@@ -475,6 +478,67 @@ TEST_F(RandomPlacements, FastLoopsMatchPlainForms)
                 d.pixels[i] = PerChannel(p >> 24, [&](int c) { return (Ch(p, c) * (256 - L) + Ch(k, c) * L) >> 8; });
             }
         });
+}
+
+TEST(ImageBlend, ConstantLevelRowsAroundTheEvenMix)
+{
+    // Level 128 takes the averaging path; its neighbours and 384 (taken as 128) the weighted one.
+    // Every alpha byte, extreme channels and row lengths reaching each loop's tail; the blend that
+    // writes back over its source leaves both rows equal to the blend.
+    std::mt19937 rng(77);
+    for (const int32_t level : {127, 128, 129, 384}) {
+        for (int32_t n = 1; n <= 11; ++n) {
+            std::vector<uint32_t> d(n), s(n);
+            for (int32_t i = 0; i < n; ++i) {
+                d[i] = i % 3 == 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(rng());
+                s[i] = i % 4 == 1 ? 0x00000000u : static_cast<uint32_t>(rng());
+            }
+            const uint32_t L = static_cast<uint32_t>(level) & 0xFF;
+            auto blended = Filled(n, 1, 0), source = Filled(n, 1, 0);
+            for (int32_t i = 0; i < n; ++i) {
+                At(*blended, i, 0) = d[i];
+                At(*source, i, 0) = s[i];
+            }
+            blended->Blend(*source, 0, 0, level);
+            std::vector<uint32_t> back = d, backSource = s;
+            imaging::BlendConstBackRow(back.data(), backSource.data(), n, L);
+            for (int32_t i = 0; i < n; ++i) {
+                const uint32_t expected = Mix(d[i], s[i], L);
+                ASSERT_EQ(At(*blended, i, 0), expected) << "level " << level << " n " << n << " at " << i;
+                ASSERT_EQ(back[i], expected) << "back, level " << level << " n " << n << " at " << i;
+                ASSERT_EQ(backSource[i], expected) << "back source, level " << level << " n " << n << " at " << i;
+            }
+        }
+    }
+}
+
+TEST(ImageBlend, BlendOverBlackMatchesClearThenBlend)
+{
+    // The one-pass form (a source of the image's size at 0, 0 without alpha) at every kind of
+    // level, odd widths for the tails; and the cases left to Clear and Blend: another place,
+    // another size, a source with alpha.
+    struct Case {
+        int32_t w, h, sw, sh, x, y, level;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {13, 3, 13, 3, 0, 0, 96, false},  {13, 3, 13, 3, 0, 0, 255, false}, {7, 2, 7, 2, 0, 0, 1, false},
+        {7, 2, 7, 2, 0, 0, 128, false},   {7, 2, 7, 2, 0, 0, 256, false},   {7, 2, 7, 2, 0, 0, 256 + 77, false},
+        {13, 3, 13, 3, 2, -1, 96, false}, {13, 3, 9, 5, 0, 0, 96, false},   {13, 3, 13, 3, 0, 0, 96, true},
+    };
+    std::mt19937 rng(31);
+    for (const Case& c : cases) {
+        auto src = Random(c.sw, c.sh, rng);
+        src->hasAlpha = c.alpha;
+        auto fast = Random(c.w, c.h, rng);
+        auto plain = Clone(*fast);
+        fast->SetError("old");
+        fast->BlendOverBlack(*src, c.x, c.y, c.level);
+        plain->Clear(0x000000);
+        plain->Blend(*src, c.x, c.y, c.level);
+        EXPECT_EQ(Diff(*fast, *plain), "") << c.w << "x" << c.h << " level " << c.level << " at " << c.x << "," << c.y;
+        EXPECT_STREQ(fast->errorText, "");
+    }
 }
 
 TEST_F(RandomPlacements, SourceRectanglesMatchPlainForm)
