@@ -39,6 +39,7 @@ public:
                          ? ((uint64_t{1} << 40) + static_cast<uint64_t>(span) - 1) / static_cast<uint64_t>(span)
                          : 0)
     { }
+    bool Covers() const { return reciprocal != 0; }  // the span lies in 1 ... kLongest
     uint32_t operator()(int64_t e) const
     {
         const uint64_t scaled = static_cast<uint64_t>(e < 0 ? -e : e) * reciprocal;  // below 2^41
@@ -54,13 +55,12 @@ class ColourShare {
 public:
     ColourShare(uint32_t colour, int64_t span)
         : r((colour >> 16) & 0xFF), g((colour >> 8) & 0xFF), b(colour & 0xFF), span(span),
-          divide(static_cast<uint64_t>(span)), shortSpan(span > 0 && span <= ShortColourShare::kLongest),
-          shortShare(colour, span)
+          divide(static_cast<uint64_t>(span)), shortShare(colour, span)
     { }
     uint32_t operator()(int64_t e) const
     {
         const int64_t m = e < 0 ? -e : e;  // |e| <= span
-        if (shortSpan) return shortShare(e);
+        if (shortShare.Covers()) return shortShare(e);
         if (span <= 0xFFFFFF) {  // 255 |e| span < 2^64: the divider's quotients are exact
             const uint64_t u = static_cast<uint64_t>(m);
             return static_cast<uint32_t>(divide(r * u) << 16 | divide(g * u) << 8 | divide(b * u));
@@ -73,7 +73,6 @@ private:
     uint64_t r, g, b;
     int64_t span;
     ExactDivider divide;
-    bool shortSpan;
     ShortColourShare shortShare;
 };
 
@@ -110,21 +109,40 @@ WalkStart StartWalk(int64_t a0, int64_t b0, int64_t da, int64_t db, int64_t sa, 
     return start;
 }
 
+// The steps of a walk from position `at` with error e: each moves the position by `major`, and by
+// `minor` as well whenever the error 2e passes da; plot(position, e) follows each step.
+template <typename Position, typename Move, typename Plot>
+void Steps(Position at, int64_t e, int64_t steps, int64_t da, int64_t db, Move major, Move minor, Plot plot)
+{
+    for (int64_t i = 0; i < steps; ++i) {
+        at += major;
+        e += db;
+        if (2 * e > da) {
+            at += minor;
+            e -= da;
+        }
+        plot(at, e);
+    }
+}
+
+// A position on both axes, stepped as one.
+struct AxisPair {
+    int64_t a, b;
+    AxisPair& operator+=(const AxisPair& move)
+    {
+        a += move.a;
+        b += move.b;
+        return *this;
+    }
+};
+
 // The walk, calling plot(a, b, companion b, e) at each step.
 template <typename PlotPair>
 void Walk(int64_t a0, int64_t b0, int64_t da, int64_t db, int64_t sa, int64_t sb, int64_t limit, PlotPair plot)
 {
     const WalkStart start = StartWalk(a0, b0, da, db, sa, sb, limit);
-    int64_t a = start.a, b = start.b, e = start.e;
-    for (int64_t i = 0; i < start.steps; ++i) {
-        a += sa;
-        e += db;
-        if (2 * e > da) {
-            b += sb;
-            e -= da;
-        }
-        plot(a, b, e > 0 ? b + sb : b - sb, e);
-    }
+    Steps(AxisPair{start.a, start.b}, start.e, start.steps, da, db, AxisPair{sa, 0}, AxisPair{0, sb},
+          [&](const AxisPair& p, int64_t e) { plot(p.a, p.b, e > 0 ? p.b + sb : p.b - sb, e); });
 }
 
 // The walk on an image where every pixel it reaches and every companion lies inside: `at` is the
@@ -133,18 +151,11 @@ void Walk(int64_t a0, int64_t b0, int64_t da, int64_t db, int64_t sa, int64_t sb
 void UncheckedWalk(uint32_t* at, const WalkStart& start, int64_t da, int64_t db, int64_t major, int64_t minor,
                    uint32_t rgb, const ShortColourShare share)
 {
-    int64_t e = start.e;
-    for (int64_t i = 0; i < start.steps; ++i) {
-        at += major;
-        e += db;
-        if (2 * e > da) {
-            at += minor;
-            e -= da;
-        }
+    Steps(at, start.e, start.steps, da, db, major, minor, [=](uint32_t* p, int64_t e) {
         const uint32_t companion = share(e);
-        *at = rgb - companion;  // never borrows
-        at[e > 0 ? minor : -minor] = companion;
-    }
+        *p = rgb - companion;  // never borrows
+        p[e > 0 ? minor : -minor] = companion;
+    });
 }
 
 }  // namespace
