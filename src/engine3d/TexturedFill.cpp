@@ -11,14 +11,15 @@
 
 namespace {
 
-// Screen-space derivatives of 1/z, U and V over the triangle.
-struct TriangleGradients {
-    float w[3];
-    float dwdx, dwdy, dudx, dudy, dvdx, dvdy;
-};
-
 using engine3d::Float4;
 using engine3d::ToFixed;
+
+// Screen-space derivatives of the values 1/z, U and V over the triangle, in lanes 1 to 3 (lane 0
+// is not used), and the corners' values in the same lanes.
+struct TriangleGradients {
+    Float4 corner[3];  // 0, 1/z, U, V
+    Float4 x, y;       // 0, d/dx (or d/dy) of 1/z, U and V
+};
 
 // One edge walked row by row: its x and the values 1/z, U and V on the current row, stepped
 // together as four lanes (each lane the same sum as on its own).
@@ -27,7 +28,8 @@ struct TriangleEdge {
     Float4 step;  // xStep, wStep, uStep, vStep
     int32_t y, height;
 
-    TriangleEdge(const TriangleGradients& g, const FillCorner* c, int a, int b)
+    // The edge from corner a to corner b, whose x moves by xStep = (B.sx - A.sx) / (B.sy - A.sy) a row.
+    TriangleEdge(const TriangleGradients& g, const FillCorner* c, int a, int b, float xStep)
     {
         const FillCorner& A = c[a];
         const FillCorner& B = c[b];
@@ -35,12 +37,11 @@ struct TriangleEdge {
         y = static_cast<int32_t>(ya);
         height = static_cast<int32_t>(std::ceil(B.sy)) - y;
         const float yPrestep = ya - A.sy;
-        const float xStep = (B.sx - A.sx) / (B.sy - A.sy);
         const float x = A.sx + yPrestep * xStep;
         const float xPrestep = x - A.sx;
-        at = Float4(x, g.w[a] + yPrestep * g.dwdy + xPrestep * g.dwdx, A.u + yPrestep * g.dudy + xPrestep * g.dudx,
-                    A.v + yPrestep * g.dvdy + xPrestep * g.dvdx);
-        step = Float4(xStep, xStep * g.dwdx + g.dwdy, xStep * g.dudx + g.dudy, xStep * g.dvdx + g.dvdy);
+        // Per value: corner + yPrestep d/dy + xPrestep d/dx, and xStep d/dx + d/dy.
+        at = (g.corner[a] + Float4::All(yPrestep) * g.y + Float4::All(xPrestep) * g.x).WithFirst(x);
+        step = (Float4::All(xStep) * g.x + g.y).WithFirst(xStep);
     }
 
     void Step()
@@ -192,42 +193,52 @@ void DrawRow(const RowTarget& t, const RowBatch& b, int32_t k)
     engine3d::DrawSpan(span, t.shared);
 }
 
-// `rows` rows between the two edges, stepping both. The rows are set up a batch at a time before
-// any of them is drawn, so that setting up a row never waits for the pixels of the one before.
-void FillRows(const RowTarget& target, TriangleEdge& leftEdge, TriangleEdge& rightEdge, int32_t rows)
+// The triangle's rows: the long edge (top to bottom) on one side; on the other the top-to-middle
+// edge for its rows, then the middle-to-bottom edge for its rows. The rows are set up a batch at a
+// time before any of them is drawn, so that setting up a row never waits for the pixels of the one
+// before.
+void FillRows(const RowTarget& target, const TriangleEdge& longEdge, const TriangleEdge (&shortEdges)[2],
+              bool shortOnLeft)
 {
-    // Stepped as locals: in registers from row to row, not through memory.
-    TriangleEdge left = leftEdge, right = rightEdge;
     // A copy of its own, which no pixel or depth written can change: its values need not be read
     // again after every store.
     const RowTarget t = target;
     RowBatch batch;
-    while (rows > 0) {
-        const int32_t n = std::min(rows, RowBatch::kRows);
-        batch.y = left.y;
-        int32_t k = 0;
+    // The edges are stepped as locals: in registers from row to row, not through memory.
+    TriangleEdge left = shortOnLeft ? shortEdges[0] : longEdge, right = shortOnLeft ? longEdge : shortEdges[0];
+    for (int half = 0; half < 2; ++half) {
+        if (half == 1) {
+            if (shortOnLeft)
+                left = shortEdges[1];
+            else
+                right = shortEdges[1];
+        }
+        int32_t rows = shortEdges[half].height;
+        while (rows > 0) {
+            const int32_t n = std::min(rows, RowBatch::kRows);
+            batch.y = left.y;
+            int32_t k = 0;
 #if VELUM_FLOAT4_SSE2
-        for (; k + 4 <= n; k += 4) {
-            SetUpFourRows(t, left, right, batch, k);
-            for (int i = 0; i < 4; ++i) {
+            for (; k + 4 <= n; k += 4) {
+                SetUpFourRows(t, left, right, batch, k);
+                for (int i = 0; i < 4; ++i) {
+                    left.Step();
+                    right.Step();
+                }
+            }
+#endif
+            for (; k < n; ++k) {
+                SetUpRow(t, left, right, batch, k);
                 left.Step();
                 right.Step();
             }
+            // Rows on the target with columns to draw.
+            const int32_t first = std::max(0, -batch.y), end = std::min(n, t.height - batch.y);
+            for (k = first; k < end; ++k)
+                if (batch.count[k] > 0) DrawRow(t, batch, k);
+            rows -= n;
         }
-#endif
-        for (; k < n; ++k) {
-            SetUpRow(t, left, right, batch, k);
-            left.Step();
-            right.Step();
-        }
-        // Rows on the target with columns to draw.
-        const int32_t first = std::max(0, -batch.y), end = std::min(n, t.height - batch.y);
-        for (k = first; k < end; ++k)
-            if (batch.count[k] > 0) DrawRow(t, batch, k);
-        rows -= n;
     }
-    leftEdge = left;
-    rightEdge = right;
 }
 
 bool Usable(const Image* texture)
@@ -269,16 +280,14 @@ void FillTexturedTriangle(Image& target, const FillCorner c[3], const Image& tex
     const float x0 = c[0].sx, y0 = c[0].sy, x1 = c[1].sx, y1 = c[1].sy, x2 = c[2].sx, y2 = c[2].sy;
     const float d = (x1 - x2) * (y0 - y2) - (x0 - x2) * (y1 - y2);
     if (d == 0.0f) return;  // collinear: no area
+    // Every lane the same operations as the value alone: 1/z of the corners, then for each value c
+    // d/dx = ((c1 - c2)(y0 - y2) - (c0 - c2)(y1 - y2)) / d, d/dy = -((c1 - c2)(x0 - x2) - (c0 - c2)(x1 - x2)) / d.
+    const Float4 w = Float4::All(1.0f) / Float4(1.0f, c[0].z, c[1].z, c[2].z);
     TriangleGradients g;
-    for (int k = 0; k < 3; ++k) g.w[k] = 1.0f / c[k].z;
-    auto ddx = [&](float c0, float c1, float c2) { return ((c1 - c2) * (y0 - y2) - (c0 - c2) * (y1 - y2)) / d; };
-    auto ddy = [&](float c0, float c1, float c2) { return -((c1 - c2) * (x0 - x2) - (c0 - c2) * (x1 - x2)) / d; };
-    g.dwdx = ddx(g.w[0], g.w[1], g.w[2]);
-    g.dwdy = ddy(g.w[0], g.w[1], g.w[2]);
-    g.dudx = ddx(c[0].u, c[1].u, c[2].u);
-    g.dudy = ddy(c[0].u, c[1].u, c[2].u);
-    g.dvdx = ddx(c[0].v, c[1].v, c[2].v);
-    g.dvdy = ddy(c[0].v, c[1].v, c[2].v);
+    for (int k = 0; k < 3; ++k) g.corner[k] = Float4(0.0f, w.Lane(k + 1), c[k].u, c[k].v);
+    const Float4 c12 = g.corner[1] - g.corner[2], c02 = g.corner[0] - g.corner[2], all = Float4::All(d);
+    g.x = (c12 * Float4::All(y0 - y2) - c02 * Float4::All(y1 - y2)) / all;
+    g.y = (c12 * Float4::All(x0 - x2) - c02 * Float4::All(x1 - x2)).Negated() / all;
 
     const CornerOrder order = OrderCorners(y0, y1, y2);
     const int top = order.top, middle = order.middle, bottom = order.bottom;
@@ -289,9 +298,9 @@ void FillTexturedTriangle(Image& target, const FillCorner c[3], const Image& tex
     rows.depth = depth;
     rows.width = target.width;
     rows.height = target.height;
-    rows.gradientX = Float4(0.0f, g.dwdx, g.dudx, g.dvdx);
-    rows.du = static_cast<uint32_t>(ToFixed(g.dudx));
-    rows.dv = static_cast<uint32_t>(ToFixed(g.dvdx));
+    rows.gradientX = g.x.WithFirst(0.0f);
+    rows.du = static_cast<uint32_t>(ToFixed(g.x.Lane(2)));
+    rows.dv = static_cast<uint32_t>(ToFixed(g.x.Lane(3)));
     rows.texels = texture.pixels.get();
     rows.texWidth = static_cast<uint32_t>(texture.width);
     rows.texHeight = static_cast<uint32_t>(texture.height);
@@ -302,17 +311,13 @@ void FillTexturedTriangle(Image& target, const FillCorner c[3], const Image& tex
     steps.texHeight = rows.texHeight;
     rows.shared = engine3d::ShareOf(steps);
 
-    TriangleEdge topToBottom(g, c, top, bottom);
-    TriangleEdge topToMiddle(g, c, top, middle);
-    TriangleEdge middleToBottom(g, c, middle, bottom);
-
-    // Each half walks the top-to-bottom edge on one side and a shorter edge on the other.
-    for (TriangleEdge* shortEdge : {&topToMiddle, &middleToBottom}) {
-        if (middleOnLeft)
-            FillRows(rows, *shortEdge, topToBottom, shortEdge->height);
-        else
-            FillRows(rows, topToBottom, *shortEdge, shortEdge->height);
-    }
+    // The three edges' x steps, one in each lane.
+    const Float4 xSteps = Float4(c[bottom].sx - c[top].sx, c[middle].sx - c[top].sx, c[bottom].sx - c[middle].sx, 1.0f) /
+        Float4(c[bottom].sy - c[top].sy, c[middle].sy - c[top].sy, c[bottom].sy - c[middle].sy, 1.0f);
+    const TriangleEdge topToBottom(g, c, top, bottom, xSteps.Lane(0));
+    const TriangleEdge shortEdges[2] = {TriangleEdge(g, c, top, middle, xSteps.Lane(1)),
+                                        TriangleEdge(g, c, middle, bottom, xSteps.Lane(2))};
+    FillRows(rows, topToBottom, shortEdges, middleOnLeft);
 }
 
 void DrawTexturedFace(Image& target, const Face& face, const std::vector<Vertex>& vertices,
