@@ -147,6 +147,8 @@ var VelumPage = (function () {
   function fullScreen(on) {
     showFullScreen = on;
     if (on === !!document.fullscreenElement) return;
+    // The browser grants full screen only inside the visitor's gesture: a later ask of the program is left.
+    if (on && navigator.userActivation && !navigator.userActivation.isActive) return;
     var done = on ? (stage.requestFullscreen ? stage.requestFullscreen() : null)
                   : (document.exitFullscreen ? document.exitFullscreen() : null);
     if (done && done.catch) done.catch(function () { });  // refused outside a click: the page stays as it is
@@ -589,7 +591,7 @@ var VelumPage = (function () {
     canvas.dispatchEvent(new PointerEvent('pointerup', at));
   }
   function selfTest() {
-    click(333, 178);  // the full-screen switch
+    click(220, 175);  // the full-screen label
     click(116, 233);  // START
     var began = performance.now();
     (function wait() {
