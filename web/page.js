@@ -629,7 +629,8 @@ var VelumPage = (function () {
                  'velum.mp3': 'the soundtrack (velum.mp3)' };
   var downloads = { started: false, files: {}, waitingFor: 0 };
   function kb(bytes) { return bytes < 10485760 ? Math.round(bytes / 1024) + ' KB' : (bytes / 1048576).toFixed(1) + ' MB'; }
-  function download(name) {
+  // `mayBeShort`: a file of the wrong size is handed on with `short` set (velum.wasm: its compiler says more).
+  function download(name, mayBeShort) {
     var entry = downloads.files[name] = { received: 0, total: 0, done: false };
     showProgress();
     return Promise.all([fetch(name, { cache: 'no-cache' }), siteKnown]).then(function (answers) {
@@ -655,7 +656,7 @@ var VelumPage = (function () {
         throw { visitor: 'The connection was cut while loading ' + name + ' (' + entry.received + ' of ' +
                          (entry.total || '?') + ' bytes arrived).' };
       }).then(function () {
-        if (entry.total && entry.received !== entry.total) {
+        if (entry.total && entry.received !== entry.total && !mayBeShort) {
           throw { visitor: name + ' is incomplete: ' + entry.received + ' of ' + entry.total + ' bytes arrived.' };
         }
         var bytes = new Uint8Array(entry.received), at = 0;
@@ -742,11 +743,11 @@ var VelumPage = (function () {
   // velum.wasm over HTTP, compiled here (a broken file is named), then the program with it. The test modes
   // also wait for datas.pak, which they read as the program starts.
   function start() {
-    var wanted = [download('velum.wasm').then(function (bytes) {
+    var wanted = [download('velum.wasm', true).then(function (bytes) {
       return WebAssembly.compile(bytes).catch(function (e) {
         var expected = site.sizes['velum.wasm'];
         throw { visitor: 'velum.wasm could not be compiled (' + e.message + '); it has ' + bytes.length + ' bytes' +
-                         (expected ? ', ' + expected + ' expected' : '') + '. Reload the page to try again.' };
+                         (expected ? ' of ' + expected : '') + '. Reload the page to try again.' };
       });
     })];
     if (testMode && !params.has('selftest')) wanted.push(download('datas.pak'));
