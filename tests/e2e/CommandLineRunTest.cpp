@@ -304,7 +304,8 @@ TEST_F(CommandLineRunTest, InterruptDuringTheEncodeEndsTheEncoderAndKeepsTheEarl
 
 // Every signal that asks the program to end stops a capture as SIGTERM does: the encoder is ended and reaped, no
 // temporary folder is left, and the status is 128 + the signal. Each signal is sent once the encoder runs (or, for a
-// folder, once the first frame is written).
+// folder, once the first frame is written); the program starts with every signal at its default action (env), as
+// one ignored when it starts (a background job's SIGINT) stays ignored.
 TEST_F(CommandLineRunTest, EveryEndingSignalCleansUpACapture)
 {
     ASSERT_TRUE(WriteArchive());
@@ -324,7 +325,9 @@ TEST_F(CommandLineRunTest, EveryEndingSignalCleansUpACapture)
         SCOPED_TRACE(strsignal(number));
         std::remove("ffmpeg.pid");
         ChildProcess capture;
-        ASSERT_TRUE(capture.Spawn({velum, "--capture", "show.mp4", "--mute", "--fps", "1", "--to", "1"}, {path}, ""));
+        ASSERT_TRUE(capture.Spawn(
+            {"env", "--default-signal", velum, "--capture", "show.mp4", "--mute", "--fps", "1", "--to", "1"}, {path},
+            ""));
         ASSERT_TRUE(appears("ffmpeg.pid"));
         pid_t encoder = 0;
         std::ifstream("ffmpeg.pid") >> encoder;
@@ -337,7 +340,8 @@ TEST_F(CommandLineRunTest, EveryEndingSignalCleansUpACapture)
         EXPECT_NE(std::system("ls -d show.mp4* >/dev/null 2>&1"), 0) << "a temporary folder or a video is left";
     }
     ChildProcess capture;
-    ASSERT_TRUE(capture.Spawn({velum, "--capture", "frames", "--fps", "25", "--to", "366"}, {}, ""));
+    ASSERT_TRUE(
+        capture.Spawn({"env", "--default-signal", velum, "--capture", "frames", "--fps", "25", "--to", "366"}, {}, ""));
     ASSERT_TRUE(appears("frames/.velum-capture-*/frame_000000.png"));
     capture.Signal(SIGHUP);
     EXPECT_EQ(capture.Wait(std::chrono::seconds(120)), 128 + SIGHUP);
