@@ -23,7 +23,7 @@ try {
     CommandLine line;
     std::string error;
     if (!ParseCommandLine(argc, argv, line, error)) {
-        std::fprintf(stderr, "velum: %s\n%s", error.c_str(), UsageText());
+        std::fprintf(stderr, "velum: %s\n%s\nTry 'velum --help' for more information.\n", error.c_str(), UsageLine());
         return 2;
     }
     platform::InstallInterruptHandler();
@@ -32,6 +32,13 @@ try {
         if (!line.dataFolder.empty() && TheShow.archiveSearch.folder.empty()) {
             std::fprintf(stderr, "velum: --data: no datas.pak in %s\n", line.dataFolder.c_str());
             return 2;
+        }
+        // A capture or the benchmark without the archive could only fail later with lesser words: said once, now.
+        // (The show itself goes on to its own message, and loose files may stand in for every entry there.)
+        const bool offline = line.mode == CommandLine::Mode::Capture || line.mode == CommandLine::Mode::Benchmark;
+        if (offline && TheShow.archiveSearch.folder.empty()) {
+            std::fprintf(stderr, "velum: no datas.pak in %s\n", ListFolders(TheShow.archiveSearch.tried).c_str());
+            return 1;
         }
     }
     switch (line.mode) {

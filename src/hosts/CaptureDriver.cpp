@@ -8,6 +8,7 @@
 #include "platform/Folders.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"
+#include "platform/UserFolders.h"
 #include "shell/CommandLine.h"
 #include "shell/DemoSettings.h"
 #include "shell/Runner.h"
@@ -18,15 +19,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr uint64_t kSampleRate = 44100;
+
+// A video's scale unless --scale says otherwise: every 2×2 colour cell of 4:2:0 inside one pixel's block.
+constexpr int kVideoScale = 2;
 
 // What is recorded: frame k shows demo time start + k * 1000 / fps (whole milliseconds) while that is before stop.
 struct Recording {
@@ -34,6 +40,9 @@ struct Recording {
     uint32_t start = 0;
     uint32_t stop = DemoSettings::showEnd;
     int scale = 1;
+    bool sound = true;  // the soundtrack with the frames
+    bool lossless = false;
+    Chroma chroma = Chroma::Default;
 
     uint64_t Frames() const { return (static_cast<uint64_t>(stop - start) * fps + 999) / 1000; }
     int32_t Width() const { return DemoSettings::screenWidth * scale; }
@@ -85,12 +94,17 @@ private:
                          Speed(done, now, complete).c_str());
             if (complete) Close();
         } else {
+            // Every tenth once and in order, even when the count leaps past several (an encoder reports its
+            // frames in bursts): a tenth passed over is reported with the first count that reached it.
             const int tenth = static_cast<int>(done * 10 / total);
             if (tenth <= shownTenth) return;
-            shownTenth = tenth;
-            std::fprintf(stderr, "velum: %d%%, %llu of %llu frames, %s\n", tenth * 10,
-                         static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
-                         Speed(done, now, complete).c_str());
+            while (shownTenth < tenth) {
+                ++shownTenth;
+                const uint64_t at = shownTenth == tenth ? done : (shownTenth * total + 9) / 10;
+                std::fprintf(stderr, "velum: %d%%, %llu of %llu frames, %s\n", shownTenth * 10,
+                             static_cast<unsigned long long>(at), static_cast<unsigned long long>(total),
+                             Speed(at, now, complete && shownTenth == tenth).c_str());
+            }
         }
         std::fflush(stderr);
     }
@@ -146,29 +160,34 @@ const std::vector<uint32_t>& ScaledFrame(const std::vector<uint32_t>& rgb, int32
     return scaled;
 }
 
-enum class Soundtrack { Written, Missing, Failed };
-
-// The recorded stretch of the soundtrack as a WAV file. A soundtrack missing or not decodable is only reported;
-// one that cannot be written is a failure of the capture. Both are said on stderr.
-Soundtrack WriteCaptureSoundtrack(const std::string& path, const Recording& recording)
+// The recorded stretch of the soundtrack as a WAV file; false when it cannot be read, decoded or written, with the
+// reason said on stderr.
+bool WriteCaptureSoundtrack(const std::string& path, const Recording& recording)
 {
     PackArchive archive;
-    archive.Open("datas.pak", FileMode::Read);
+    const bool opened = archive.Open(DemoSettings::archiveName, FileMode::Read) == PackResult::Ok;
+    const std::string openError = archive.GetErrorText();
     uint32_t size = 0;
     std::unique_ptr<uint8_t[]> mp3 = archive.ReadFile("velum.mp3", size);
     if (!mp3) {
-        std::fprintf(stderr, "velum: no soundtrack: velum.mp3 is missing\n");
-        return Soundtrack::Missing;
+        const std::string reason = *archive.GetErrorText() ? archive.GetErrorText()
+            : opened                                       ? "velum.mp3 is not in the archive"
+                                                           : openError;
+        std::fprintf(stderr, "velum: the soundtrack cannot be read: %s (--mute records the show without sound)\n",
+                     reason.c_str());
+        return false;
     }
     std::string error;
     bool unreadable = false;
     if (!WriteSoundtrackWav(mp3.get(), size, path, error, &unreadable, recording.FirstSample(),
                             recording.SampleCount())) {
-        std::fprintf(stderr, "velum: %s: %s\n", unreadable ? "no soundtrack" : "the soundtrack could not be written",
-                     error.c_str());
-        return unreadable ? Soundtrack::Missing : Soundtrack::Failed;
+        if (unreadable)  // the error says so itself
+            std::fprintf(stderr, "velum: %s (--mute records the show without sound)\n", error.c_str());
+        else
+            std::fprintf(stderr, "velum: the soundtrack could not be written: %s\n", error.c_str());
+        return false;
     }
-    return Soundtrack::Written;
+    return true;
 }
 
 using FrameSink = std::function<bool(const std::vector<uint32_t>& rgb, int32_t width, int32_t height, uint64_t index)>;
@@ -212,14 +231,59 @@ std::string Summary(const Recording& recording)
     return text;
 }
 
-// frame_<digits>.png or soundtrack.wav, as a capture writes them.
+// frame_ + six digits + .png, or soundtrack.wav: the only names a capture writes into its folder (366.5 s at the
+// highest frame rate is fewer than a million frames).
+bool IsCaptureFileName(const std::string& n)
+{
+    if (n == "soundtrack.wav") return true;
+    if (n.size() != 16 || n.compare(0, 6, "frame_") != 0 || n.compare(12, 4, ".png") != 0) return false;
+    return std::all_of(n.begin() + 6, n.begin() + 12, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool IsCaptureFile(const platform::FolderEntry& entry)
 {
-    if (!entry.isFile) return false;
-    const std::string& n = entry.name;
-    if (n == "soundtrack.wav") return true;
-    if (n.size() < 11 || n.compare(0, 6, "frame_") != 0 || n.compare(n.size() - 4, 4, ".png") != 0) return false;
-    return std::all_of(n.begin() + 6, n.end() - 4, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    return entry.isFile && IsCaptureFileName(entry.name);
+}
+
+constexpr char kPrivatePrefix[] = ".velum-capture-";
+
+// The private folder of a capture (.velum-capture- and the six characters mkdtemp chooses).
+bool IsPrivateFolderName(const std::string& n)
+{
+    const size_t prefix = sizeof kPrivatePrefix - 1;
+    return n.size() == prefix + 6 && n.compare(0, prefix, kPrivatePrefix) == 0 &&
+        std::all_of(n.begin() + prefix, n.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// A name WriteFileReplacing uses while a file is written: the file's name, a dot and six characters.
+bool IsUnfinishedFileName(const std::string& n)
+{
+    const size_t dot = n.size() < 7 ? std::string::npos : n.size() - 7;
+    return dot != std::string::npos && n[dot] == '.' && IsCaptureFileName(n.substr(0, dot)) &&
+        std::all_of(n.begin() + dot + 1, n.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// Removes what a capture that was killed left in its private folder, and the folder; false (nothing more removed)
+// when the folder holds anything a capture does not write.
+bool RemoveLeftover(const std::string& path, std::string& foreign)
+{
+    std::vector<platform::FolderEntry> entries;
+    std::string error;
+    if (!platform::ListFolder(path, entries, error)) {
+        foreign = error;
+        return false;
+    }
+    for (const platform::FolderEntry& e : entries)
+        if (!e.isFile || !(IsCaptureFileName(e.name) || IsUnfinishedFileName(e.name))) {
+            foreign = "it holds " + e.name;
+            return false;
+        }
+    for (const platform::FolderEntry& e : entries) std::remove((path + "/" + e.name).c_str());
+    if (rmdir(path.c_str()) != 0) {
+        foreign = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 // Moves the new capture's files from `fresh` into `folder` after removing the earlier capture's there.
@@ -238,6 +302,47 @@ bool ReplaceCapture(const std::string& fresh, const std::string& folder, std::st
     return true;
 }
 
+// Whether `folder` may take a capture: it holds nothing but an earlier capture's files and the private folders of
+// captures that were killed (removed here). Holding the folder's lock, no other capture is writing into it, so
+// every private folder found is a leftover. Says why not on stderr.
+bool PrepareCaptureFolder(const std::string& folder, platform::FolderLock& lock)
+{
+    std::string error;
+    switch (lock.Lock(folder, error)) {
+    case platform::FolderLock::Result::Locked: break;
+    case platform::FolderLock::Result::Busy:
+        std::fprintf(stderr, "velum: another capture is writing into %s: let it end, or capture elsewhere\n",
+                     folder.c_str());
+        return false;
+    case platform::FolderLock::Result::Failed:
+        std::fprintf(stderr, "velum: cannot lock %s for the capture: %s\n", folder.c_str(), error.c_str());
+        return false;
+    }
+    std::vector<platform::FolderEntry> entries;
+    if (!platform::ListFolder(folder, entries, error)) {
+        std::fprintf(stderr, "velum: cannot read %s: %s\n", folder.c_str(), error.c_str());
+        return false;
+    }
+    for (const platform::FolderEntry& e : entries) {
+        if (IsCaptureFile(e)) continue;
+        std::string foreign;
+        if (IsPrivateFolderName(e.name) && platform::KindOf(folder + "/" + e.name) == platform::PathKind::Folder) {
+            if (RemoveLeftover(folder + "/" + e.name, foreign)) continue;
+            std::fprintf(stderr,
+                         "velum: %s holds %s, which looks like an unfinished capture's but is not (%s): "
+                         "capture into a new or empty folder\n",
+                         folder.c_str(), e.name.c_str(), foreign.c_str());
+            return false;
+        }
+        std::fprintf(stderr,
+                     "velum: %s holds %s, which is not a capture's frame or soundtrack: "
+                     "capture into a new or empty folder\n",
+                     folder.c_str(), e.name.c_str());
+        return false;
+    }
+    return true;
+}
+
 // DIR: numbered PNG frames and soundtrack.wav, recorded in a private folder inside DIR and moved into place when
 // complete, so that DIR holds either the earlier capture or the new one, never a mixture.
 int CaptureFolder(Show& show, const Recording& recording, std::string folder)
@@ -245,6 +350,7 @@ int CaptureFolder(Show& show, const Recording& recording, std::string folder)
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::string error;
     bool made = false;
+    platform::FolderLock lock;
     switch (platform::KindOf(folder)) {
     case platform::PathKind::Missing:
         if (!platform::MakeFolder(folder, error)) {
@@ -252,26 +358,16 @@ int CaptureFolder(Show& show, const Recording& recording, std::string folder)
             return 1;
         }
         made = true;
-        break;
-    case platform::PathKind::Folder: {
-        std::vector<platform::FolderEntry> entries;
-        if (!platform::ListFolder(folder, entries, error)) {
-            std::fprintf(stderr, "velum: cannot read %s: %s\n", folder.c_str(), error.c_str());
+        [[fallthrough]];
+    case platform::PathKind::Folder:
+        if (!PrepareCaptureFolder(folder, lock)) {
+            if (made) platform::RemoveFolder(folder);
             return 1;
         }
-        for (const platform::FolderEntry& e : entries)
-            if (!IsCaptureFile(e)) {
-                std::fprintf(stderr,
-                             "velum: %s holds %s, which is not a capture's frame or soundtrack: "
-                             "capture into a new or empty folder\n",
-                             folder.c_str(), e.name.c_str());
-                return 1;
-            }
         break;
-    }
     default: std::fprintf(stderr, "velum: cannot capture into %s: it is not a folder\n", folder.c_str()); return 1;
     }
-    const std::string fresh = platform::MakeUniqueFolder(folder + "/.velum-capture-", error);
+    const std::string fresh = platform::MakeUniqueFolder(folder + "/" + kPrivatePrefix, error);
     if (fresh.empty()) {
         std::fprintf(stderr, "velum: cannot write into %s: %s\n", folder.c_str(), error.c_str());
         if (made) platform::RemoveFolder(folder);
@@ -289,10 +385,14 @@ int CaptureFolder(Show& show, const Recording& recording, std::string folder)
         progress.Update(index + 1);
         return true;
     };
-    int status = RecordFrames(show, recording, sink);
-    if (status != 0) progress.Close();
-    if (!failure.empty() && !platform::InterruptRequested()) std::fprintf(stderr, "velum: %s\n", failure.c_str());
-    if (status == 0 && WriteCaptureSoundtrack(fresh + "/soundtrack.wav", recording) == Soundtrack::Failed) status = 1;
+    // The soundtrack first: a capture that cannot have its sound fails before any frame is drawn.
+    int status = recording.sound && !WriteCaptureSoundtrack(fresh + "/soundtrack.wav", recording) ? 1 : 0;
+    if (status == 0 && platform::InterruptRequested()) status = 128 + platform::InterruptSignal();
+    if (status == 0) {
+        status = RecordFrames(show, recording, sink);
+        if (status != 0) progress.Close();
+        if (!failure.empty() && !platform::InterruptRequested()) std::fprintf(stderr, "velum: %s\n", failure.c_str());
+    }
     if (status == 0 && !ReplaceCapture(fresh, folder, error)) {
         std::fprintf(stderr, "velum: cannot move the frames into %s: %s\n", folder.c_str(), error.c_str());
         status = 1;
@@ -308,34 +408,20 @@ int CaptureFolder(Show& show, const Recording& recording, std::string folder)
     uint64_t bytes = 0;
     if (platform::ListFolder(folder, entries, error))
         for (const platform::FolderEntry& e : entries) bytes += platform::FileSize(folder + "/" + e.name);
-    std::fprintf(stderr, "velum: %s/ holds %s, %s\n", folder.c_str(), Summary(recording).c_str(),
-                 Megabytes(bytes).c_str());
+    std::fprintf(stderr, "velum: %s/ holds %s, %s%s\n", folder.c_str(), Summary(recording).c_str(),
+                 Megabytes(bytes).c_str(), recording.sound ? "" : ", without sound (--mute)");
     return 0;
-}
-
-enum class Container { None, Mp4, Matroska, WebM };
-
-Container ContainerOf(const std::string& path)
-{
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return Container::None;
-    std::string suffix = path.substr(dot + 1);
-    for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (suffix == "mp4") return Container::Mp4;
-    if (suffix == "mkv") return Container::Matroska;
-    if (suffix == "webm") return Container::WebM;
-    return Container::None;
 }
 
 // ffmpeg's arguments: raw frames (bytes B, G, R, unused) on its standard input, the soundtrack from `wav` when
 // given, the video to `output`; its progress on descriptor 3.
 //
-// Pixel art stays sharp: 4:4:4 colour at odd scales, where a 2×2 cell of 4:2:0 would mix neighbouring pixels;
-// 4:2:0 (what every player decodes) at even scales, where every 2×2 cell lies inside one pixel's block and is taken
-// whole. Colours in BT.709 and marked so. Lossless: RGB H.264 at qp 0 in MP4, FFV1 and FLAC in Matroska, lossless
-// RGB VP9 in WebM.
-std::vector<std::string> EncoderArguments(Container container, const Recording& recording, bool lossless,
-                                          const std::string& wav, const std::string& output)
+// By default a video every player decodes: 4:2:0 colour (H.264 High, VP9 profile 0), in BT.709 and marked so. At an
+// even scale every 2×2 colour cell lies inside one pixel's block and is taken whole, so pixel art stays sharp; 4:4:4
+// (--chroma 444) keeps every pixel's colour at any scale, for players that decode it. Lossless: RGB H.264 at qp 0
+// in MP4, FFV1 and FLAC in Matroska, lossless RGB VP9 in WebM.
+std::vector<std::string> EncoderArguments(CaptureKind container, const Recording& recording, const std::string& wav,
+                                          const std::string& output)
 {
     const std::string size = std::to_string(recording.Width()) + "x" + std::to_string(recording.Height());
     std::vector<std::string> args = {"ffmpeg", "-loglevel",   "error", "-nostats",   "-progress",
@@ -345,8 +431,8 @@ std::vector<std::string> EncoderArguments(Container container, const Recording& 
     if (!wav.empty()) args.insert(args.end(), {"-i", wav});
     args.insert(args.end(), {"-map", "0:v"});
     if (!wav.empty()) args.insert(args.end(), {"-map", "1:a"});
-    const bool mp4 = container == Container::Mp4, webm = container == Container::WebM;
-    if (lossless) {
+    const bool mp4 = container == CaptureKind::Mp4, webm = container == CaptureKind::WebM;
+    if (recording.lossless) {
         if (mp4)
             args.insert(args.end(), {"-c:v", "libx264rgb", "-qp", "0", "-preset", "veryfast", "-pix_fmt", "bgr0"});
         else if (webm)
@@ -356,7 +442,7 @@ std::vector<std::string> EncoderArguments(Container container, const Recording& 
         else
             args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-g", "1"});
     } else {
-        const char* chroma = recording.scale % 2 == 0 ? "yuv420p" : "yuv444p";
+        const char* chroma = recording.chroma == Chroma::Full ? "yuv444p" : "yuv420p";
         args.insert(
             args.end(),
             {"-vf",
@@ -372,7 +458,7 @@ std::vector<std::string> EncoderArguments(Container container, const Recording& 
     if (!wav.empty()) {
         if (webm)
             args.insert(args.end(), {"-c:a", "libopus", "-b:a", "192k"});
-        else if (lossless && !mp4)
+        else if (recording.lossless && !mp4)
             args.insert(args.end(), {"-c:a", "flac"});
         else
             args.insert(args.end(), {"-c:a", "aac", "-b:a", "256k"});
@@ -385,7 +471,7 @@ std::vector<std::string> EncoderArguments(Container container, const Recording& 
 // OUT.mp4, OUT.mkv or OUT.webm: frames streamed to ffmpeg with the soundtrack, encoded under a temporary name in a
 // private folder beside OUT and renamed when complete: OUT never holds a cut-short video, and an earlier file of
 // that name stays until the new one replaces it whole.
-int CaptureVideo(Show& show, const Recording& recording, Container container, bool lossless, const std::string& out)
+int CaptureVideo(Show& show, const Recording& recording, CaptureKind container, const std::string& out)
 {
     std::string error;
     const std::string folder = platform::MakeUniqueFolder(out + ".part-", error);
@@ -393,9 +479,9 @@ int CaptureVideo(Show& show, const Recording& recording, Container container, bo
         std::fprintf(stderr, "velum: cannot create a folder beside %s: %s\n", out.c_str(), error.c_str());
         return 1;
     }
-    const std::string wav = folder + "/soundtrack.wav", partial = folder + "/video";
-    const Soundtrack sound = WriteCaptureSoundtrack(wav, recording);
-    int status = sound == Soundtrack::Failed ? 1 : 0;
+    const std::string wav = recording.sound ? folder + "/soundtrack.wav" : "", partial = folder + "/video";
+    int status = recording.sound && !WriteCaptureSoundtrack(wav, recording) ? 1 : 0;
+    if (status == 0 && platform::InterruptRequested()) status = 128 + platform::InterruptSignal();
     std::string failure;
     if (status == 0) {
         Progress progress(recording.Frames());
@@ -407,9 +493,7 @@ int CaptureVideo(Show& show, const Recording& recording, Container container, bo
             }
         };
         platform::FedProgram encoder;
-        bool made = encoder.Start(
-            EncoderArguments(container, recording, lossless, sound == Soundtrack::Written ? wav : "", partial), report,
-            failure);
+        bool made = encoder.Start(EncoderArguments(container, recording, wav, partial), report, failure);
         if (made) {
             auto sink = [&](const std::vector<uint32_t>& rgb, int32_t width, int32_t height, uint64_t) {
                 if (width != recording.Width() || height != recording.Height()) {  // the encoder expects one size
@@ -442,7 +526,7 @@ int CaptureVideo(Show& show, const Recording& recording, Container container, bo
     platform::RemoveFolder(folder);
     if (status == 0)
         std::fprintf(stderr, "velum: %s holds %s, %s%s\n", out.c_str(), Summary(recording).c_str(),
-                     Megabytes(platform::FileSize(out)).c_str(), sound == Soundtrack::Written ? ", with sound" : "");
+                     Megabytes(platform::FileSize(out)).c_str(), recording.sound ? ", with sound" : ", without sound");
     return status;
 }
 
@@ -450,12 +534,31 @@ int CaptureVideo(Show& show, const Recording& recording, Container container, bo
 
 int RunCapture(Show& show, const CommandLine& line)
 {
+    const bool video = line.captureKind != CaptureKind::Folder;
     Recording recording;
     recording.fps = line.fps ? line.fps : 25;
     recording.start = line.start;
     recording.stop = std::min<uint32_t>(line.stop, DemoSettings::showEnd);
-    recording.scale = line.scale ? line.scale : 1;
-    const Container container = ContainerOf(line.captureDir);
-    if (container == Container::None) return CaptureFolder(show, recording, line.captureDir);
-    return CaptureVideo(show, recording, container, line.lossless, line.captureDir);
+    recording.scale = line.scale ? line.scale : video ? kVideoScale : 1;
+    recording.sound = line.sound != 0;
+    recording.lossless = line.lossless;
+    recording.chroma = line.lossless ? Chroma::Full : line.chroma;
+    if (!video) {
+        // The working folder takes the information files of every run: it would refuse the next capture.
+        const std::string canonical = platform::CanonicalFolder(line.captureDir);
+        if (!canonical.empty() && canonical == platform::CanonicalFolder(platform::WorkingFolder())) {
+            std::fprintf(stderr,
+                         "velum: --capture %s: that is the working folder, where every run also writes file_id.diz "
+                         "and velum.nfo; capture into a folder of its own, such as --capture frames\n",
+                         line.captureDir.c_str());
+            return 2;
+        }
+        return CaptureFolder(show, recording, line.captureDir);
+    }
+    if (!recording.lossless && recording.chroma == Chroma::Default && recording.scale % 2 != 0)
+        std::fprintf(stderr,
+                     "velum: note: at scale %d the 4:2:0 colour of the video mixes neighbouring pixels' colours; an "
+                     "even --scale or --chroma 444 keeps every pixel's colour\n",
+                     recording.scale);
+    return CaptureVideo(show, recording, line.captureKind, line.captureDir);
 }

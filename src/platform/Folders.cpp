@@ -1,8 +1,9 @@
-// Folders: mkdir, mkdtemp, an exclusive open, stat, rename and a directory listing.
+// Folders: mkdir, mkdtemp, an exclusive open, stat, rename, a directory listing and flock on a folder.
 #include "platform/Folders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +92,32 @@ uint64_t FileSize(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+FolderLock::~FolderLock()
+{
+    if (fd >= 0) close(fd);
+}
+
+FolderLock::Result FolderLock::Lock(const std::string& path, std::string& error)
+{
+    if (fd >= 0) return Result::Locked;
+    const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        error = std::strerror(errno);
+        return Result::Failed;
+    }
+    int locked;
+    while ((locked = flock(folder, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) { }
+    if (locked != 0) {
+        const int reason = errno;
+        close(folder);
+        if (reason == EWOULDBLOCK) return Result::Busy;
+        error = std::strerror(reason);
+        return Result::Failed;
+    }
+    fd = folder;
+    return Result::Locked;
 }
 
 }  // namespace platform

@@ -44,4 +44,23 @@ bool MoveFile(const std::string& from, const std::string& to, std::string& error
 // The size of the file at `path` in bytes; 0 when there is none.
 uint64_t FileSize(const std::string& path);
 
+// An exclusive lock on a folder, held while the object lives and released by the system however the process ends:
+// two holders for one folder exclude each other (the folder itself is not changed).
+class FolderLock {
+public:
+    enum class Result { Locked, Busy, Failed };
+
+    FolderLock() = default;
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Takes the lock without waiting: Busy when another holder has it; Failed with `error` set to the system's
+    // reason when the folder cannot be opened or the file system takes no such lock.
+    Result Lock(const std::string& path, std::string& error);
+
+private:
+    int fd = -1;
+};
+
 }  // namespace platform

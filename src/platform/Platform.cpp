@@ -3,6 +3,8 @@
 
 #include "platform/Backend.h"
 
+#include <signal.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -220,8 +222,29 @@ void ShowMessageBox(Handle owner, const char* text, const char* caption)
 }
 void InstallInterruptHandler()
 {
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    // Every signal that asks the program to end (and would otherwise end it on the spot, leaving temporary files
+    // and a child encoder behind) turns into the interrupt request. One that is not at its default action when the
+    // program starts stays as it is: ignored (nohup, a background job's SIGINT), or handled by a library loaded
+    // before (a profiler's SIGPROF). Signals of a fault (SIGSEGV, SIGABRT, ...) are left alone.
+    const int requests[] = {
+        SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+#ifdef SIGPWR
+        SIGPWR,
+#endif
+#ifdef SIGIO
+        SIGIO,
+#endif
+    };
+    for (int number : requests) {
+        struct sigaction old = {};
+        if (sigaction(number, nullptr, &old) != 0 || (old.sa_handler != SIG_DFL && old.sa_handler != OnInterrupt))
+            continue;
+        struct sigaction action = {};
+        action.sa_handler = OnInterrupt;
+        action.sa_flags = SA_RESTART;  // as std::signal does: the program's calls go on, and look at the request
+        sigemptyset(&action.sa_mask);
+        sigaction(number, &action, nullptr);
+    }
 }
 bool InterruptRequested()
 {

@@ -111,7 +111,8 @@ uint32_t GetTime();
 void Sleep(uint32_t milliseconds);
 void ShowMessageBox(Handle owner, const char* text, const char* caption);
 
-// Ctrl+C and termination requests: after InstallInterruptHandler, InterruptRequested turns true on either.
+// The signals that request the program's end: after InstallInterruptHandler, InterruptRequested turns true on any
+// of them (SIGINT from Ctrl+C, SIGTERM, SIGHUP when the terminal goes, SIGQUIT, ...).
 void InstallInterruptHandler();
 bool InterruptRequested();
 int InterruptSignal();  // the signal's number, 0 when none came

@@ -11,12 +11,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 
 namespace platform {
 
 namespace {
+
+// How long a program asked to end by an interrupt may take before it is killed.
+constexpr std::chrono::seconds kGraceAfterInterrupt(10);
 
 void CloseIfOpen(int& fd)
 {
@@ -169,13 +173,20 @@ bool FedProgram::Finish(std::string& failure, const std::function<void()>& waiti
 // Waits for the program to end, ending it first when an interrupt comes; true when it succeeded.
 bool FedProgram::Wait(std::string& failure, const std::function<void()>& waiting)
 {
-    bool passedOn = false;
+    bool passedOn = false, killed = false;
+    std::chrono::steady_clock::time_point askedAt;
     int status = 0;
     for (;;) {
+        // Whatever signal asked this program to end, the program is asked with SIGTERM (which every encoder ends
+        // on, where SIGHUP or SIGQUIT might be ignored or leave a core), and ended for good when it lingers.
         if (InterruptRequested() && !passedOn) {
-            kill(pid, InterruptSignal());
+            kill(pid, SIGTERM);
             CloseIfOpen(input);
             passedOn = true;
+            askedAt = std::chrono::steady_clock::now();
+        } else if (passedOn && !killed && std::chrono::steady_clock::now() - askedAt > kGraceAfterInterrupt) {
+            kill(pid, SIGKILL);
+            killed = true;
         }
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) break;

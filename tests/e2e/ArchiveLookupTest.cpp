@@ -101,11 +101,17 @@ TEST_F(ArchiveLookupTest, NoArchiveAnywhereNamesEveryFolderTried)
 {
     struct stat info;
     if (stat("/usr/local/share/velum/datas.pak", &info) == 0) GTEST_SKIP() << "an installed archive is found";
-    EXPECT_EQ(Run(), 1);  // the pictures are missing: a fatal error
-    EXPECT_NE(Read("err.txt").find("velum: no datas.pak in " + folder + "/work, " + folder + "/prefix/bin, " + folder +
-                                   "/prefix/share/velum or /usr/local/share/velum\n"),
-              std::string::npos)
-        << Read("err.txt");
+    // The one cause, said once, before anything is made (no frames folder, no information files).
+    const std::string cause = "velum: no datas.pak in " + folder + "/work, " + folder + "/prefix/bin, " + folder +
+        "/prefix/share/velum or /usr/local/share/velum\n";
+    for (const char* target : {"/out/frames", "/out/show.mp4"}) {
+        const std::string command =
+            "cd work && ../prefix/bin/velum --capture " + folder + target + " --to 1 >../out.txt 2>../err.txt";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << target;
+        EXPECT_EQ(Read("err.txt"), cause);
+        EXPECT_NE(std::system("find out work -mindepth 1 | grep -q ."), 0) << "something was made";
+    }
 }
 
 // A user starting the program in a folder they cannot write: the information files go to the pictures folder,

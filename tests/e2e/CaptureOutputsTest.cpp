@@ -1,7 +1,10 @@
-// Capture failures and outputs: a folder that cannot be written or holds other files and a failing encoder end the
-// run with a message and status 1; a capture replaces an earlier one whole; soundtrack.wav holds the decoded
-// soundtrack's stretch that was recorded.
+// Capture failures and outputs: a folder that cannot be written or holds other files, a soundtrack that cannot be
+// read and a failing encoder end the run with a message and status 1; a capture touches only the names it writes,
+// replaces an earlier one whole and removes what a killed one left; soundtrack.wav holds the decoded soundtrack's
+// stretch that was recorded.
 #include "shell/ShowFixture.h"
+#include "storage/PackArchive.h"
+#include "support/ChildProcess.h"
 
 #include <sys/wait.h>
 
@@ -81,14 +84,142 @@ TEST_F(CaptureOutputsTest, FailuresGiveTheirMessageAndStatusOne)
     }
 }
 
-// Without a soundtrack in the archive the frames are still recorded, without soundtrack.wav.
-TEST_F(CaptureOutputsTest, MissingSoundtrackIsReportedAndTheFramesStillComeOut)
+// A capture with sound needs its soundtrack: one missing from the archive or damaged there ends the run with the
+// reason and status 1, and nothing is left; --mute records the frames without it.
+TEST_F(CaptureOutputsTest, UnreadableSoundtrackFailsUnlessMuted)
 {
-    ASSERT_TRUE(WriteArchive({"velum.mp3"}));
-    EXPECT_EQ(Run("$VELUM --capture frames --fps 4 --to 1"), 0);
-    EXPECT_NE(err.find("velum: no soundtrack: velum.mp3 is missing"), std::string::npos) << err;
-    EXPECT_TRUE(std::ifstream("frames/frame_000003.png").good());
-    EXPECT_FALSE(std::ifstream("frames/soundtrack.wav").good());
+    // A soundtrack that deflates (silent frames over and over), last in the archive: a byte flipped in the middle of
+    // its stream damages it.
+    std::vector<uint8_t> music;
+    for (int i = 0; i < 50; ++i) {
+        const std::vector<uint8_t> frame = SilentMp3();
+        music.insert(music.end(), frame.begin(), frame.end());
+    }
+    const struct {
+        const char* what;
+        bool damaged;  // else missing
+        const char* reason;
+    } archives[] = {
+        {"missing", false,
+         "velum: the soundtrack cannot be read: velum.mp3 is not in the archive (--mute records "
+         "the show without sound)"},
+        {"damaged", true, "velum: the soundtrack cannot be read: velum.mp3 is damaged"},
+    };
+    for (const auto& archive : archives) {
+        SCOPED_TRACE(archive.what);
+        if (archive.damaged) {
+            ASSERT_TRUE(WriteArchive({"velum.mp3"}, {{"velum.mp3", music}}));
+            PackEntryInfo info;
+            {
+                PackArchive pak;
+                ASSERT_EQ(pak.Open("datas.pak"), PackResult::Ok);
+                ASSERT_EQ(pak.GetEntryInfo(pak.FindEntry("velum.mp3"), info), PackResult::Ok);
+                ASSERT_LT(info.packedSize * 2, info.unpackedSize) << "stored, not deflated";
+            }
+            std::fstream pak("datas.pak", std::ios::in | std::ios::out | std::ios::binary);
+            uint8_t end[4];
+            pak.seekg(-4, std::ios::end);
+            pak.read(reinterpret_cast<char*>(end), 4);
+            const uint32_t directory = end[0] | end[1] << 8 | end[2] << 16 | uint32_t(end[3]) << 24;
+            const std::streamoff middle = directory - info.packedSize / 2;  // the last entry ends at the directory
+            char byte = 0;
+            pak.seekg(middle);
+            pak.get(byte);
+            pak.seekp(middle);
+            pak.put(static_cast<char>(byte ^ 0xFF));
+        } else {
+            ASSERT_TRUE(WriteArchive({"velum.mp3"}));
+        }
+        for (const char* target : {"frames", "show.mp4"}) {
+            SCOPED_TRACE(target);
+            EXPECT_EQ(Run(std::string("$VELUM --capture ") + target + " --fps 4 --to 1"), 1);
+            EXPECT_NE(err.find(archive.reason), std::string::npos) << err;
+            EXPECT_EQ(err.find("%"), std::string::npos) << "no frame is drawn: " << err;
+            EXPECT_NE(std::system(("ls -d " + std::string(target) + "* 2>/dev/null | grep -q .").c_str()), 0);
+        }
+        EXPECT_EQ(Run("$VELUM --capture frames --fps 4 --to 1 --mute"), 0) << err;
+        EXPECT_TRUE(std::ifstream("frames/frame_000003.png").good());
+        EXPECT_FALSE(std::ifstream("frames/soundtrack.wav").good());
+        EXPECT_NE(err.find("velum: frames/ holds 4 frames at 4 frames/s (1.00 s of the show), 320x240, "),
+                  std::string::npos)
+            << err;
+        EXPECT_NE(err.find(", without sound (--mute)"), std::string::npos) << err;
+        ASSERT_EQ(std::system("rm -rf frames"), 0);
+    }
+}
+
+// A capture touches no name it does not write itself: a folder holding anything else, even a name that looks like
+// a frame, is refused and left exactly as it was.
+TEST_F(CaptureOutputsTest, FoldersWithAnythingElseAreLeftAlone)
+{
+    ASSERT_TRUE(WriteArchive());
+    const struct {
+        const char* prepare;  // shell commands run in the new folder frames/
+        const char* foreign;  // the name the refusal gives
+    } rows[] = {
+        {"echo USER >frame_1.png", "frame_1.png"},
+        {"echo USER >frame_0000001.png", "frame_0000001.png"},
+        {"echo USER >frame_00000a.png", "frame_00000a.png"},
+        {"mkdir frame_000009.png", "frame_000009.png"},
+        {"ln -s /etc/hostname soundtrack.wav", "soundtrack.wav"},
+        {"mkdir .velum-capture-Ab12Cd && echo USER >.velum-capture-Ab12Cd/notes.txt", ".velum-capture-Ab12Cd"},
+    };
+    const char* state = "(cd frames && find . | sort && find . -type f -exec cat {} +)";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.prepare);
+        ASSERT_EQ(std::system((std::string("rm -rf frames && mkdir frames && cd frames && ") + row.prepare).c_str()),
+                  0);
+        ASSERT_EQ(std::system((std::string(state) + " >before.txt").c_str()), 0);
+        EXPECT_EQ(Run("$VELUM --capture frames --to 0.08"), 1);
+        EXPECT_NE(err.find(std::string("velum: frames holds ") + row.foreign), std::string::npos) << err;
+        ASSERT_EQ(std::system((std::string(state) + " >after.txt").c_str()), 0);
+        EXPECT_EQ(ReadText("after.txt"), ReadText("before.txt"));
+    }
+}
+
+// The working folder takes every run's information files: as a capture folder it is refused before anything is
+// written, in any spelling.
+TEST_F(CaptureOutputsTest, TheWorkingFolderIsNoCaptureFolder)
+{
+    ASSERT_TRUE(WriteArchive());
+    for (const std::string& name : {std::string("."), std::string("./"), folder}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Run("$VELUM --capture '" + name + "' --to 0.08"), 2);
+        EXPECT_NE(err.find("that is the working folder, where every run also writes file_id.diz and velum.nfo"),
+                  std::string::npos)
+            << err;
+        EXPECT_NE(std::system("ls -A | grep -q -e '^frame_' -e '^file_id.diz$' -e '^.velum-capture-'"), 0);
+    }
+}
+
+// A capture killed outright leaves its private folder behind: the next capture into that folder recognises it as a
+// leftover and removes it, while the private folder of a capture still running makes a second capture wait its turn.
+TEST_F(CaptureOutputsTest, KilledCapturesLeftoversAreRemovedAndRunningOnesKept)
+{
+    ASSERT_TRUE(WriteArchive());
+    ChildProcess first;
+    const std::string velum = VELUM_BIN_DIR "/velum";
+    ASSERT_TRUE(first.Spawn({velum, "--capture", "frames", "--fps", "25", "--to", "366"}, {}, ""));
+    // Wait for its second frame (a bound, not a timing: the run takes minutes).
+    bool writing = false;
+    for (int i = 0; i < 6000 && !writing; ++i) {
+        writing = std::system("ls frames/.velum-capture-*/frame_000001.png >/dev/null 2>&1") == 0;
+        if (!writing) usleep(20000);
+    }
+    ASSERT_TRUE(writing) << "the first capture wrote no frame";
+    EXPECT_EQ(Run("$VELUM --capture frames --fps 4 --to 0.5"), 1);
+    EXPECT_NE(err.find("velum: another capture is writing into frames: let it end, or capture elsewhere"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(std::system("ls frames/.velum-capture-*/frame_000001.png >/dev/null 2>&1"), 0);
+
+    first.Kill();  // SIGKILL: no clean-up runs
+    ASSERT_EQ(std::system("ls -d frames/.velum-capture-* >/dev/null 2>&1"), 0) << "nothing left over to test";
+    EXPECT_EQ(Run("$VELUM --capture frames --fps 4 --to 0.5"), 0) << err;
+    EXPECT_EQ(std::system("test \"$(ls -A frames | tr '\\n' ' ')\" = "
+                          "'frame_000000.png frame_000001.png soundtrack.wav '"),
+              0)
+        << "only the new capture is left";
 }
 
 // The data chunk of a 16-bit WAV file as samples; empty when it is no such file.

@@ -1,8 +1,12 @@
 // The program run offline: captured frames and their times, exit statuses of a bad option and of a fatal error.
+#include "shell/CommandLine.h"
 #include "shell/ShowFixture.h"
+#include "support/ChildProcess.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <png.h>
@@ -71,8 +75,10 @@ TEST_F(CommandLineRunTest, CaptureWritesFramesAtExactTimes)
     std::vector<std::string> progress;
     for (std::string line; std::getline(err, line);)
         if (line.find("% ") != std::string::npos || line.find("%,") != std::string::npos) progress.push_back(line);
-    EXPECT_EQ(progress.size(), 6u);  // 1 to 6 of 6 frames: 10, 30, 50, 60, 80 and 100 %
-    ASSERT_FALSE(progress.empty());
+    // 1 to 6 of 6 frames: every tenth once and in order, though one frame is more than a tenth.
+    ASSERT_EQ(progress.size(), 10u);
+    for (size_t i = 0; i < progress.size(); ++i)
+        EXPECT_EQ(progress[i].rfind("velum: " + std::to_string(10 * (i + 1)) + "%, ", 0), 0u) << progress[i];
     EXPECT_EQ(progress.back().rfind("velum: 100%, 6 of 6 frames, ", 0), 0u) << progress.back();
     for (const std::string& line : progress) EXPECT_EQ(line.find('\r'), std::string::npos) << line;
 }
@@ -83,8 +89,8 @@ TEST_F(CommandLineRunTest, CaptureToVideoMakesAFastStartMp4WithSound)
 {
     if (std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") != 0)
         GTEST_SKIP() << "ffmpeg missing";
-    ASSERT_EQ(symlink(VELUM_BIN_DIR "/datas.pak", "datas.pak"), 0);  // the real soundtrack
-    ASSERT_EQ(Run("--capture SHOW.MP4 --fps 10 --from 191 --to 192 --scale 2"), 0);
+    ASSERT_EQ(symlink(VELUM_BIN_DIR "/datas.pak", "datas.pak"), 0);        // the real soundtrack
+    ASSERT_EQ(Run("--capture SHOW.MP4 --fps 10 --from 191 --to 192"), 0);  // scale 2 unless given
     std::ifstream video("SHOW.MP4", std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(video), std::istreambuf_iterator<char>()};
     std::vector<std::string> boxes;  // the top-level boxes in their order
@@ -115,6 +121,51 @@ TEST_F(CommandLineRunTest, CaptureToVideoMakesAFastStartMp4WithSound)
               std::string::npos)
         << text;
     EXPECT_NE(text.find(", with sound"), std::string::npos) << text;
+}
+
+// What ffprobe says of the first video stream: "codec,profile,width,height,pix_fmt,color_space,color_transfer,
+// color_primaries".
+std::string ProbeVideo(const std::string& path)
+{
+    const std::string command = "ffprobe -v error -select_streams v:0 -show_entries "
+                                "stream=codec_name,profile,pix_fmt,color_space,color_transfer,color_primaries,width,"
+                                "height -of csv=p=0 '" +
+        path + "' >probe.txt";
+    if (std::system(command.c_str()) != 0) return "ffprobe failed";
+    std::ifstream probe("probe.txt");
+    std::string line;
+    std::getline(probe, line);
+    return line;
+}
+
+// By default a video plays everywhere: H.264 High or VP9 profile 0, 4:2:0 in BT.709, at scale 2 where each 2×2
+// colour cell lies inside one pixel's block; 4:4:4 on request; an odd scale with 4:2:0 gets a note.
+TEST_F(CommandLineRunTest, VideosPlayEverywhereByDefault)
+{
+    if (std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") != 0)
+        GTEST_SKIP() << "ffmpeg missing";
+    ASSERT_TRUE(WriteArchive());
+    const struct {
+        const char* name;
+        const char* options;
+        const char* probe;
+        bool note;  // the note on mixed colours
+    } rows[] = {
+        {"a.mp4", "", "h264,High,640,480,yuv420p,bt709,bt709,bt709", false},
+        {"a.mkv", "", "h264,High,640,480,yuv420p,bt709,bt709,bt709", false},
+        {"a.webm", "", "vp9,Profile 0,640,480,yuv420p,bt709,bt709,bt709", false},
+        {"b.mp4", "--scale 4", "h264,High,1280,960,yuv420p,bt709,bt709,bt709", false},
+        {"c.mp4", "--chroma 444", "h264,High 4:4:4 Predictive,640,480,yuv444p,bt709,bt709,bt709", false},
+        {"d.mp4", "--scale 1", "h264,High,320,240,yuv420p,bt709,bt709,bt709", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name + std::string(" ") + row.options);
+        ASSERT_EQ(Run(std::string("--capture ") + row.name + " --fps 5 --from 1 --to 1.4 " + row.options), 0);
+        EXPECT_EQ(ProbeVideo(row.name), row.probe);
+        std::ifstream err("err.txt");
+        const std::string text{std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(text.find("mixes neighbouring pixels' colours") != std::string::npos, row.note) << text;
+    }
 }
 
 // Every frame as the PNG capture at scale 1 shows it, each pixel an exact N×N block: PNG frames at --scale 3, and
@@ -164,13 +215,38 @@ TEST_F(CommandLineRunTest, ScaledAndLosslessCapturesKeepEveryPixel)
 
 TEST_F(CommandLineRunTest, ExitStatuses)
 {
-    EXPECT_EQ(Run("--no-such-option"), 2);
+    // A wrong command line: what is wrong, one usage line, where the help is; status 2 and nothing made.
+    const struct {
+        const char* arguments;
+        const char* message;
+    } usageErrors[] = {
+        {"--no-such-option", "velum: unknown option --no-such-option"},
+        {"--capture frames --fps 5 --fps 6", "velum: --fps is given more than once"},
+        {"--capture frames --scale 3 --scale 4", "velum: --scale is given more than once"},
+        {"--capture frames --from 1 --from 2", "velum: --from is given more than once"},
+        {"--capture frames --benchmark", "velum: --capture and --benchmark contradict each other"},
+        {"--capture=", "velum: --capture needs a folder or a video file, not an empty name"},
+        {"--capture frames --data ''", "velum: --data needs a folder, not an empty name"},
+        {"--capture frames.avi --to 1", "velum: --capture: frames.avi: that format is not written here"},
+        {"--capture frames -- --to 1", "velum: unexpected argument \"--to\""},
+    };
+    for (const auto& row : usageErrors) {
+        SCOPED_TRACE(row.arguments);
+        EXPECT_EQ(Run(row.arguments), 2);
+        std::ifstream err("err.txt");
+        const std::string text{std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
+        const size_t firstLine = text.find('\n');
+        EXPECT_EQ(text.rfind(row.message, 0), 0u) << text;
+        EXPECT_EQ(text.substr(firstLine + 1),
+                  std::string(UsageLine()) + "\nTry 'velum --help' for more information.\n");
+        EXPECT_NE(std::system("ls -d frames* >/dev/null 2>&1"), 0);
+    }
     // Ranges that hold no frame are refused before anything is made.
     EXPECT_EQ(Run("--capture frames --from 366.5"), 2);
     EXPECT_EQ(Run("--capture=frames --start=1 --from=2"), 2);
     EXPECT_NE(std::system("ls -d frames >/dev/null 2>&1"), 0);
     ASSERT_TRUE(WriteArchive({"data\\gfx\\texte\\firstdemo.jpg"}));
-    EXPECT_EQ(Run("--capture frames --to 1"), 1);  // a fatal error is a failure
+    EXPECT_EQ(Run("--capture frames --to 1 --"), 1);  // a fatal error is a failure ("--" ends the options)
     std::ifstream err("err.txt");
     const std::string text{std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
     EXPECT_NE(text.find("Velum - Sorry: Tpack2: File reading error"), std::string::npos) << text;
@@ -224,6 +300,52 @@ TEST_F(CommandLineRunTest, InterruptDuringTheEncodeEndsTheEncoderAndKeepsTheEarl
                           "exit 1"),
               0);
     EXPECT_NE(std::system("ls -d show.mp4.* >/dev/null 2>&1"), 0);
+}
+
+// Every signal that asks the program to end stops a capture as SIGTERM does: the encoder is ended and reaped, no
+// temporary folder is left, and the status is 128 + the signal. Each signal is sent once the encoder runs (or, for a
+// folder, once the first frame is written); the program starts with every signal at its default action (env), as
+// one ignored when it starts (a background job's SIGINT) stays ignored.
+TEST_F(CommandLineRunTest, EveryEndingSignalCleansUpACapture)
+{
+    ASSERT_TRUE(WriteArchive());
+    ASSERT_EQ(system("mkdir -p bin && printf '#!/bin/sh\\necho $$ > ffmpeg.pid.new && mv ffmpeg.pid.new ffmpeg.pid\\n"
+                     "exec sleep 300\\n' > bin/ffmpeg && chmod +x bin/ffmpeg"),
+              0);
+    const std::string velum = VELUM_BIN_DIR "/velum", path = "PATH=" + folder + "/bin:" + std::getenv("PATH");
+    // Waits (within a generous bound) for a file matching `pattern` to appear.
+    auto appears = [](const std::string& pattern) {
+        for (int i = 0; i < 6000; ++i) {
+            if (std::system(("ls " + pattern + " >/dev/null 2>&1").c_str()) == 0) return true;
+            usleep(20000);
+        }
+        return false;
+    };
+    for (int number : {SIGHUP, SIGQUIT, SIGINT, SIGTERM, SIGUSR1, SIGALRM}) {
+        SCOPED_TRACE(strsignal(number));
+        std::remove("ffmpeg.pid");
+        ChildProcess capture;
+        ASSERT_TRUE(capture.Spawn(
+            {"env", "--default-signal", velum, "--capture", "show.mp4", "--mute", "--fps", "1", "--to", "1"}, {path},
+            ""));
+        ASSERT_TRUE(appears("ffmpeg.pid"));
+        pid_t encoder = 0;
+        std::ifstream("ffmpeg.pid") >> encoder;
+        ASSERT_GT(encoder, 0);
+        capture.Signal(number);
+        EXPECT_EQ(capture.Wait(std::chrono::seconds(120)), 128 + number);
+        const bool encoderLeft = kill(encoder, 0) == 0;  // reaped by the program, or running on as an orphan
+        EXPECT_FALSE(encoderLeft);
+        if (encoderLeft) kill(encoder, SIGKILL);
+        EXPECT_NE(std::system("ls -d show.mp4* >/dev/null 2>&1"), 0) << "a temporary folder or a video is left";
+    }
+    ChildProcess capture;
+    ASSERT_TRUE(
+        capture.Spawn({"env", "--default-signal", velum, "--capture", "frames", "--fps", "25", "--to", "366"}, {}, ""));
+    ASSERT_TRUE(appears("frames/.velum-capture-*/frame_000000.png"));
+    capture.Signal(SIGHUP);
+    EXPECT_EQ(capture.Wait(std::chrono::seconds(120)), 128 + SIGHUP);
+    EXPECT_NE(std::system("ls -d frames >/dev/null 2>&1"), 0) << "the folder the capture made is left";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The bash completion offers what the programs take: every option of `velum --help`, folders after --data, the
-// sub-commands of velum-pak.
+// values of --chroma, the sub-commands of velum-pak.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,9 +52,10 @@ TEST(CompletionTest, OptionsFoldersAndSubCommands)
     if (std::system("test -f /usr/share/bash-completion/bash_completion") != 0)
         GTEST_SKIP() << "bash-completion is not installed";
     const std::string options = Complete("velum --");
-    for (const char* option : {"--data ", "--capture ", "--help ", "--to ", "--fullscreen "})
+    for (const char* option : {"--data ", "--capture ", "--help ", "--to ", "--fullscreen ", "--chroma ", "--mute "})
         EXPECT_NE(options.find(option), std::string::npos) << option << " not in: " << options;
     EXPECT_EQ(Complete("velum --data cma"), "cmake ");  // folders only: no CMakeLists.txt
+    EXPECT_EQ(Complete("velum --capture show.mp4 --chroma "), "420 444 ");
     EXPECT_EQ(Complete("velum-pak "), "--help --version create decode extract list verify ");
     EXPECT_EQ(Complete("velum-pak list --"), "--map ");
 }

@@ -76,6 +76,16 @@ inline std::vector<uint8_t> MakeSceneFile()
     return bytes;
 }
 
+// One MPEG-1 layer III frame of silence (128 kbit/s, 44100 Hz, 417 bytes): a soundtrack every decoder plays.
+inline std::vector<uint8_t> SilentMp3()
+{
+    std::vector<uint8_t> frame(417, 0);
+    frame[0] = 0xFF;
+    frame[1] = 0xFB;
+    frame[2] = 0x90;
+    return frame;
+}
+
 // Every picture start-up reads, as small made-up BMP files under their archive names.
 inline std::vector<std::pair<std::string, std::vector<uint8_t>>> ShowPictures()
 {
@@ -171,7 +181,7 @@ protected:
         std::vector<PackEntry> entries;
         for (auto& [name, data] : ShowPictures())
             if (!omit.count(name)) entries.push_back({name, data});
-        if (!omit.count("velum.mp3")) entries.push_back({"velum.mp3", {0xFF, 0xFB, 0x90, 0x00}});  // plays as silence
+        if (!omit.count("velum.mp3")) entries.push_back({"velum.mp3", SilentMp3()});
         for (auto& [name, data] : extra) entries.push_back({name, data});
         std::string error;
         return WritePackArchive("datas.pak", entries, error);
