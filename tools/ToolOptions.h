@@ -64,12 +64,19 @@ inline std::string Printable(const std::string& text)
     std::string out;
     for (const char c : text) {
         const unsigned char byte = static_cast<unsigned char>(c);
-        const char* named = byte == '\n' ? "\\n" : byte == '\t' ? "\\t" : byte == '\r' ? "\\r" : byte == '\a' ? "\\a"
-            : byte == '\b' ? "\\b" : byte == '\f' ? "\\f" : byte == '\v' ? "\\v" : nullptr;
+        const char* named = byte == '\n' ? "\\n"
+            : byte == '\t'               ? "\\t"
+            : byte == '\r'               ? "\\r"
+            : byte == '\a'               ? "\\a"
+            : byte == '\b'               ? "\\b"
+            : byte == '\f'               ? "\\f"
+            : byte == '\v'               ? "\\v"
+                                         : nullptr;
         if (named) {
             out += named;
         } else if (byte < 0x20 || byte == 0x7f) {
-            const char octal[] = {'\\', char('0' + (byte >> 6)), char('0' + ((byte >> 3) & 7)), char('0' + (byte & 7)), 0};
+            const char octal[] = {'\\', char('0' + (byte >> 6)), char('0' + ((byte >> 3) & 7)), char('0' + (byte & 7)),
+                                  0};
             out += octal;
         } else {
             out += c;

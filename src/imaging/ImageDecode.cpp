@@ -36,8 +36,8 @@ bool PictureSize(const uint8_t* data, uint32_t size, int32_t& width, int32_t& he
     if (!data) return false;
     if (size >= 26 && data[0] == 'B' && data[1] == 'M') {
         const auto word = [data](uint32_t at) {
-            return static_cast<int32_t>(uint32_t{data[at]} | uint32_t{data[at + 1]} << 8 | uint32_t{data[at + 2]} << 16 |
-                                        uint32_t{data[at + 3]} << 24);
+            return static_cast<int32_t>(uint32_t{data[at]} | uint32_t{data[at + 1]} << 8 |
+                                        uint32_t{data[at + 2]} << 16 | uint32_t{data[at + 3]} << 24);
         };
         width = word(18);
         height = word(22);

@@ -89,8 +89,9 @@ void CopyInformationFile(Show& show, const std::string& path, const char* entry)
 void ReportUndecodable(Show& show, const Image& image, const char* entry, PictureOutcome outcome)
 {
     if (outcome == PictureOutcome::OverBudget)
-        std::fprintf(stderr, "velum: cannot decode %s: with it the pictures would take more than the %llu MiB the "
-                             "show allows them\n",
+        std::fprintf(stderr,
+                     "velum: cannot decode %s: with it the pictures would take more than the %llu MiB the "
+                     "show allows them\n",
                      entry, static_cast<unsigned long long>(pictureBudget.load() >> 20));
     else if (outcome == PictureOutcome::OutOfMemory)
         std::fprintf(stderr, "velum: out of memory while decoding %s\n", entry);

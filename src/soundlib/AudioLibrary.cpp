@@ -192,9 +192,9 @@ private:
     std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
-    bool playing = false;  // changed only under the callback lock
+    bool playing = false;            // changed only under the callback lock
     std::atomic<bool> ended{false};  // the decoder has pushed its last frames
-    size_t owed = 0;  // frames the clock ran past before they were decoded (the mixing side alone)
+    size_t owed = 0;                 // frames the clock ran past before they were decoded (the mixing side alone)
 };
 
 struct Library {

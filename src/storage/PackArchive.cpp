@@ -278,10 +278,9 @@ std::unique_ptr<uint8_t[]> PackArchive::ReadEntryAt(int32_t index, uint32_t& siz
     const bool read = file.Seek(entry.offset) && file.Read(packed.get(), entry.packedSize);
     bool unended = false;
     std::string zlibMessage;
-    const PackResult inflated = read
-        ? Inflate(packed.get(), entry.packedSize, unpacked.get(), entry.unpackedSize, progress, user,
-                  requireStreamEnd, unended, zlibMessage)
-        : PackResult::Failed;
+    const PackResult inflated = read ? Inflate(packed.get(), entry.packedSize, unpacked.get(), entry.unpackedSize,
+                                               progress, user, requireStreamEnd, unended, zlibMessage)
+                                     : PackResult::Failed;
     if (inflated != PackResult::Ok) {
         if (inflated == PackResult::Cancelled)
             SetError("Reading %s was cancelled", name);

@@ -22,8 +22,8 @@ constexpr size_t kLiveSlots = 8;
 constexpr size_t kLivePathSize = 4096;
 char livePaths[kLiveSlots][kLivePathSize];
 std::atomic<bool> liveUsed[kLiveSlots];
-std::mutex liveMutex;    // guards the slots' taking and the handlers' coming and going
-size_t liveCount = 0;    // files tracked
+std::mutex liveMutex;  // guards the slots' taking and the handlers' coming and going
+size_t liveCount = 0;  // files tracked
 bool ours[NSIG] = {};  // the signals whose handler is ours
 
 extern "C" void RemoveTemporariesAndEnd(int number)
@@ -47,11 +47,11 @@ int TrackTemporary(const std::string& path)
         liveUsed[i].store(true);
         if (liveCount++ == 0) {
             for (int number : kEndingSignals) {
-                struct sigaction current {};
+                struct sigaction current { };
                 if (sigaction(number, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) ||
                     current.sa_handler != SIG_DFL)
                     continue;
-                struct sigaction handler {};
+                struct sigaction handler { };
                 handler.sa_handler = RemoveTemporariesAndEnd;
                 sigemptyset(&handler.sa_mask);
                 for (int other : kEndingSignals) sigaddset(&handler.sa_mask, other);
@@ -70,7 +70,7 @@ void ForgetTemporary(int slot)
     liveUsed[slot].store(false);
     if (--liveCount > 0) return;
     for (int number : kEndingSignals) {
-        struct sigaction current {};
+        struct sigaction current { };
         if (ours[number] && sigaction(number, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
             current.sa_handler == RemoveTemporariesAndEnd)
             std::signal(number, SIG_DFL);

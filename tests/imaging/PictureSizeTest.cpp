@@ -43,7 +43,8 @@ TEST(PictureSize, ReadsTheDeclaredSizeOrRefuses)
         int32_t width, height;
     } cases[] = {
         {"JPEG", jpeg, true, 321, 77},
-        {"JPEG cut inside its frame header", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(frame + 7)), false, 0, 0},
+        {"JPEG cut inside its frame header",
+         std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(frame + 7)), false, 0, 0},
         {"BMP", BmpHeader(640, 480), true, 640, 480},
         {"BMP stored top row first", BmpHeader(10, -20), true, 10, 20},
         {"BMP of no width", BmpHeader(0, 5), false, 0, 0},

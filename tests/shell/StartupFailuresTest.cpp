@@ -165,24 +165,27 @@ TEST_F(StartupFailuresTest, DamagedEntriesSayWhyOnStandardError)
     const std::string diz = "VELUM\r\n";
     const struct {
         const char* entry;
-        bool claimTooMuch;  // else one byte of its stream flipped
+        bool claimTooMuch;    // else one byte of its stream flipped
         const char* message;  // "" when the show goes on
         const char* says;
     } rows[] = {
         {"data\\gfx\\loading.jpg", false, "", "data\\gfx\\loading.jpg is damaged"},
-        {"data\\gfx\\loading.jpg", true, "", "data\\gfx\\loading.jpg claims 314572800 bytes unpacked, more than the 256 MiB"},
+        {"data\\gfx\\loading.jpg", true, "",
+         "data\\gfx\\loading.jpg claims 314572800 bytes unpacked, more than the 256 MiB"},
         {"data\\file_id.diz", false, "", "data\\file_id.diz is damaged"},
         {"data\\gfx\\calques\\calque_carre.jpg", false, "Tpack2: File reading error",
          "data\\gfx\\calques\\calque_carre.jpg is damaged"},
         {"data\\gfx\\credits\\cgfx.jpg", true, "Tpack2: File reading error", "cgfx.jpg claims 314572800 bytes"},
-        {"data\\3d\\cite\\cite.o3d", false, "Can't Init 3D engine with cite.o3d", "data\\3d\\cite\\cite.o3d is damaged"},
+        {"data\\3d\\cite\\cite.o3d", false, "Can't Init 3D engine with cite.o3d",
+         "data\\3d\\cite\\cite.o3d is damaged"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.entry) + (row.claimTooMuch ? " too large" : " damaged"));
         NewShow();
         NewBackend();
         std::remove("file_id.diz");
-        std::vector<std::pair<std::string, std::vector<uint8_t>>> extra = {{"data\\file_id.diz", {diz.begin(), diz.end()}}};
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> extra = {
+            {"data\\file_id.diz", {diz.begin(), diz.end()}}};
         if (row.claimTooMuch) {  // bytes that do not compress, so that the claim stays within deflate's ratio
             std::vector<uint8_t> noise(320000);
             uint32_t seed = 12345;
@@ -232,8 +235,7 @@ TEST_F(StartupFailuresTest, PicturesPastTheirBudgetStopTheShowSayingSo)
     const std::string said = testing::internal::GetCapturedStderr();
     SetPictureBudget(kPictureBudgetBytes);
     EXPECT_EQ(state, StartUpState::Failed);
-    EXPECT_NE(said.find("the pictures would take more than the 1 MiB the show allows them"), std::string::npos)
-        << said;
+    EXPECT_NE(said.find("the pictures would take more than the 1 MiB the show allows them"), std::string::npos) << said;
     ASSERT_EQ(headless->boxes.size(), 1u);
     EXPECT_EQ(headless->boxes[0].text, "Not enought memory to convert form JPEG");
 

@@ -1,8 +1,8 @@
 // The carried audio library: devices under SDL's test drivers through the real binding; pitch, length and place
 // of what it hands out on its pulled device.
+#include "soundlib/AudioLibrary.h"
 #include "SoundTestSupport.h"
 #include "sound/AudioPhases.h"
-#include "soundlib/AudioLibrary.h"
 
 #include <algorithm>
 #include <chrono>

@@ -7,12 +7,12 @@
 
 #include <csignal>
 #include <cstdio>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,7 +87,7 @@ TEST(ReplaceFile, EndingSignalsRemoveTheTemporaryFile)
             if (child == 0) {
                 const rlimit noCore{0, 0};
                 setrlimit(RLIMIT_CORE, &noCore);
-                struct sigaction current {};
+                struct sigaction current { };
                 sigaction(number, nullptr, &current);
                 if (current.sa_handler == SIG_IGN) _exit(77);  // ignored since the tests started: stays ignored
                 std::string error;
@@ -96,7 +96,10 @@ TEST(ReplaceFile, EndingSignalsRemoveTheTemporaryFile)
                         path, [&](const std::string&) { return raise(number) == 0; }, error);
                 else
                     WriteFileReplacing(
-                        path, [&](FILE* f) { return std::fputs("half", f) >= 0 && std::fflush(f) == 0 && raise(number) == 0; },
+                        path,
+                        [&](FILE* f) {
+                            return std::fputs("half", f) >= 0 && std::fflush(f) == 0 && raise(number) == 0;
+                        },
                         error);
                 _exit(0);
             }

@@ -103,8 +103,8 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::str
     }
     data.resize(static_cast<size_t>(info.st_size));
     errno = 0;
-    const bool whole = std::fread(data.data(), 1, data.size(), file) == data.size() && std::fgetc(file) == EOF &&
-        !std::ferror(file);
+    const bool whole =
+        std::fread(data.data(), 1, data.size(), file) == data.size() && std::fgetc(file) == EOF && !std::ferror(file);
     const int code = errno;
     std::fclose(file);
     if (!whole) {
@@ -183,8 +183,9 @@ int ListMap(const std::string& path)
             continue;
         }
         const std::string where = assetmap::WhereShown(info.name);
-        std::printf("| `%s` | %s | %u | %s |\n", tools::Printable(info.name).c_str(), assetmap::FormatOf(info.name, data.get(), size).c_str(),
-                    info.unpackedSize, where.empty() ? "not read by the show" : where.c_str());
+        std::printf("| `%s` | %s | %u | %s |\n", tools::Printable(info.name).c_str(),
+                    assetmap::FormatOf(info.name, data.get(), size).c_str(), info.unpackedSize,
+                    where.empty() ? "not read by the show" : where.c_str());
     }
     return bad ? kFailure : 0;
 }
