@@ -11,16 +11,19 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 deps:
 	@scripts/install-deps
 
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
 # Configures when the build folder has no build files yet (a first run, or one whose configure failed):
 # the packages are checked first, and a failed configure leaves no cache behind for the next run to trip on.
-build:
+.PHONY: configure
+configure:
 	@if [ ! -f $(BUILD)/build.ninja ] && [ ! -f $(BUILD)/Makefile ]; then \
 	  if command -v dpkg-query >/dev/null 2>&1; then scripts/install-deps --check || exit 1; fi; \
 	  rm -rf $(BUILD)/CMakeCache.txt $(BUILD)/CMakeFiles; \
 	  cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) || \
 	    { rm -f $(BUILD)/CMakeCache.txt; echo "configure failed: see above; 'make deps' installs what the build needs" >&2; exit 1; }; \
 	fi
-	cmake --build $(BUILD) -j $(JOBS)
 
 test: deps
 	$(MAKE) build
@@ -46,8 +49,10 @@ bench: deps
 	@if [ -x $(BUILD)/bin/velum_bench ]; then $(BUILD)/bin/velum_bench; else echo "no benchmarks built"; exit 1; fi
 	@bench/show-benchmark $(BUILD)/bin
 
+# Only what the show needs: the program, the tools and the archive they draw (not the tests and benchmarks).
 run: deps
-	$(MAKE) build
+	$(MAKE) configure
+	cmake --build $(BUILD) -j $(JOBS) --target velum_installable
 	@scripts/run-show
 
 # Only the fuzz targets are built there (fuzz/fuzz_<name>.cpp), not the show and its tools.
@@ -75,8 +80,9 @@ uninstall:
 	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD)/install_manifest.txt -DFOLDERS=$(BUILD)/install_folders.txt \
 	  -P cmake/uninstall.cmake
 
-# velum_<version>_<arch>.deb, built in build-package/ for /usr; package-test installs it into a bare Debian 12
-# root, plays a short capture from an empty folder and removes it again.
+# velum_<version>_<arch>.deb and velum-tools_<version>_<arch>.deb, built in build-package/ for /usr; package-test
+# installs each alone into a bare Debian 12 root, uses it (a short capture from an empty folder; the tools) and
+# removes it again.
 package: deps
 	@JOBS=$(JOBS) packaging/make-deb
 

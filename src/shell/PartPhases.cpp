@@ -124,6 +124,11 @@ bool LoadScene(Show& show, Scene& scene, const char* entry, const char* message,
     }
     if (!loaded) {
         std::fprintf(stderr, "velum: %s: %s\n", entry, errorText.c_str());
+        if (errorText.rfind("TPack2 error", 0) == 0) {  // not read at all: the archive says why
+            PackArchive archive;
+            archive.Open(kSceneArchive, FileMode::Read);
+            ExplainUnreadable(&archive, entry);
+        }
         FatalError(show, show.ScreenWindow(), message);
         return false;
     }

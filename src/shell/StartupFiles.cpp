@@ -2,6 +2,7 @@
 #include "shell/StartupFiles.h"
 
 #include "imaging/Image.h"
+#include "imaging/ImageDecode.h"
 #include "platform/Folders.h"
 #include "platform/UserFolders.h"
 #include "shell/DataFolders.h"
@@ -12,12 +13,43 @@
 #include "storage/PackArchive.h"
 #include "storage/ReplaceFile.h"
 
+#include <atomic>
 #include <cstdio>
+#include <new>
 #include <string>
 
 namespace {
 
 const char* const kReadError = "Tpack2: File reading error";
+
+// The memory the pictures decoded since phase 1 take together, and the most they may take.
+std::atomic<uint64_t> pictureBudget{kPictureBudgetBytes};
+std::atomic<uint64_t> pictureBytes{0};
+
+// Takes a decoded picture's pixels from the budget; false (nothing taken) when they do not fit.
+bool TakeFromBudget(uint64_t bytes, uint64_t& before)
+{
+    before = pictureBytes.load();
+    while (before + bytes <= pictureBudget.load())
+        if (pictureBytes.compare_exchange_weak(before, before + bytes)) return true;
+    return false;
+}
+
+}  // namespace
+
+void ExplainUnreadable(PackArchive* archive, const char* entry)
+{
+    std::string reason;
+    if (archive) {
+        uint32_t size = 0;
+        archive->ReadFile(entry, size);  // again, for its reason: this path ends start-up or leaves a picture out
+        reason = archive->GetErrorText();
+    }
+    if (reason.empty()) reason = std::string(entry) + " is neither in the archive nor a file of its own";
+    std::fprintf(stderr, "velum: %s\n", reason.c_str());
+}
+
+namespace {
 const char* const kLoadingEntry = "data\\gfx\\loading.jpg";
 
 const char* const kMaskEntries[kMaskCount] = {
@@ -35,7 +67,11 @@ void CopyInformationFile(Show& show, const std::string& path, const char* entry)
     // of every later copy. A file that cannot be written is no error.
     uint32_t size = 0;
     std::unique_ptr<uint8_t[]> data = ReadStartupEntry(show, entry, size);
-    if (!data) return;
+    if (!data) {
+        const char* reason = show.startupArchive ? show.startupArchive->GetErrorText() : "";
+        if (*reason) std::fprintf(stderr, "velum: %s; %s is not written\n", reason, path.c_str());
+        return;
+    }
     std::string error;
     WriteNewFile(
         path,
@@ -48,18 +84,49 @@ void CopyInformationFile(Show& show, const std::string& path, const char* entry)
         error);
 }
 
-// A picture that did not decode is reported with the image's own error text, and stderr names the entry.
-void ReportUndecodable(Show& show, const Image& image, const char* entry)
+// A picture that did not decode is reported with the image's own error text; stderr names the entry and says
+// when memory ran out or the pictures' budget would be passed.
+void ReportUndecodable(Show& show, const Image& image, const char* entry, PictureOutcome outcome)
 {
-    std::fprintf(stderr, "velum: cannot decode %s\n", entry);
+    if (outcome == PictureOutcome::OverBudget)
+        std::fprintf(stderr,
+                     "velum: cannot decode %s: with it the pictures would take more than the %llu MiB the "
+                     "show allows them\n",
+                     entry, static_cast<unsigned long long>(pictureBudget.load() >> 20));
+    else if (outcome == PictureOutcome::OutOfMemory)
+        std::fprintf(stderr, "velum: out of memory while decoding %s\n", entry);
+    else
+        std::fprintf(stderr, "velum: cannot decode %s\n", entry);
     FatalError(show, show.ScreenWindow(), image.errorText);
+}
+
+// Decodes `data` into `image` within the pictures' budget: Ready, OverBudget (the image's error text set, the
+// image untouched), OutOfMemory (memory for the picture cannot be had), or Undecodable.
+PictureOutcome DecodeCounted(Image& image, const uint8_t* data, uint32_t size)
+{
+    int32_t width = 0, height = 0;
+    const bool sized = PictureSize(data, size, width, height);
+    const uint64_t bytes = sized ? uint64_t(width) * uint64_t(height) * 4 : 0;
+    uint64_t before = 0;
+    if (!TakeFromBudget(bytes, before)) {
+        image.SetError("Not enought memory to convert form JPEG");
+        return PictureOutcome::OverBudget;
+    }
+    if (image.Load(data, size)) return PictureOutcome::Ready;
+    pictureBytes -= bytes;
+    if (sized) {  // a picture whose size is known fails for want of memory when a block of its size cannot be had
+        std::unique_ptr<uint8_t[]> probe(new (std::nothrow) uint8_t[bytes + (bytes >> 1)]);
+        if (!probe) return PictureOutcome::OutOfMemory;
+    }
+    return PictureOutcome::Undecodable;
 }
 
 // Decodes `data` into `image`; false after the failure was reported.
 bool Decode(Show& show, Image& image, const uint8_t* data, uint32_t size, const char* entry)
 {
-    if (image.Load(data, size)) return true;
-    ReportUndecodable(show, image, entry);
+    const PictureOutcome outcome = DecodeCounted(image, data, size);
+    if (outcome == PictureOutcome::Ready) return true;
+    ReportUndecodable(show, image, entry, outcome);
     return false;
 }
 
@@ -72,6 +139,11 @@ void ApplySoften(Image& image, const PicturePreparation& preparation)
 }
 
 }  // namespace
+
+void SetPictureBudget(uint64_t bytes)
+{
+    pictureBudget = bytes;
+}
 
 NewFileWrite WriteNewFile(const std::string& path, const std::function<bool(const std::string& temporary)>& fill,
                           std::string& error)
@@ -114,7 +186,8 @@ PictureOutcome ReadPicture(PackArchive* archive, Image& image, const char* entry
     uint32_t size = 0;
     std::unique_ptr<uint8_t[]> data = archive ? archive->ReadFile(entry, size) : nullptr;
     if (!data) return PictureOutcome::Missing;
-    if (!image.Load(data.get(), size)) return PictureOutcome::Undecodable;
+    const PictureOutcome decoded = DecodeCounted(image, data.get(), size);
+    if (decoded != PictureOutcome::Ready) return decoded;
     if (preparation.softenFirst) ApplySoften(image, preparation);
     if (preparation.replaceRange) image.ReplaceRange(preparation.rangeFrom, preparation.rangeTo);
     if (preparation.buildAlpha) image.BuildAlpha(preparation.alphaKey);
@@ -133,11 +206,12 @@ bool LoadPicture(Show& show, Image& image, const char* entry, const PicturePrepa
         outcome = ReadPicture(show.startupArchive.get(), image, entry, preparation);
     }
     if (outcome == PictureOutcome::Missing) {
+        ExplainUnreadable(show.startupArchive.get(), entry);
         FatalError(show, show.ScreenWindow(), kReadError);
         return false;
     }
-    if (outcome == PictureOutcome::Undecodable) {
-        ReportUndecodable(show, image, entry);
+    if (outcome != PictureOutcome::Ready) {
+        ReportUndecodable(show, image, entry, outcome);
         return false;
     }
     return true;
@@ -152,6 +226,7 @@ bool LoadPictures(Show& show, const std::vector<PictureLoad>& pictures)
 
 bool OpenArchiveAndInformationFiles(Show& show)
 {
+    pictureBytes = 0;  // a new start-up: no picture decoded yet
     show.startupArchive = std::make_unique<PackArchive>();
     // Read only: the show never writes the archive, so a read-only copy plays too. A missing archive
     // shows up as failed reads later (loose files may stand in for every entry); stderr says where it was looked for.
@@ -177,7 +252,11 @@ bool LoadLoadingPicture(Show& show)
 {
     uint32_t size = 0;
     std::unique_ptr<uint8_t[]> data = ReadStartupEntry(show, kLoadingEntry, size);
-    if (!data) return true;  // the checkpoints then show a 1 x 1 picture
+    if (!data) {  // the checkpoints then show a 1 x 1 picture; an entry that is there but unreadable is told
+        const char* reason = show.startupArchive ? show.startupArchive->GetErrorText() : "";
+        if (*reason) std::fprintf(stderr, "velum: %s; the loading picture is left out\n", reason);
+        return true;
+    }
     return Decode(show, show.loadingImage, data.get(), size, kLoadingEntry);
 }
 

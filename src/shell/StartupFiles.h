@@ -45,7 +45,15 @@ struct PictureLoad {
     PicturePreparation preparation;
 };
 
-enum class PictureOutcome { Ready, Missing, Undecodable };
+// The show's pictures decoded at start-up take at most this much memory together: far above what the show's own
+// archive needs (at most 12 MiB, every picture of it counted), far below what a machine's memory runs out at.
+constexpr uint64_t kPictureBudgetBytes = uint64_t{1} << 30;
+// Another budget for the pictures (kPictureBudgetBytes until changed).
+void SetPictureBudget(uint64_t bytes);
+
+// OverBudget: the pictures decoded since phase 1 would take more memory than the show allows them (the image's
+// error text is set); OutOfMemory: the picture did not decode and memory of its size cannot be had.
+enum class PictureOutcome { Ready, Missing, Undecodable, OverBudget, OutOfMemory };
 // Reads, decodes and prepares a picture through `archive` (none: the entry is missing), reporting nothing.
 PictureOutcome ReadPicture(PackArchive* archive, Image& image, const char* entry,
                            const PicturePreparation& preparation);
@@ -60,6 +68,9 @@ bool LoadPictures(Show& show, const std::vector<PictureLoad>& pictures);
 std::vector<PictureLoad> MaskPictures(Show& show);
 std::vector<PictureLoad> OpeningCaptionPicture(Show& show);
 std::vector<PictureLoad> ClosingTextPicture(Show& show);
+// Says on stderr why an entry the show needs could not be read through `archive` (read again for it): the archive's
+// reason (damaged, its checksum, too large, unreadable), or that it is neither in the archive nor a loose file.
+void ExplainUnreadable(PackArchive* archive, const char* entry);
 // Reads an entry of the start-up archive (loose file first); null when missing.
 std::unique_ptr<uint8_t[]> ReadStartupEntry(Show& show, const char* entry, uint32_t& size);
 

@@ -18,16 +18,18 @@ constexpr uint32_t kStreamFlags = 0x20000;
 
 SoundLibrary soundLibrary;
 bool audioBound = false;
+bool silentDevice = false;  // the device opened plays nothing: the soundtrack needs no file
 platform::TempFile musicFile;
 uint32_t musicStream = 0;
 
-// The soundtrack written to its temporary file: whether the file was made, the entry found and all of it written,
-// or memory ran out on the way.
+// The soundtrack written to its temporary file: whether the file was made, the entry found and all of it written
+// (with the reason when not), or memory ran out on the way.
 struct Extraction {
     bool created = false;
     bool found = false;
     bool written = false;
     bool outOfMemory = false;
+    std::string failure;
 };
 
 Extraction Extract(const ReadEntryFn& readEntry)
@@ -39,6 +41,7 @@ Extraction Extract(const ReadEntryFn& readEntry)
         std::unique_ptr<uint8_t[]> soundtrack = readEntry("velum.mp3", size);
         done.found = soundtrack != nullptr;
         done.written = done.found && done.created && musicFile.Write(soundtrack.get(), size) && musicFile.Close();
+        if (!done.written) done.failure = musicFile.errorText;
     } catch (const std::bad_alloc&) {
         done.outOfMemory = true;  // handed on to the main thread at phase 5
     }
@@ -72,10 +75,12 @@ bool BindLibrary(const MessageBoxFn& box)
 
 bool OpenSoundDevice(int32_t soundOption, const MessageBoxFn& box, std::string& fatalMessage)
 {
+    silentDevice = false;
     if (audioBound && soundOption != 0) {
         if (soundLibrary.init(AUDIO_DEVICE_DEFAULT, kFrequency, 0, nullptr) != 0) return true;
         box("Can't initialize sound device !!\nSorry no sound for you.", "Error");
     }
+    silentDevice = true;
     if (!audioBound || soundLibrary.init(AUDIO_DEVICE_SILENT, kFrequency, 0, nullptr) == 0) {
         fatalMessage = "Can't initialize sound system";
         return false;
@@ -117,13 +122,21 @@ bool PrepareSoundtrack(const ReadEntryFn& readEntry, std::string& fatalMessage)
         fatalMessage = "Tpack2: File reading error";
         return false;
     }
-    if (!done.written) {
+    if (!audioBound) {
         musicFile.Remove();
-        fatalMessage = "Error: Can't write the musik";
+        fatalMessage = "Can't initialize sound system";
         return false;
     }
-    if (!audioBound) {
-        fatalMessage = "Can't initialize sound system";
+    if (!done.written && silentDevice) {  // nothing is to be heard: the show needs no soundtrack file
+        musicFile.Remove();
+        soundLibrary.start();
+        return true;
+    }
+    if (!done.written) {
+        musicFile.Remove();
+        std::fprintf(stderr, "velum: cannot write the soundtrack to a temporary file: %s\n",
+                     done.failure.empty() ? "unknown reason" : done.failure.c_str());
+        fatalMessage = "Error: Can't write the musik";
         return false;
     }
     musicStream = soundLibrary.streamCreateFile(0, musicFile.Path().c_str(), 0, 0, kStreamFlags);
@@ -154,6 +167,7 @@ void ShutDownAudio()
         soundLibrary.Unbind();
         audioBound = false;
     }
+    silentDevice = false;
     musicStream = 0;
     musicFile.Remove();
 }

@@ -24,7 +24,8 @@ bool OpenSoundDevice(int32_t soundOption, const MessageBoxFn& box, std::string& 
 
 // Start-up phase 5: extracts "velum.mp3" from the archive to a "tavi" temporary file, creates the
 // stream and starts the output. Returns false with fatalMessage set on failure, the temporary
-// file already deleted. A soundtrack the library cannot decode is no failure: the show goes on silently.
+// file already deleted. A soundtrack the library cannot decode is no failure: the show goes on silently; nor is a
+// file that cannot be written while the device plays nothing (sound off, or no real device).
 bool PrepareSoundtrack(PackArchive& archive, std::string& fatalMessage);
 
 // The same over any reader of archive entries (PackArchive::ReadFile's shape: null when missing).

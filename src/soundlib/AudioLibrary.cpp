@@ -1,4 +1,5 @@
-// The audio library: MP3 streams decoded by a feeder thread each into a ring, mixed by SDL's audio callback.
+// The audio library: MP3 streams decoded by a feeder thread each into a ring, mixed by SDL's audio callback (or
+// taken by the caller on the pulled device).
 #define AUDIO_LIBRARY_EXPORT __attribute__((visibility("default")))
 #include "soundlib/AudioLibrary.h"
 
@@ -7,6 +8,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -53,11 +55,12 @@ public:
         return source && decoder.Open(std::move(source), rate);
     }
 
-    // Starts playing from startFrame: decodes the first frames here, the rest on the feeder thread.
-    bool Play(SDL_AudioDeviceID device, int32_t rate)
+    // Starts playing from startFrame: decodes the first frames here, the rest on the feeder thread. Without
+    // decode (the silent device) nothing is decoded.
+    bool Play(SDL_AudioDeviceID device, bool decode, int32_t rate)
     {
         Stop(device);
-        if (device == 0) {  // the silent device plays nothing
+        if (!decode) {
             playing = true;
             return true;
         }
@@ -72,6 +75,8 @@ public:
             more = got == kChunkFrames;
         }
         stopping = false;
+        owed = 0;
+        ended.store(!more, std::memory_order_release);
         if (more) feeder = std::thread(&Stream::Feed, this);
         CallbackLock lock(device);
         playing = true;
@@ -95,20 +100,42 @@ public:
         decoder.Close();
     }
 
-    // Adds this stream's next frames into the device's samples (called by the audio callback).
-    void MixInto(int16_t* samples, size_t frameCount)
+    // Adds this stream's next frames into the device's samples (called by the audio callback, or by the caller of
+    // the pulled device); returns how many it had. When the decoder is behind, the device's clock runs on: the
+    // frames missed are silence now and are skipped once decoded, so the stream stays where the clock is. wait
+    // waits for the decoder instead.
+    size_t MixInto(int16_t* samples, size_t frameCount, bool wait)
     {
+        while (owed > 0) {
+            owed -= ring.Drop(owed);
+            if (owed == 0) break;
+            if (Over()) {
+                owed = 0;
+                break;
+            }
+            if (!wait) break;
+            WaitForDecoder();
+        }
         int16_t part[512 * 2];
-        for (size_t done = 0; done < frameCount;) {
+        size_t done = 0;
+        while (done < frameCount) {
             size_t want = std::min<size_t>(512, frameCount - done);
-            size_t got = ring.Pop(part, want);
+            size_t got = owed == 0 ? ring.Pop(part, want) : 0;
             for (size_t i = 0; i < got * 2; ++i) {
                 int32_t sum = samples[done * 2 + i] + part[i];
                 samples[done * 2 + i] = static_cast<int16_t>(std::clamp(sum, -32768, 32767));
             }
             done += got;
-            if (got < want) break;  // the decoder is behind or the stream has ended: silence
+            if (got == want) continue;
+            if (Over()) break;  // the stream has ended: silence
+            if (wait) {
+                WaitForDecoder();
+                continue;
+            }
+            owed += frameCount - done;  // the decoder is behind: silence, skipped later
+            break;
         }
+        return done;
     }
 
     bool IsPlaying() const { return playing; }
@@ -116,6 +143,11 @@ public:
     uint64_t startFrame = 0;
 
 private:
+    // Every frame decoded has been taken.
+    bool Over() const { return ended.load(std::memory_order_acquire) && ring.Available() == 0; }
+
+    static void WaitForDecoder() { std::this_thread::sleep_for(std::chrono::microseconds(500)); }
+
     Mp3Decoder::Source FileSource() const
     {
         std::shared_ptr<FILE> file(std::fopen(path.c_str(), "rb"), [](FILE* f) {
@@ -143,7 +175,10 @@ private:
             size_t got = decoder.Read(buffer, kChunkFrames);
             ring.Push(buffer, got);
             guard.lock();
-            if (got < kChunkFrames) break;  // the end of the stream
+            if (got < kChunkFrames) {  // the end of the stream
+                ended.store(true, std::memory_order_release);
+                break;
+            }
         }
     }
 
@@ -157,12 +192,15 @@ private:
     std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
-    bool playing = false;  // changed only under the callback lock
+    bool playing = false;            // changed only under the callback lock
+    std::atomic<bool> ended{false};  // the decoder has pushed its last frames
+    size_t owed = 0;                 // frames the clock ran past before they were decoded (the mixing side alone)
 };
 
 struct Library {
     bool ready = false;
-    SDL_AudioDeviceID device = 0;  // 0 for the silent device
+    bool pulled = false;           // the pulled device: streams decode, the caller takes the frames
+    SDL_AudioDeviceID device = 0;  // 0 for the silent and the pulled device
     // After a device that would not open, SDL's audio system stays up until Free: shutting it down waits for
     // SDL's device-watching thread to wake, up to a tenth of a second that start-up would spend doing nothing.
     bool audioSystemUp = false;
@@ -182,6 +220,7 @@ struct Library {
         if (!wasReady) return false;
         streams.clear();
         ready = false;
+        pulled = false;
         return true;
     }
 
@@ -198,7 +237,7 @@ void SDLCALL MixStreams(void*, Uint8* bytes, int byteCount)
     std::fill(bytes, bytes + byteCount, 0);
     int16_t* samples = reinterpret_cast<int16_t*>(bytes);
     for (const std::unique_ptr<Stream>& stream : library.streams) {
-        if (stream->IsPlaying()) stream->MixInto(samples, static_cast<size_t>(byteCount) / 4);
+        if (stream->IsPlaying()) stream->MixInto(samples, static_cast<size_t>(byteCount) / 4, false);
     }
 }
 
@@ -212,8 +251,9 @@ int32_t BASS_Init(int32_t device, uint32_t frequency, uint32_t, void*)
     int32_t rate = frequency == 0 ? 44100 : static_cast<int32_t>(std::min<uint32_t>(frequency, 1000000));
     if (rate < 8000 || rate > 192000) return 0;
     library.rate = rate;
-    if (device == AUDIO_DEVICE_SILENT) {
+    if (device == AUDIO_DEVICE_SILENT || device == AUDIO_DEVICE_PULLED) {
         library.ready = true;
+        library.pulled = device == AUDIO_DEVICE_PULLED;
         return 1;
     }
     if (device != AUDIO_DEVICE_DEFAULT) return 0;
@@ -260,7 +300,8 @@ int32_t BASS_Start(void)
 int32_t BASS_StreamPlay(uint32_t handle, int32_t, uint32_t)
 {
     Stream* stream = library.Find(handle);
-    return stream != nullptr && stream->Play(library.device, library.rate) ? 1 : 0;
+    const bool decode = library.device != 0 || library.pulled;
+    return stream != nullptr && stream->Play(library.device, decode, library.rate) ? 1 : 0;
 }
 
 int32_t BASS_ChannelSetPosition(uint32_t handle, uint64_t position)
@@ -274,6 +315,17 @@ int32_t BASS_ChannelSetPosition(uint32_t handle, uint64_t position)
 int32_t BASS_Free(void)
 {
     return library.Free() ? 1 : 0;
+}
+
+uint32_t AudioLibraryPull(int16_t* samples, uint32_t frameCount, int32_t wait)
+{
+    if (!library.ready || !library.pulled || samples == nullptr) return 0;
+    std::fill(samples, samples + size_t(frameCount) * 2, int16_t(0));
+    size_t most = 0;
+    for (const std::unique_ptr<Stream>& stream : library.streams) {
+        if (stream->IsPlaying()) most = std::max(most, stream->MixInto(samples, frameCount, wait != 0));
+    }
+    return static_cast<uint32_t>(most);
 }
 
 }  // extern "C"

@@ -39,6 +39,16 @@ public:
         return count;
     }
 
+    // Reader side: drops up to count frames unread, returns how many there were.
+    size_t Drop(size_t count)
+    {
+        size_t tail = read.load(std::memory_order_relaxed);
+        size_t ready = written.load(std::memory_order_acquire) - tail;
+        if (count > ready) count = ready;
+        read.store(tail + count, std::memory_order_release);
+        return count;
+    }
+
     // Empties the ring; only while neither side runs.
     void Clear() { read.store(written.load()); }
 

@@ -1,6 +1,7 @@
 // CheckedFile: checked stdio access with the failure message of the last operation.
 #include "storage/CheckedFile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
@@ -49,8 +50,10 @@ bool CheckedFile::Open()
         SetError("Incorrect file ACCESS mode..");
         return false;
     }
+    errno = 0;
     file = nameTooLong ? nullptr : std::fopen(name, kOpenModes[mode]);
     if (!file) {
+        openErrno = nameTooLong ? ENAMETOOLONG : errno;
         SetError("Cannot open %s");
         return false;
     }

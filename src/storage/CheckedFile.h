@@ -43,6 +43,8 @@ public:
 
     const char* GetErrorText() const { return errorText; }
     const char* GetName() const { return name; }
+    // The system's error number for the last failed open (0 when it is unknown).
+    int GetOpenErrno() const { return openErrno; }
 
 private:
     bool RequireOpen();
@@ -56,4 +58,5 @@ private:
     char errorText[256] = {};
     bool nameTooLong = false;  // a cut name must never open another file
     bool written = false;      // data written since the last commit
+    int openErrno = 0;
 };

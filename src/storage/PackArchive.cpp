@@ -47,10 +47,12 @@ std::string ResolveLetterCase(const char* path)
 
 namespace {
 
-// Inflates one zlib stream. Ok only when zlib reports no error and exactly `out` is filled.
+// Inflates one zlib stream. Ok only when zlib reports no error and exactly `out` is filled; with requireEnd, only
+// when the stream also ends with its checksum, which zlib compares (`unended` tells it was missing).
 PackResult Inflate(const uint8_t* packed, uint32_t packedSize, uint8_t* out, uint32_t unpackedSize,
-                   PackProgress progress, void* user)
+                   PackProgress progress, void* user, bool requireEnd, bool& unended, std::string& zlibMessage)
 {
+    unended = false;
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return PackResult::Failed;
     stream.next_in = const_cast<Bytef*>(packed);
@@ -71,7 +73,9 @@ PackResult Inflate(const uint8_t* packed, uint32_t packedSize, uint8_t* out, uin
         if (stream.total_in == consumed && stream.total_out == produced) break;  // no progress: the stream cannot go on
     }
     if (result == PackResult::Ok) {
-        if (code < 0 || stream.total_out != unpackedSize)
+        unended = code >= 0 && code != Z_STREAM_END;
+        if (code < 0 && stream.msg) zlibMessage = stream.msg;  // "incorrect data check", "invalid block type", ...
+        if (code < 0 || stream.total_out != unpackedSize || (requireEnd && unended))
             result = PackResult::Failed;
         else if (progress)
             progress(static_cast<uint32_t>(stream.total_out), unpackedSize, user);
@@ -149,7 +153,11 @@ PackResult PackArchive::OpenState(const char* path, FileMode mode)
     state = std::make_unique<State>();
     const std::string found = ResolveLetterCase(InDataFolder(path).c_str());
     if (!state->file.Open(found.c_str(), mode)) {
-        SetError("%s", state->file.GetErrorText());
+        const int code = state->file.GetOpenErrno();
+        if (code != 0)
+            SetError("%s: %s", state->file.GetErrorText(), std::strerror(code));
+        else
+            SetError("%s", state->file.GetErrorText());
         return PackResult::OpenFailed;
     }
     char signature[256];
@@ -268,14 +276,19 @@ std::unique_ptr<uint8_t[]> PackArchive::ReadEntryAt(int32_t index, uint32_t& siz
     file.Flush();
     // A short read (the file changed since Open) fails rather than inflating unread memory.
     const bool read = file.Seek(entry.offset) && file.Read(packed.get(), entry.packedSize);
-    const PackResult inflated = read
-        ? Inflate(packed.get(), entry.packedSize, unpacked.get(), entry.unpackedSize, progress, user)
-        : PackResult::Failed;
+    bool unended = false;
+    std::string zlibMessage;
+    const PackResult inflated = read ? Inflate(packed.get(), entry.packedSize, unpacked.get(), entry.unpackedSize,
+                                               progress, user, requireStreamEnd, unended, zlibMessage)
+                                     : PackResult::Failed;
     if (inflated != PackResult::Ok) {
         if (inflated == PackResult::Cancelled)
             SetError("Reading %s was cancelled", name);
+        else if (unended && requireStreamEnd)
+            SetError("%s is damaged: its zlib stream ends without the checksum of its bytes", name);
         else
-            SetError("%s is damaged: it does not inflate to %u bytes", name, entry.unpackedSize);
+            SetError("%s is damaged: it does not inflate to %u bytes%s%s%s", name, entry.unpackedSize,
+                     zlibMessage.empty() ? "" : " (zlib: ", zlibMessage.c_str(), zlibMessage.empty() ? "" : ")");
         size = 0;
         return nullptr;
     }

@@ -59,6 +59,11 @@ public:
     std::unique_ptr<uint8_t[]> ReadEntryAt(int32_t index, uint32_t& size, PackProgress progress = nullptr,
                                            void* user = nullptr);
 
+    // An entry reads when zlib reports no error and every byte of it comes out. With this set, its stream must
+    // also end with the checksum of those bytes (a check of the archive: a stream cut just before its checksum
+    // otherwise passes unchecked).
+    void RequireStreamEnd(bool require) { requireStreamEnd = require; }
+
     int32_t FindEntry(const char* name) const;  // -1 when missing; ASCII letters fold case
     PackResult GetEntryInfo(int32_t index, PackEntryInfo& info) const;
     int32_t EntryCount() const;
@@ -93,6 +98,7 @@ private:
 
     std::unique_ptr<State> state;
     char errorText[512] = {};
+    bool requireStreamEnd = false;
 };
 
 // The path itself when it exists; otherwise the first entry of its folder (in byte order) whose

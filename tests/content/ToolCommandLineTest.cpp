@@ -75,4 +75,30 @@ TEST(ToolCommandLine, HelpVersionAndWrongUsage)
     }
 }
 
+// `--` ends the options: a name after it that begins with '-' is a file, and a file the tool cannot write or read
+// is named with the system's reason.
+TEST(ToolCommandLine, DashDashEndsTheOptionsAndFileErrorsGiveTheReason)
+{
+    testfiles::TempDir dir;
+    const struct {
+        const char* tool;
+        const char* arguments;
+        const char* says;
+    } cases[] = {
+        {"velum-pak", "list -- -missing.pak", "cannot open archive -missing.pak: No such file or directory"},
+        {"velum-pak", "decode -- -missing.jpg out.png", "-missing.jpg: No such file or directory"},
+        {"velum-content", "-- -nofolder/datas.pak", "-nofolder: No such file or directory"},
+        {"velum-content", "--only '*.jpg' -- -missing.pak", "-missing.pak"},
+        {"velum-music", "-- -nofolder/velum.mp3", "-nofolder: No such file or directory"},
+        {"velum-setupart", "-- -nofolder/pictures", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        bool wrote = false;
+        const Outcome o = RunTool(dir, c.tool, c.arguments, wrote);
+        EXPECT_EQ(o.status, 1) << c.tool << " " << c.arguments << ": " << o.err;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << c.tool << " " << c.arguments << ": " << o.err;
+        EXPECT_FALSE(wrote) << c.tool << " " << c.arguments;
+    }
+}
+
 }  // namespace

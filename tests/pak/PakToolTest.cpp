@@ -106,17 +106,31 @@ TEST_F(PakToolTest, FailuresSayWhyAndExitNonZero)
     fixtures::PutUInt32(tail, 5);
     TempDir apart;  // out of the way of the case that packs the whole test folder
     ASSERT_TRUE(testfiles::WriteSparse(apart / "sparse.pak", uint64_t{4} << 30, head, tail));
+    // A stream that gives all its bytes but stops just before its checksum.
+    fixtures::RawEntry unended = fixtures::Entry("data\\cut.jpg", fixtures::Noise(3000, 3));
+    unended.packed.resize(unended.packed.size() - 4);
+    testfiles::WriteBytes(apart / "unended.pak", fixtures::RawArchive({unended}));
+    // A file larger than an asset may be, in a folder to pack: refused before anything is written.
+    fs::create_directories(apart / "big");
+    ASSERT_TRUE(testfiles::WriteSparse(apart / "big/huge.bin", uint64_t{300} << 20, Text("x"), Text("y")));
     struct Case {
         std::string arguments;
         int status;
-        const char* says;
+        std::string says;
     };
     const std::vector<Case> cases = {
         {"", 2, "usage"},
         {"list", 2, "usage"},
         {"frobnicate x", 2, "usage"},
         {"create only-one-argument", 2, "usage"},
-        {"list " + Quote(dir / "missing.pak"), 1, "cannot open archive"},
+        {"list " + Quote(dir / "missing.pak"), 1,
+         "cannot open archive " + (dir / "missing.pak") + ": No such file or directory"},
+        {"list " + Quote(dir.path), 1, "Is a directory"},
+        {"verify " + Quote(apart / "unended.pak"), 1,
+         "data\\cut.jpg is damaged: its zlib stream ends without the checksum"},
+        {"create " + Quote(apart / "big.pak") + " " + Quote(apart / "big"), 1,
+         "huge.bin: 314572800 bytes, more than the 256 MiB"},
+        {"decode " + Quote(dir / "no.jpg") + " " + Quote(dir / "o.png"), 1, "no.jpg: No such file or directory"},
         {"list " + Quote(dir / "text.txt"), 1, "not a TPK2 archive"},
         {"verify " + Quote(dir / "damaged.pak"), 1, "bad entry: data\\broken.jpg is damaged"},
         {"verify " + Quote(dir / "huge.pak"), 1,
@@ -134,11 +148,33 @@ TEST_F(PakToolTest, FailuresSayWhyAndExitNonZero)
         EXPECT_EQ(result.status, c.status) << c.arguments << "\n" << result.output;
         EXPECT_NE(result.output.find(c.says), std::string::npos) << c.arguments << "\n" << result.output;
     }
+    EXPECT_FALSE(fs::exists(apart / "big.pak"));
+    // The show's own reader takes the stream that stops before its checksum: every byte is there.
+    EXPECT_EQ(Pak("extract " + Quote(apart / "unended.pak") + " " + Quote(apart / "out")).status, 0);
+    EXPECT_EQ(testfiles::ReadBytes(apart / "out/data/cut.jpg"), fixtures::Noise(3000, 3));
     const auto verified = Pak("verify " + Quote(dir / "damaged.pak"));
     EXPECT_NE(verified.output.find("2 entries, 1 bad"), std::string::npos) << verified.output;
     // Nothing half-written stays behind.
     EXPECT_EQ(Tree(dir.path).size(), 3u);
     EXPECT_TRUE(fs::is_empty(dir / "out"));
+}
+
+// Names from an archive reach the terminal with their control characters escaped, as `ls -b` writes them; a file
+// whose name begins with '-' is named after `--`.
+TEST_F(PakToolTest, NamesWithControlCharactersAreEscapedAndDashDashEndsTheOptions)
+{
+    testfiles::WriteBytes(dir / "-odd.pak",
+                          fixtures::RawArchive({fixtures::Entry("red\033[31m\nline\tend\x7f", Text("x"))}));
+    const std::string inDir = "cd " + Quote(dir.path) + " && " + Quote(std::string(VELUM_BIN_DIR) + "/velum-pak");
+    const auto listed = testfiles::Run(inDir + " list -- -odd.pak");
+    ASSERT_EQ(listed.status, 0) << listed.output;
+    EXPECT_NE(listed.output.find("  red\\033[31m\\nline\\tend\\177\n"), std::string::npos) << listed.output;
+    EXPECT_EQ(listed.output.find('\033'), std::string::npos);
+    const auto mapped = testfiles::Run(inDir + " list --map -- -odd.pak");
+    EXPECT_EQ(mapped.output.find('\033'), std::string::npos) << mapped.output;
+    const auto withoutDashes = testfiles::Run(inDir + " list -odd.pak");
+    EXPECT_EQ(withoutDashes.status, 2) << withoutDashes.output;
+    EXPECT_EQ(testfiles::Run(inDir + " verify -- -odd.pak").status, 0);
 }
 
 TEST_F(PakToolTest, ExtractNeverWritesOutsideItsFolder)

@@ -1,8 +1,12 @@
-// The carried audio library through the real binding: devices under SDL's test drivers, pitch and length of what plays.
+// The carried audio library: devices under SDL's test drivers through the real binding; pitch, length and place
+// of what it hands out on its pulled device.
+#include "soundlib/AudioLibrary.h"
 #include "SoundTestSupport.h"
 #include "sound/AudioPhases.h"
 
+#include <algorithm>
 #include <chrono>
+#include <dlfcn.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -68,34 +72,158 @@ protected:
     std::vector<std::string> boxes;
 };
 
-TEST_F(AudioLibraryTest, ToneComesOutAtItsPitchAndLengthWithoutGaps)
+// Through the binding on the default device (SDL's disk driver): the soundtrack reaches the device, and nothing
+// is left behind. What the library hands out, frame by frame, is measured on the pulled device below.
+TEST_F(AudioLibraryTest, SoundtrackReachesTheDefaultDevice)
 {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", recording.c_str());
-    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "10");  // about twice as fast as real time
-    // Two seconds: more than the library's ring of 65 536 frames holds, so decoding fills it up and wraps around.
-    Play(1, EncodeToneMp3(kRate, 2, {{440, 2.0}}));
+    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "10");
+    Play(1, EncodeToneMp3(kRate, 2, {{440, 1.0}}));
     EXPECT_TRUE(boxes.empty());
-    std::vector<int16_t> samples = Recording(2.6);
+    std::vector<int16_t> samples = Recording(0.5);
+    EXPECT_GT(MeasureTone(samples.data(), samples.size() / 2, kRate).lastLoudFrame, 0u) << "nothing was heard";
+    EXPECT_TRUE(temp.FilesStartingWith("tavi").empty());
+}
+
+// The library loaded straight from its file, on the pulled device: the test takes the mixed frames in steps, as
+// a device would, but at its own pace, so what it measures does not depend on how busy the machine is.
+class PulledAudioTest : public ::testing::Test {
+protected:
+    PulledAudioTest()
+    {
+        handle = dlopen(VELUM_AUDIO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) return;
+        init = reinterpret_cast<AudioInitFn>(dlsym(handle, "BASS_Init"));
+        create = reinterpret_cast<AudioStreamCreateFileFn>(dlsym(handle, "BASS_StreamCreateFile"));
+        start = reinterpret_cast<AudioStartFn>(dlsym(handle, "BASS_Start"));
+        play = reinterpret_cast<AudioStreamPlayFn>(dlsym(handle, "BASS_StreamPlay"));
+        setPosition = reinterpret_cast<AudioChannelSetPositionFn>(dlsym(handle, "BASS_ChannelSetPosition"));
+        freeAll = reinterpret_cast<AudioFreeFn>(dlsym(handle, "BASS_Free"));
+        pull = reinterpret_cast<AudioLibraryPullFn>(dlsym(handle, "AudioLibraryPull"));
+    }
+    ~PulledAudioTest() override
+    {
+        if (freeAll != nullptr) freeAll();
+        if (handle != nullptr) dlclose(handle);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(handle, nullptr) << dlerror();
+        ASSERT_TRUE(init && create && start && play && setPosition && freeAll && pull);
+    }
+
+    // Opens the pulled device and a stream over mp3 (from a file, as the show makes it); 0 when it is no MP3.
+    uint32_t Open(const std::vector<uint8_t>& mp3)
+    {
+        EXPECT_NE(init(AUDIO_DEVICE_PULLED, kRate, 0, nullptr), 0);
+        const std::string path = temp.Path() + "/soundtrack.mp3";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(mp3.data()), mp3.size());
+        uint32_t stream = create(0, path.c_str(), 0, 0, 0x20000);
+        EXPECT_NE(start(), 0);
+        return stream;
+    }
+
+    // seconds of frames, taken in steps of a device buffer; wait: the decoder is waited for.
+    std::vector<int16_t> Pull(double seconds, bool wait = true)
+    {
+        std::vector<int16_t> samples(static_cast<size_t>(seconds * kRate) * 2);
+        for (size_t done = 0; done < samples.size() / 2; done += 1024) {
+            const uint32_t count = static_cast<uint32_t>(std::min<size_t>(1024, samples.size() / 2 - done));
+            pull(samples.data() + done * 2, count, wait ? 1 : 0);
+        }
+        return samples;
+    }
+
+    static size_t Loud(const std::vector<int16_t>& samples, size_t from = 0)
+    {
+        size_t count = 0;
+        for (size_t i = from; i < samples.size(); ++i) count += samples[i] > 64 || samples[i] < -64;
+        return count;
+    }
+
+    ScratchDirectory temp;
+    void* handle = nullptr;
+    AudioInitFn init = nullptr;
+    AudioStreamCreateFileFn create = nullptr;
+    AudioStartFn start = nullptr;
+    AudioStreamPlayFn play = nullptr;
+    AudioChannelSetPositionFn setPosition = nullptr;
+    AudioFreeFn freeAll = nullptr;
+    AudioLibraryPullFn pull = nullptr;
+};
+
+TEST_F(PulledAudioTest, ToneComesOutAtItsPitchAndLengthWithoutGaps)
+{
+    // Two seconds: more than the library's ring of 65 536 frames holds, so decoding fills it up and wraps around.
+    const uint32_t stream = Open(EncodeToneMp3(kRate, 2, {{440, 2.0}}));
+    ASSERT_NE(stream, 0u);
+    ASSERT_NE(play(stream, 0, 0), 0);
+    std::vector<int16_t> samples = Pull(2.6);
     ToneMeasure tone = MeasureTone(samples.data(), samples.size() / 2, kRate);
+    EXPECT_LT(tone.firstLoudFrame, 64u);  // from the first frame taken
     EXPECT_NEAR(tone.frequency, 440, 2);
     EXPECT_NEAR(tone.Seconds(kRate), 2.0, 0.01);
     EXPECT_LT(tone.longestQuietRun, 4u);
     for (size_t i = 0; i < samples.size(); i += 2)
         ASSERT_EQ(samples[i], samples[i + 1]) << "frame " << i / 2;  // the same tone on both sides
-    EXPECT_TRUE(temp.FilesStartingWith("tavi").empty());
 }
 
-TEST_F(AudioLibraryTest, StartAtALaterTimeSkipsTheBeginning)
+TEST_F(PulledAudioTest, StartAtALaterTimeSkipsTheBeginning)
 {
-    ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
-    ScopedEnvironment file("SDL_DISKAUDIOFILE", recording.c_str());
-    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "10");
-    Play(1, EncodeToneMp3(kRate, 2, {{440, 0.5}, {880, 0.5}}), 600);
-    std::vector<int16_t> samples = Recording(1.0);
+    const uint32_t stream = Open(EncodeToneMp3(kRate, 2, {{440, 0.5}, {880, 0.5}}));
+    ASSERT_NE(setPosition(stream, uint64_t(600) * kRate / 1000 * 4), 0);
+    ASSERT_NE(play(stream, 0, 0), 0);
+    std::vector<int16_t> samples = Pull(1.0);
     ToneMeasure tone = MeasureTone(samples.data(), samples.size() / 2, kRate);
     EXPECT_NEAR(tone.frequency, 880, 4);
     EXPECT_NEAR(tone.Seconds(kRate), 0.4, 0.01);
+}
+
+// A device that takes frames faster than they are decoded (here: eight seconds at once, right after the start)
+// hears silence where the decoder was behind, and then the music goes on from where the device's clock is, not
+// from where it broke off: one second of 440 Hz is left before the two seconds of 880 Hz that begin at nine.
+TEST_F(PulledAudioTest, AfterAStallTheToneGoesOnFromWhereTheClockIs)
+{
+    const uint32_t stream = Open(EncodeToneMp3(kRate, 2, {{440, 9.0}, {880, 2.0}}));
+    ASSERT_NE(play(stream, 0, 0), 0);
+    std::vector<int16_t> stalled(size_t(8) * kRate * 2);
+    const uint32_t delivered = pull(stalled.data(), static_cast<uint32_t>(stalled.size() / 2), 0);
+    ASSERT_LT(delivered, stalled.size() / 2) << "the decoder kept up with eight seconds taken at once";
+    EXPECT_GT(delivered, 0u);
+
+    std::vector<int16_t> after = Pull(3.5);
+    const ToneMeasure first = MeasureTone(after.data(), kRate * 9 / 10, kRate);
+    const ToneMeasure second = MeasureTone(after.data() + size_t(kRate) * 11 / 10 * 2, kRate * 8 / 10, kRate);
+    EXPECT_LT(first.firstLoudFrame, 64u) << "silence after the stall";
+    EXPECT_LT(first.longestQuietRun, 4u);
+    EXPECT_NEAR(first.frequency, 440, 3);
+    EXPECT_NEAR(second.frequency, 880, 4);
+    const ToneMeasure all = MeasureTone(after.data(), after.size() / 2, kRate);
+    EXPECT_NEAR(all.Seconds(kRate), 3.0, 0.01) << "the soundtrack ends when the clock says";
+}
+
+// Three runs in one process, the library freed in between: a short tone played to its end and past it (silence
+// after the tone), a soundtrack that is no MP3 (silence), and the tone again.
+TEST_F(PulledAudioTest, RunsAgainInTheSameProcessAndEndsInSilence)
+{
+    for (int run = 0; run < 3; ++run) {
+        const bool mp3 = run != 1;
+        const uint32_t stream = Open(mp3 ? EncodeToneMp3(kRate, 2, {{440, 0.3}}) : std::vector<uint8_t>(3000, 'x'));
+        EXPECT_EQ(stream != 0, mp3);
+        play(stream, 0, 0);
+        std::vector<int16_t> samples = Pull(0.9);
+        if (mp3) {
+            const ToneMeasure tone = MeasureTone(samples.data(), samples.size() / 2, kRate);
+            EXPECT_NEAR(tone.Seconds(kRate), 0.3, 0.01) << "run " << run;
+            // The decoder's ringing fades within milliseconds; from 10 ms after the tone everything is silent.
+            EXPECT_EQ(Loud(samples, (tone.lastLoudFrame + kRate / 100) * 2), 0u) << "sound after the soundtrack's end";
+        } else {
+            EXPECT_EQ(Loud(samples), 0u);
+        }
+        EXPECT_NE(freeAll(), 0);
+    }
 }
 
 TEST_F(AudioLibraryTest, MissingOutputDeviceWarnsOnceAndPlaysSilently)
@@ -134,39 +262,19 @@ TEST_F(AudioLibraryTest, DeviceThatWillNotOpenWarnsAndTheNextRunStartsAfresh)
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
 }
 
-// Three runs in one process: a short show played to its end and past it (silence after the tone), one
-// without sound (no device is opened), and one whose soundtrack is no MP3 (the device plays silence).
-TEST_F(AudioLibraryTest, RunsAgainInTheSameProcessAndEndsInSilence)
+// A run without sound opens no device, not even after one that had sound.
+TEST_F(AudioLibraryTest, RunWithoutSoundOpensNoDevice)
 {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", recording.c_str());
-    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "10");
-    const auto loud = [](const std::vector<int16_t>& samples, size_t from) {
-        size_t count = 0;
-        for (size_t i = from; i < samples.size(); ++i) count += samples[i] > 64 || samples[i] < -64;
-        return count;
-    };
-
     Play(1, EncodeToneMp3(kRate, 2, {{440, 0.3}}));
-    EXPECT_TRUE(boxes.empty());
-    std::vector<int16_t> samples = Recording(0.9);
-    const ToneMeasure tone = MeasureTone(samples.data(), samples.size() / 2, kRate);
-    EXPECT_NEAR(tone.Seconds(kRate), 0.3, 0.01);
-    // The decoder's ringing fades within milliseconds; from 10 ms after the tone everything is silent.
-    EXPECT_EQ(loud(samples, (tone.lastLoudFrame + kRate / 100) * 2), 0u) << "sound after the end of the soundtrack";
-    EXPECT_TRUE(temp.FilesStartingWith("tavi").empty());
-
+    audio::ShutDownAudio();
     std::remove(recording.c_str());
     Play(0, EncodeToneMp3(kRate, 2, {{440, 0.3}}));
     EXPECT_TRUE(boxes.empty());
     audio::ShutDownAudio();
     EXPECT_FALSE(std::ifstream(recording).good()) << "a device was opened for a run without sound";
-
-    Play(1, std::vector<uint8_t>(3000, 'x'));  // the show goes on without its music
-    EXPECT_TRUE(boxes.empty());
-    samples = Recording(0.3);
-    EXPECT_GT(samples.size(), 0u);
-    EXPECT_EQ(loud(samples, 0), 0u);
+    EXPECT_TRUE(temp.FilesStartingWith("tavi").empty());
 }
 
 }  // namespace

@@ -149,16 +149,42 @@ TEST_F(AudioPhasesTest, SoundtrackFailuresEndStartUpWithTheirTextAndNoFile)
         audio::PrepareSoundtrack([](const char*, uint32_t&) { return std::unique_ptr<uint8_t[]>(); }, missing));
     EXPECT_EQ(missing, "Tpack2: File reading error");
     EXPECT_TRUE(audio::SoundtrackTempPath().empty());
-
-    std::string unwritable;
-    {
-        ScopedEnvironment noTemp("TMPDIR", "/proc");  // a directory nobody can create files in
-        EXPECT_FALSE(audio::PrepareSoundtrack(Entries({1, 2, 3}), unwritable));
-    }
-    EXPECT_EQ(unwritable, "Error: Can't write the musik");
-    EXPECT_TRUE(temp.FilesStartingWith("").empty());
     audio::ShutDownAudio();
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
+}
+
+// A temporary folder that takes no file: with sound, start-up ends with its text and stderr names the folder and
+// the reason; without sound no soundtrack file is needed and start-up goes on.
+TEST_F(AudioPhasesTest, UnwritableTemporaryFolderMattersOnlyWithSound)
+{
+    for (const int32_t soundOption : {1, 0}) {
+        ASSERT_TRUE(audio::BindLibrary(Recorder()));
+        std::string fatal;
+        ASSERT_TRUE(audio::OpenSoundDevice(soundOption, Recorder(), fatal));
+        std::string message;
+        bool prepared;
+        testing::internal::CaptureStderr();
+        {
+            ScopedEnvironment noTemp("TMPDIR", "/proc");  // a directory nobody can create files in
+            prepared = audio::PrepareSoundtrack(Entries({1, 2, 3}), message);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (soundOption != 0) {
+            EXPECT_FALSE(prepared);
+            EXPECT_EQ(message, "Error: Can't write the musik");
+            EXPECT_NE(said.find("/proc"), std::string::npos) << said;
+            EXPECT_TRUE(said.find("Permission denied") != std::string::npos ||
+                        said.find("No such file or directory") != std::string::npos)
+                << said;
+        } else {
+            EXPECT_TRUE(prepared) << message;
+            EXPECT_EQ(said, "");
+            audio::StartSoundtrack();
+        }
+        EXPECT_TRUE(audio::SoundtrackTempPath().empty());
+        audio::ShutDownAudio();
+        EXPECT_TRUE(temp.FilesStartingWith("").empty());
+    }
 }
 
 TEST_F(AudioPhasesTest, SoundtrackComesOutOfTheArchive)

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +72,44 @@ TEST(ReplaceFile, StreamAndNamedWritersReplaceOnlyWhenComplete)
     EXPECT_EQ(FilesIn(dir.path), 1u);
     EXPECT_FALSE(WriteFileReplacingByName(
         dir / "no/such/folder/x", [](const std::string&) { return true; }, error));
+}
+
+// A signal that ends the program half-way through a write (velum-pak extract interrupted by Ctrl+C, say) leaves
+// no temporary file behind, through either writer; the program still ends by that signal.
+TEST(ReplaceFile, EndingSignalsRemoveTheTemporaryFile)
+{
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        for (const bool byName : {false, true}) {
+            testfiles::TempDir dir;
+            const std::string path = dir / "loading.jpg";
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const rlimit noCore{0, 0};
+                setrlimit(RLIMIT_CORE, &noCore);
+                struct sigaction current { };
+                sigaction(number, nullptr, &current);
+                if (current.sa_handler == SIG_IGN) _exit(77);  // ignored since the tests started: stays ignored
+                std::string error;
+                if (byName)
+                    WriteFileReplacingByName(
+                        path, [&](const std::string&) { return raise(number) == 0; }, error);
+                else
+                    WriteFileReplacing(
+                        path,
+                        [&](FILE* f) {
+                            return std::fputs("half", f) >= 0 && std::fflush(f) == 0 && raise(number) == 0;
+                        },
+                        error);
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 77) continue;
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << "signal " << number;
+            EXPECT_EQ(FilesIn(dir.path), 0u) << "signal " << number << (byName ? " (by name)" : "");
+        }
+    }
 }
 
 }  // namespace

@@ -46,22 +46,24 @@ struct Options {
 // False with `problem` set for a command line that names no output, repeats a choice or mixes the modes.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& problem)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--preview" && hasValue && options.output.empty()) {
+    const std::vector<tools::Argument> arguments = tools::SplitArguments(argc, argv);
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i].text;
+        const bool option = arguments[i].option;
+        const bool hasValue = i + 1 < arguments.size();
+        if (option && arg == "--preview" && hasValue && options.output.empty()) {
             options.preview = true;
-            options.output = argv[++i];
-        } else if (arg == "--only" && hasValue && options.only.empty()) {
-            options.only = argv[++i];
-        } else if (arg == "--soundtrack" && hasValue && options.soundtrack.empty()) {
-            options.soundtrack = argv[++i];
-        } else if (arg == "--no-soundtrack") {
+            options.output = arguments[++i].text;
+        } else if (option && arg == "--only" && hasValue && options.only.empty()) {
+            options.only = arguments[++i].text;
+        } else if (option && arg == "--soundtrack" && hasValue && options.soundtrack.empty()) {
+            options.soundtrack = arguments[++i].text;
+        } else if (option && arg == "--no-soundtrack") {
             options.withSoundtrack = false;
-        } else if (!tools::IsOption(arg.c_str()) && options.output.empty()) {
+        } else if (!option && options.output.empty()) {
             options.output = arg;
         } else {
-            problem = tools::IsOption(arg.c_str()) ? "unknown or repeated option " + arg : "one output only: " + arg;
+            problem = option ? "unknown or repeated option " + arg : "one output only: " + arg;
             return false;
         }
     }
@@ -217,7 +219,7 @@ private:
         PackArchive archive;
         const PackResult opened = archive.Open(options.output.c_str(), FileMode::Read);
         if (opened != PackResult::Ok) {
-            error = "cannot read " + options.output + " to update it (code " + std::to_string(int(opened)) +
+            error = "cannot read " + options.output + " to update it (" + archive.GetErrorText() +
                 "); write the whole archive first";
             return false;
         }

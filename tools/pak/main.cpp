@@ -1,11 +1,12 @@
 // velum-pak: the asset archive tool (list, extract, create, verify, decode).
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "imaging/Image.h"
@@ -39,16 +40,16 @@ const char kHelpText[] =
     "A replaced entry is checked by recording the stretch where it appears:\n"
     "  velum --capture DIR --from SECONDS --to SECONDS\n";
 
+// Entry and file names in messages come from the archive or the disk: their control characters are escaped.
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "velum-pak: %s\n", message.c_str());
+    std::fprintf(stderr, "velum-pak: %s\n", tools::Printable(message).c_str());
     return kFailure;
 }
 
 const char* ResultText(PackResult result)
 {
     switch (result) {
-    case PackResult::OpenFailed: return "the file cannot be opened";
     case PackResult::BadSignature: return "not a TPK2 archive";
     case PackResult::BadDirectory: return "its directory does not fit the file (damaged or cut short)";
     case PackResult::NoMemory: return "not enough memory for its directory";
@@ -58,28 +59,56 @@ const char* ResultText(PackResult result)
 
 bool OpenArchive(PackArchive& archive, const std::string& path, std::string& error)
 {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        error = "cannot open archive " + path + ": " + std::strerror(EISDIR);
+        return false;
+    }
     const PackResult result = archive.Open(path.c_str(), FileMode::Read);  // the tool never writes it
     if (result == PackResult::Ok) return true;
+    if (result == PackResult::OpenFailed) {  // the system's reason, after the file's name
+        const std::string text = archive.GetErrorText();
+        const size_t reason = text.rfind(": ");
+        error = "cannot open archive " + path + ": " +
+            (reason == std::string::npos ? std::string("the file cannot be opened") : text.substr(reason + 2));
+        return false;
+    }
     error = "cannot open archive " + path + ": " + ResultText(result);
     return false;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string& error)
+// The whole file, when it is a regular file of at most `limit` bytes; otherwise false with the reason in error
+// (the system's own where it has one).
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string& error,
+                   uint64_t limit = PackArchive::kMaxAssetBytes)
 {
-    std::error_code code;
-    if (!fs::is_regular_file(path, code)) {
-        error = "cannot read " + path + ": not a regular file";
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (size >= 0) {
-        data.resize(static_cast<size_t>(size));
-        in.seekg(0);
-        in.read(reinterpret_cast<char*>(data.data()), size);
+    if (!S_ISREG(info.st_mode)) {
+        error = "cannot read " + path + ": " + (S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+        return false;
     }
-    if (size < 0 || !in) {
-        error = "cannot read " + path;
+    if (uint64_t(info.st_size) > limit) {
+        error = "cannot store " + path + ": " + std::to_string(info.st_size) + " bytes, more than the " +
+            std::to_string(limit >> 20) + " MiB an asset may take";
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    data.resize(static_cast<size_t>(info.st_size));
+    errno = 0;
+    const bool whole =
+        std::fread(data.data(), 1, data.size(), file) == data.size() && std::fgetc(file) == EOF && !std::ferror(file);
+    const int code = errno;
+    std::fclose(file);
+    if (!whole) {
+        error = "cannot read " + path + ": " + (code ? std::strerror(code) : "it changed while it was read");
         return false;
     }
     return true;
@@ -130,7 +159,7 @@ int List(const std::string& path)
     for (int32_t i = 0; i < archive.EntryCount(); ++i) {
         PackEntryInfo info;
         archive.GetEntryInfo(i, info);
-        std::printf("%10u %10u  %s\n", info.packedSize, info.unpackedSize, info.name);
+        std::printf("%10u %10u  %s\n", info.packedSize, info.unpackedSize, tools::Printable(info.name).c_str());
     }
     return 0;
 }
@@ -149,13 +178,14 @@ int ListMap(const std::string& path)
         uint32_t size = 0;
         const std::unique_ptr<uint8_t[]> data = archive.ReadEntryAt(i, size);
         if (!data) {
-            std::fprintf(stderr, "velum-pak: bad entry: %s\n", archive.GetErrorText());
+            Fail(std::string("bad entry: ") + archive.GetErrorText());
             ++bad;
             continue;
         }
         const std::string where = assetmap::WhereShown(info.name);
-        std::printf("| `%s` | %s | %u | %s |\n", info.name, assetmap::FormatOf(info.name, data.get(), size).c_str(),
-                    info.unpackedSize, where.empty() ? "not read by the show" : where.c_str());
+        std::printf("| `%s` | %s | %u | %s |\n", tools::Printable(info.name).c_str(),
+                    assetmap::FormatOf(info.name, data.get(), size).c_str(), info.unpackedSize,
+                    where.empty() ? "not read by the show" : where.c_str());
     }
     return bad ? kFailure : 0;
 }
@@ -165,13 +195,14 @@ int Verify(const std::string& path)
     PackArchive archive;
     std::string error;
     if (!OpenArchive(archive, path, error)) return Fail(error);
+    archive.RequireStreamEnd(true);  // every byte checked against its stream's checksum
     int32_t bad = 0;
     for (int32_t i = 0; i < archive.EntryCount(); ++i) {
         PackEntryInfo info;
         archive.GetEntryInfo(i, info);
         uint32_t size = 0;
         if (!archive.ReadEntryAt(i, size)) {
-            std::fprintf(stderr, "velum-pak: bad entry: %s\n", archive.GetErrorText());
+            Fail(std::string("bad entry: ") + archive.GetErrorText());
             ++bad;
         }
     }
@@ -278,16 +309,22 @@ int Decode(const std::string& source, const std::string* entry, const std::strin
     return 0;
 }
 
-int Run(const std::vector<std::string>& args)
+int Run(const std::vector<tools::Argument>& arguments)
 {
-    if (args.empty()) return tools::WrongUsage("velum-pak", kUsageLine);
-    for (size_t i = 0; i < args.size(); ++i)
-        if (tools::IsOption(args[i].c_str()) && !(i == 1 && args[0] == "list" && args[1] == "--map"))
-            return tools::WrongUsage("velum-pak", kUsageLine, ("unknown option " + args[i]).c_str());
+    if (arguments.empty()) return tools::WrongUsage("velum-pak", kUsageLine);
+    std::vector<std::string> args;
+    bool map = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i].option && arguments[i].text == "--map" && i == 1 && args[0] == "list" && !map)
+            map = true;
+        else if (arguments[i].option)
+            return tools::WrongUsage("velum-pak", kUsageLine, ("unknown option " + arguments[i].text).c_str());
+        else
+            args.push_back(arguments[i].text);
+    }
     const std::string& command = args[0];
     const size_t count = args.size() - 1;
-    if (command == "list" && count == 1 && args[1] != "--map") return List(args[1]);
-    if (command == "list" && count == 2 && args[1] == "--map") return ListMap(args[2]);
+    if (command == "list" && count == 1) return map ? ListMap(args[1]) : List(args[1]);
     if (command == "verify" && count == 1) return Verify(args[1]);
     if (command == "extract" && (count == 1 || count == 2)) return Extract(args[1], count == 2 ? args[2] : ".");
     if (command == "create" && count == 2) return Create(args[1], args[2]);
@@ -305,7 +342,7 @@ int main(int argc, char** argv)
 {
     if (tools::AnswerHelpOrVersion(argc, argv, "velum-pak", kHelpText)) return 0;
     try {
-        return Run(std::vector<std::string>(argv + 1, argv + argc));
+        return Run(tools::SplitArguments(argc, argv));
     } catch (const std::bad_alloc&) {  // said without allocating anything more
         std::fputs("velum-pak: not enough memory\n", stderr);
         return kFailure;

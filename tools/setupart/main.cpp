@@ -264,19 +264,20 @@ Canvas Pointer()
 
 int main(int argc, char** argv)
 try {
+    std::vector<std::string> files;
     const int status =
         tools::CheckFileArguments(argc, argv, "velum-setupart", "usage: velum-setupart OUTDIR",
                                   "usage: velum-setupart OUTDIR\n"
                                   "  draws the setup window's pictures into OUTDIR as setup_NUMBER.bmp (the icon 128,\n"
                                   "  bitmaps 130 to 142, the pointer 145)\n"
                                   "  --help, --version   this text, or the version\n",
-                                  1, 1);
+                                  1, 1, files);
     if (status >= 0) return status;
     if (!TextSetter::Shared().Error().empty()) {
         std::fprintf(stderr, "velum-setupart: %s\n", TextSetter::Shared().Error().c_str());
         return 1;
     }
-    const std::string out = argv[1];
+    const std::string out = files[0];
     std::string error;
     if (!CheckReplaceable(out + "/setup_128.bmp", error)) {  // the folder takes files before anything is drawn
         std::fprintf(stderr, "velum-setupart: %s\n", error.c_str());

@@ -52,19 +52,20 @@ void PrintLevels(const std::vector<int16_t>& pcm)
 
 int main(int argc, char** argv)
 try {
+    std::vector<std::string> files;
     const int status =
         tools::CheckFileArguments(argc, argv, "velum-music", "usage: velum-music OUT.mp3 [OUT.wav]",
                                   "usage: velum-music OUT.mp3 [OUT.wav]\n"
                                   "  renders the show's soundtrack to OUT.mp3 (and OUT.wav when named) and prints the\n"
                                   "  level of each section\n"
                                   "  --help, --version   this text, or the version\n",
-                                  1, 2);
+                                  1, 2, files);
     if (status >= 0) return status;
     std::string error;
     // Both files must be writable, with room for them, before the music is rendered.
     const uint64_t mp3Bytes = uint64_t(kScoreFrames) * kSoundtrackKbps * 1000 / 8 / kSoundtrackRate;
-    if (!CheckReplaceable(argv[1], error, mp3Bytes) ||
-        (argc == 3 && !CheckReplaceable(argv[2], error, WavFileBytes(uint64_t(kScoreFrames))))) {
+    if (!CheckReplaceable(files[0], error, mp3Bytes) ||
+        (files.size() == 2 && !CheckReplaceable(files[1], error, WavFileBytes(uint64_t(kScoreFrames))))) {
         std::fprintf(stderr, "velum-music: %s\n", error.c_str());
         return 1;
     }
@@ -85,7 +86,7 @@ try {
     }
     const double encodeTime = Seconds(encodeStart);
     const double cpuEncoding = static_cast<double>(std::clock() - cpuEncode) / CLOCKS_PER_SEC;
-    if (!WriteBytesReplacing(argv[1], mp3, error) || (argc == 3 && !WriteWavFile(argv[2], pcm, error))) {
+    if (!WriteBytesReplacing(files[0], mp3, error) || (files.size() == 2 && !WriteWavFile(files[1], pcm, error))) {
         std::fprintf(stderr, "velum-music: %s\n", error.c_str());
         return 1;
     }
