@@ -1,4 +1,5 @@
 # Velum's front door: make deps | build | test | bench | run | fuzz | install | package | web | web-serve | web-test
+# | cross-arm64 | test-arm64
 BUILD     ?= build
 PREFIX    ?= /usr/local
 FUZZ_BUILD ?= build-fuzz
@@ -83,8 +84,12 @@ uninstall:
 # velum_<version>_<arch>.deb and velum-tools_<version>_<arch>.deb, built in build-package/ for /usr; package-test
 # installs each alone into a bare Debian 12 root, uses it (a short capture from an empty folder; the tools) and
 # removes it again.
+# ARCH=arm64 cross-builds it (the toolchain and libraries of cross-arm64, the generators from the desktop build).
+ARCH ?= $(shell dpkg --print-architecture 2>/dev/null)
+NATIVE_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
 package: deps
-	@JOBS=$(JOBS) packaging/make-deb
+	@if [ "$(ARCH)" != "$(NATIVE_ARCH)" ]; then scripts/install-arm64-deps && $(MAKE) --no-print-directory native-tools; fi
+	@JOBS=$(JOBS) ARCH=$(ARCH) NATIVE_BUILD=$(abspath $(BUILD)) packaging/make-deb
 
 package-test: deps
 	@JOBS=$(JOBS) scripts/package-test
@@ -114,5 +119,40 @@ web-serve:
 web-test: web
 	@scripts/web-test $(WEB_BUILD) $(BUILD)/bin/velum
 
+# Linux arm64: the program, its tools and tests built for aarch64-linux-gnu with Debian's cross compiler and
+# :arm64 libraries (scripts/install-arm64-deps) into $(ARM64_BUILD)/bin/. The generators that draw datas.pak,
+# the soundtrack and the setup pictures at build time are the desktop build's (the same bytes, at full speed).
+ARM64_BUILD ?= build-arm64
+.PHONY: native-tools cross-arm64 test-arm64
+native-tools:
+	@if [ ! -f $(BUILD)/build.ninja ] && [ ! -f $(BUILD)/Makefile ]; then $(MAKE) --no-print-directory build; fi
+	cmake --build $(BUILD) -j $(JOBS) --target velum-content velum-music velum-setupart
+
+cross-arm64: deps
+	@scripts/install-arm64-deps
+	@$(MAKE) --no-print-directory native-tools
+	@if [ ! -f $(ARM64_BUILD)/CMakeCache.txt ]; then \
+	  cmake -S . -B $(ARM64_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) -DVELUM_NATIVE_BUILD=$(abspath $(BUILD)) || \
+	    { rm -f $(ARM64_BUILD)/CMakeCache.txt; exit 1; }; \
+	fi
+	cmake --build $(ARM64_BUILD) -j $(JOBS)
+
+# Under qemu: the unit tests of every layer of the show (src/). Left to the desktop's `make test`: the
+# end-to-end tests and the tools' (content, music, pak), which start other programs (an arm64 program can
+# start another only where the kernel hands arm64 programs to qemu) and whose soundtrack renderings take ten
+# minutes each in the emulator; and the one case that refuses memory files with a seccomp filter, which qemu
+# does not install. Then stretches of the show's frames across the 3D parts, captured by the arm64 program and
+# hashed, which must equal the recorded golden frames: the flower (10-30 s), the falcon (120-140 s), the city
+# (217-245 s), the closing flower into the wars (302-310 s, 25 frames a second); 540 frames. A capture that
+# begins inside a part draws its first frames without what earlier frames left (the logo held under the
+# falcon, a credits page's fade), so each stretch begins where its frames equal those of the whole show's.
+ARM64_SKIP_LABELS := ^(e2e|content|music|pak)$$
+ARM64_SKIP_TESTS := ^AudioPhasesTest.LibraryLoadsFromMemoryElseFromTheTemporaryFolder$$
+ARM64_FRAMES := whole:5:10000:30000 whole:5:120000:140000 whole:5:217000:245000 handover:25:302000:310000
+test-arm64: cross-arm64
+	ctest --test-dir $(ARM64_BUILD) --output-on-failure -j $(JOBS) -LE '$(ARM64_SKIP_LABELS)' -E '$(ARM64_SKIP_TESTS)'
+	scripts/check-frames --emulator qemu-aarch64-static $(ARM64_BUILD)/bin/velum $(ARM64_FRAMES)
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(SCALAR_BUILD) $(SANITIZE_BUILD) $(WEB_BUILD) build-package
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(SCALAR_BUILD) $(SANITIZE_BUILD) $(WEB_BUILD) $(ARM64_BUILD) build-package build-package-*

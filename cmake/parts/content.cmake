@@ -16,8 +16,8 @@ target_link_libraries(velum-content PRIVATE velum_content_lib)
 # (music.cmake), so a change to a picture does not render the music again.
 add_custom_command(
   OUTPUT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak
-  COMMAND velum-content --soundtrack ${VELUM_SOUNDTRACK} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak
-  DEPENDS velum-content ${VELUM_SOUNDTRACK}
+  COMMAND ${VELUM_CONTENT_TOOL} --soundtrack ${VELUM_SOUNDTRACK} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak
+  DEPENDS ${VELUM_CONTENT_TOOL} ${VELUM_SOUNDTRACK}
   COMMENT "Drawing the show's pictures into datas.pak"
   VERBATIM)
 add_custom_target(velum_datas ALL DEPENDS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/datas.pak)

@@ -21,7 +21,7 @@ set(VELUM_SOUNDTRACK ${CMAKE_BINARY_DIR}/content/velum.mp3)
 add_custom_command(
   OUTPUT ${VELUM_SOUNDTRACK}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/content
-  COMMAND velum-music ${VELUM_SOUNDTRACK}
-  DEPENDS velum-music
+  COMMAND ${VELUM_MUSIC_TOOL} ${VELUM_SOUNDTRACK}
+  DEPENDS ${VELUM_MUSIC_TOOL}
   COMMENT "Rendering the soundtrack"
   VERBATIM)

@@ -29,8 +29,8 @@ endforeach()
 add_custom_command(
   OUTPUT ${VELUM_SETUPART_FILES} ${VELUM_ICON_FILES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VELUM_SETUPART_DIR}
-  COMMAND velum-setupart ${VELUM_SETUPART_DIR}
-  DEPENDS velum-setupart
+  COMMAND ${VELUM_SETUPART_TOOL} ${VELUM_SETUPART_DIR}
+  DEPENDS ${VELUM_SETUPART_TOOL}
   COMMENT "Drawing the setup window's pictures"
   VERBATIM)
 

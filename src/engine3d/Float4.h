@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) && !defined(VELUM_NO_SIMD)  // VELUM_NO_SIMD builds the plain lanes only
-#include <emmintrin.h>
+#include "imaging/Sse2.h"
+
+#if VELUM_SSE2  // VELUM_NO_SIMD builds the plain lanes only
 #define VELUM_FLOAT4_SSE2 1
 #endif
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "imaging/Sse2.h"
 #include "numeric/Bits.h"
 
-#if defined(__SSE2__) && !defined(VELUM_NO_SIMD)  // VELUM_NO_SIMD builds the plain loops only
-#include <emmintrin.h>
+#if VELUM_SSE2  // VELUM_NO_SIMD builds the plain loops only
 #define VELUM_SPAN_SSE2 1
 #endif
 

@@ -4,10 +4,7 @@
 
 #include <cstdint>
 
-#if defined(__SSE2__) && !defined(VELUM_NO_SIMD)  // VELUM_NO_SIMD builds the plain loops only
-#include <emmintrin.h>
-#define VELUM_SSE2 1
-#endif
+#include "imaging/Sse2.h"
 
 namespace imaging {
 
