@@ -105,8 +105,9 @@ web-serve:
 	@echo "the show on http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"
 	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD) $(PORT)
 
+# The page as a visitor meets it, in headless Chromium (WEB_TEST="--only NAMES" or "--screenshots DIR" passed on).
 web-test: web
-	@scripts/web-test $(WEB_BUILD) $(BUILD)/bin/velum
+	@scripts/web-test $(WEB_BUILD) $(BUILD)/bin/velum $(WEB_TEST)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD) $(SCALAR_BUILD) $(SANITIZE_BUILD) $(WEB_BUILD) build-package
