@@ -83,8 +83,9 @@ package: deps
 package-test: deps
 	@JOBS=$(JOBS) scripts/package-test
 
-# The show as a web page in $(WEB_BUILD)/ (index.html, velum.js, velum.wasm, datas.pak): emscripten builds the
-# layers, the desktop build's tools draw datas.pak and the setup pictures; zlib and libjpeg-turbo for WebAssembly
+# The show as a web page in $(WEB_BUILD)/ (index.html, velum.js, velum.wasm, datas.pak without the soundtrack,
+# velum.mp3, the page's files and their .gz and .br copies): emscripten builds the layers, the desktop build's
+# tools draw datas.pak, the setup pictures and the icon; zlib and libjpeg-turbo for WebAssembly
 # come from Debian's sources into a cache outside the clone (scripts/build-web-libs).
 WEB_BUILD ?= build-web
 PORT      ?= 8000
@@ -93,7 +94,7 @@ WEB_CMAKE := env NODE_PATH=/usr/share/nodejs
 web: deps
 	@scripts/install-web-deps
 	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release; fi
-	cmake --build $(BUILD) -j $(JOBS) --target velum velum_datas
+	cmake --build $(BUILD) -j $(JOBS) --target velum velum_datas velum-pak velum_icons
 	@prefix="$$(scripts/build-web-libs | tail -n 1)" && \
 	  $(WEB_CMAKE) emcmake cmake -S . -B $(WEB_BUILD)/cmake $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 	    -DVELUM_WEB_PREFIX="$$prefix" -DVELUM_NATIVE_BUILD=$(abspath $(BUILD)) -DVELUM_WEB_SITE=$(abspath $(WEB_BUILD)) \
@@ -102,8 +103,7 @@ web: deps
 
 web-serve:
 	@test -f $(WEB_BUILD)/velum.wasm || { echo "no page built yet: make web"; exit 1; }
-	@echo "the show on http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"
-	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD) $(PORT)
+	@scripts/web-serve $(WEB_BUILD) $(PORT)
 
 # The page as a visitor meets it, in headless Chromium (WEB_TEST="--only NAMES" or "--screenshots DIR" passed on).
 web-test: web

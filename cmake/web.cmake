@@ -18,10 +18,11 @@ endforeach()
 set(VELUM_DESKTOP_ONLY
     "/src/platform/(Sdl[A-Za-z]*|SetupSdl|SharedLibrary|MemoryLibrary)\\.cpp$|/src/soundlib/(AudioLibrary|Mp3Decoder)\\.cpp$|/src/sound/SoundtrackWav\\.cpp$|/src/imaging/PngWriter\\.cpp$|/src/hosts/(DesktopHost|CaptureDriver)\\.cpp$")
 
-# C++ exceptions: the code catches std::bad_alloc and a thread that cannot be started. -msse2 maps the SSE2
-# paths to WebAssembly's SIMD.
-add_compile_options(-fexceptions -msse2 -msimd128)
-add_link_options(-fexceptions)
+# C++ exceptions: the code catches std::bad_alloc and a thread that cannot be started; WebAssembly's own
+# exception handling keeps calls direct (-fexceptions would route every call that may throw through JavaScript).
+# -msse2 maps the SSE2 paths to WebAssembly's SIMD.
+add_compile_options(-fwasm-exceptions -msse2 -msimd128 -O3)
+add_link_options(-fwasm-exceptions -O3)
 
 foreach(library z jpeg)
   if(NOT EXISTS ${VELUM_WEB_PREFIX}/lib/lib${library}.a)
@@ -52,22 +53,42 @@ macro(velum_web_page)
   set_target_properties(velum PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELUM_WEB_SITE} SUFFIX ".js")
   # The page hands over the code it downloaded (web/page.js), compiled at once as the program starts.
   target_link_options(velum PRIVATE
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sWASM_ASYNC_COMPILATION=0 --profiling-funcs
-    "-sEXPORTED_FUNCTIONS=['_main','_velum_web_input']"
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sWASM_ASYNC_COMPILATION=0
+    "-sEXPORTED_FUNCTIONS=['_main','_velum_web_input','_velum_web_play_again']"
     "-sEXPORTED_RUNTIME_METHODS=['FS','ccall']"
     "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library.js")
   set_property(TARGET velum APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/library.js)
 
-  # The page's own files and the archive beside the program.
+  # The page's own files; the archive without its soundtrack, and the soundtrack beside it (the program takes
+  # the loose file at the entry's path over the entry: the page writes it there once it has arrived); the
+  # show's icon; then the list of the site's files, the service worker and the compressed copies (make-site).
   set(site_files)
-  foreach(file index.html page.js page.css)
+  foreach(file index.html page.js page.css manifest.webmanifest)
     add_custom_command(OUTPUT ${VELUM_WEB_SITE}/${file}
       COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${VELUM_WEB_SITE}/${file}
       DEPENDS ${CMAKE_SOURCE_DIR}/web/${file} VERBATIM)
     list(APPEND site_files ${VELUM_WEB_SITE}/${file})
   endforeach()
-  add_custom_command(OUTPUT ${VELUM_WEB_SITE}/datas.pak
-    COMMAND ${CMAKE_COMMAND} -E copy ${VELUM_NATIVE_BUILD}/bin/datas.pak ${VELUM_WEB_SITE}/datas.pak
-    DEPENDS ${VELUM_NATIVE_BUILD}/bin/datas.pak VERBATIM)
-  add_custom_target(velum_site ALL DEPENDS ${site_files} ${VELUM_WEB_SITE}/datas.pak)
+  foreach(size 32 128 256)
+    add_custom_command(OUTPUT ${VELUM_WEB_SITE}/icon-${size}.png
+      COMMAND ${CMAKE_COMMAND} -E copy ${VELUM_NATIVE_BUILD}/setupart/icon_${size}.png ${VELUM_WEB_SITE}/icon-${size}.png
+      DEPENDS ${VELUM_NATIVE_BUILD}/setupart/icon_${size}.png VERBATIM)
+    list(APPEND site_files ${VELUM_WEB_SITE}/icon-${size}.png)
+  endforeach()
+  set(unpacked ${CMAKE_BINARY_DIR}/datas)
+  add_custom_command(OUTPUT ${VELUM_WEB_SITE}/datas.pak ${VELUM_WEB_SITE}/velum.mp3
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${unpacked}
+    COMMAND ${VELUM_NATIVE_BUILD}/bin/velum-pak extract ${VELUM_NATIVE_BUILD}/bin/datas.pak ${unpacked}
+    COMMAND ${CMAKE_COMMAND} -E rename ${unpacked}/velum.mp3 ${VELUM_WEB_SITE}/velum.mp3
+    COMMAND ${VELUM_NATIVE_BUILD}/bin/velum-pak create ${VELUM_WEB_SITE}/datas.pak ${unpacked}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${unpacked}
+    DEPENDS ${VELUM_NATIVE_BUILD}/bin/datas.pak ${VELUM_NATIVE_BUILD}/bin/velum-pak
+    COMMENT "Splitting the soundtrack off datas.pak" VERBATIM)
+  list(APPEND site_files ${VELUM_WEB_SITE}/datas.pak ${VELUM_WEB_SITE}/velum.mp3)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site.stamp
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/web/make-site ${VELUM_WEB_SITE} ${CMAKE_SOURCE_DIR}/web/sw.js
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/site.stamp
+    DEPENDS ${site_files} velum ${CMAKE_SOURCE_DIR}/web/make-site ${CMAKE_SOURCE_DIR}/web/sw.js
+    COMMENT "Listing and compressing the page's files" VERBATIM)
+  add_custom_target(velum_site ALL DEPENDS ${CMAKE_BINARY_DIR}/site.stamp)
 endmacro()

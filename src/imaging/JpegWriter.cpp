@@ -9,6 +9,24 @@
 #include "imaging/ImagingMessages.h"
 #include "imaging/JpegErrorManager.h"
 
+namespace {
+
+// The library's buffer copied into `jpeg` and freed; false when memory ran out. A function of its own: the frame
+// that calls setjmp catches nothing (WebAssembly's exception handling cannot share a frame with it), not inlined.
+[[gnu::noinline]] bool TakeOutput(unsigned char* done, unsigned long size, std::vector<uint8_t>& jpeg)
+{
+    try {
+        jpeg.assign(done, done + size);
+    } catch (const std::bad_alloc&) {
+        std::free(done);
+        return false;
+    }
+    std::free(done);
+    return true;
+}
+
+}  // namespace
+
 bool EncodeJpeg(const uint8_t* rgb, int32_t width, int32_t height, int32_t quality, std::vector<uint8_t>& jpeg)
 {
     jpeg.clear();
@@ -43,14 +61,7 @@ bool EncodeJpeg(const uint8_t* rgb, int32_t width, int32_t height, int32_t quali
     jpeg_destroy_compress(&cinfo);
     unsigned char* done = output;
     output = nullptr;
-    try {
-        jpeg.assign(done, done + outputSize);
-    } catch (const std::bad_alloc&) {
-        std::free(done);
-        return false;
-    }
-    std::free(done);
-    return true;
+    return TakeOutput(done, outputSize, jpeg);
 }
 
 int32_t WriteJpegFile(const char* path, const uint8_t* rgb, int32_t width, int32_t height, int32_t quality)

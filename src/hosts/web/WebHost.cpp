@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -48,6 +49,21 @@ struct PageRun {
 
 PageRun run;
 
+// The options the visitor last left on the dialog (kept by the page), shown again.
+void RestoreOptions(SetupDialog& dialog)
+{
+    const int32_t saved = velum_page_saved_options();
+    if (saved < 0) return;
+    dialog.soundOption = saved & 1;
+    dialog.fullScreenOption = (saved & 2) ? 1 : 0;
+    dialog.Paint();
+}
+
+void SaveOptions(const SetupDialog& dialog)
+{
+    velum_page_save_options(dialog.soundOption, dialog.fullScreenOption);
+}
+
 void OpenSetup()
 {
     platform::UseBackend(std::make_unique<platform::WebBackend>());
@@ -57,17 +73,21 @@ void OpenSetup()
         platform::ShowMessageBox(0, "The setup window could not be opened.", "Velum");
         platform::ReleaseBackend();
         run.stage = PageRun::Stage::Over;
-        velum_page_goodbye();
+        velum_page_run_failed();
         return;
     }
+    RestoreOptions(*run.dialog);
     run.stage = PageRun::Stage::Setup;
+    velum_page_state("setup");
 }
 
 // The show is over (its end, Escape, or a failure): its objects go and the setup dialog comes back.
 void EndShow()
 {
+    const bool failed = run.show->record.fatalErrors > 0;
     FinishRun(*run.show);
     run.show.reset();
+    if (failed) velum_page_run_failed();
     OpenSetup();
 }
 
@@ -88,7 +108,9 @@ void OfferScreenshots()
 int32_t PumpSetup()
 {
     for (;;) {
+        const int32_t sound = run.dialog->soundOption, fullScreen = run.dialog->fullScreenOption;
         const DialogPump pumped = run.dialog->PumpMessage();
+        if (sound != run.dialog->soundOption || fullScreen != run.dialog->fullScreenOption) SaveOptions(*run.dialog);
         if (pumped == DialogPump::Idle) return -1;
         if (pumped == DialogPump::Over) break;
     }
@@ -97,10 +119,9 @@ int32_t PumpSetup()
     run.dialog->Close();
     run.dialog.reset();
     platform::ReleaseBackend();
-    if (!start) {
+    if (!start) {  // the page says goodbye and offers to play again (velum_web_play_again)
         run.stage = PageRun::Stage::Over;
         velum_page_goodbye();
-        emscripten_cancel_main_loop();
         return 0;
     }
     platform::UseBackend(std::make_unique<platform::WebBackend>());
@@ -109,7 +130,21 @@ int32_t PumpSetup()
     run.show->options.startAt = run.startAt;
     BeginRun(*run.show, fullScreen, sound);
     run.stage = PageRun::Stage::StartUp;
+    velum_page_state("loading");
     return 1 | (fullScreen ? 2 : 0) | (sound ? 4 : 0);
+}
+
+// Whether start-up may run its next phase now: the archive must have arrived before phase 1, the soundtrack's
+// file before phase 5 (the loading picture stays and the window's messages are handled meanwhile), and with
+// sound the soundtrack must be decoded before the final pause ends, so that it is heard from the first frame.
+enum class Hold { Go, Wait, Closed };
+Hold StartUpHold(Show& show)
+{
+    const int32_t next = NextStartUpPhase(show);
+    if (next == 1 && !velum_page_need(1)) return Hold::Wait;
+    if (next == 5 && !velum_page_need(2)) return ShowProgress(show) ? Hold::Wait : Hold::Closed;
+    if (show.startUp.pausing && PauseRemaining(show) == 0 && show.soundOption && !velum_page_need(3)) return Hold::Wait;
+    return Hold::Go;
 }
 
 void StepPage()
@@ -118,9 +153,14 @@ void StepPage()
     case PageRun::Stage::Setup: PumpSetup(); break;
     case PageRun::Stage::StartUp: {
         const double began = velum_page_now();
-        StartUpState state;
-        do state = StartUpStep(*run.show);
-        while (state == StartUpState::Running && velum_page_now() - began < kStartUpSlice);
+        StartUpState state = StartUpState::Running;
+        for (;;) {
+            const Hold hold = StartUpHold(*run.show);
+            if (hold == Hold::Closed) state = StartUpState::Failed;
+            if (hold != Hold::Go) break;
+            state = StartUpStep(*run.show);
+            if (state != StartUpState::Running || velum_page_now() - began >= kStartUpSlice) break;
+        }
         if (state == StartUpState::Failed) EndShow();
         if (state == StartUpState::Ready) run.stage = PageRun::Stage::Running;
         break;
@@ -176,8 +216,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int32_t velum_web_input(int32_t input, int32_t c
     return run.stage == PageRun::Stage::Setup ? PumpSetup() : -1;
 }
 
+// QUIT's goodbye: the dialog comes back.
+extern "C" EMSCRIPTEN_KEEPALIVE void velum_web_play_again()
+{
+    if (run.stage == PageRun::Stage::Over) OpenSetup();
+}
+
 int RunWebPage(int argc, char** argv)
 {
+    umask(022);  // emscripten starts with 0777, which would make every file the program writes unreadable
     platform::RegisterBuiltInLibrary("velumaudio", kAudioLibrary, sizeof kAudioLibrary / sizeof kAudioLibrary[0]);
     CommandLine line;
     std::string error;

@@ -24,4 +24,15 @@ void velum_page_goodbye();
 void velum_page_show_began();
 // The show drew its frame of this demo time (milliseconds): the page can hold the sound against it.
 void velum_page_frame(uint32_t demoTime);
+// What the page shows now, in a word: "setup", "loading" (the show's start-up) or "goodbye".
+void velum_page_state(const char* state);
+// Whether what the program needs next has arrived (1) or not yet (0; the page then shows it is waiting for it):
+// 1 datas.pak, 2 the soundtrack's file velum.mp3, 3 the soundtrack decoded (or known undecodable).
+int32_t velum_page_need(int32_t what);
+// The run that just ended did so with an error: the page shows the program's message as a failure.
+void velum_page_run_failed();
+// The setup dialog's options as the visitor left them: -1 when none were kept, else 1 for sound plus 2 for full
+// screen.
+int32_t velum_page_saved_options();
+void velum_page_save_options(int32_t sound, int32_t fullScreen);
 }
