@@ -707,27 +707,29 @@ var VelumPage = (function () {
     return ready;
   }
 
-  function getArchive() {
-    return download('datas.pak').then(function (bytes) {
-      FS.writeFile('/datas.pak', bytes);
-      fileSystemHas.pak = true;
-      showProgress();
-    }, failedDownload('datas.pak', function () { getArchive().then(getSoundtrack); }));
-  }
+  // Once the dialog is up: the soundtrack first, so that it is decoded while the pictures arrive, then the
+  // pictures.
   function getSoundtrack() {
-    if (failure) return;
     return download('velum.mp3').then(function (bytes) {
       FS.writeFile('/velum.mp3', bytes);  // the program takes the loose file over the archive's entry
       fileSystemHas.mp3 = true;
       audio.decode(bytes);
       showProgress();
-      keepForLater();
-    }, failedDownload('velum.mp3', getSoundtrack));
+      if (fileSystemHas.pak) keepForLater();
+    }, failedDownload('velum.mp3', fetchLater));
   }
-  // Once the dialog is up: the pictures, then the soundtrack.
+  function getArchive() {
+    if (failure) return;
+    return download('datas.pak').then(function (bytes) {
+      FS.writeFile('/datas.pak', bytes);
+      fileSystemHas.pak = true;
+      showProgress();
+      if (fileSystemHas.mp3) keepForLater();
+    }, failedDownload('datas.pak', getArchive));
+  }
   function fetchLater() {
     downloads.started = true;
-    getArchive().then(getSoundtrack);
+    getSoundtrack().then(getArchive);
   }
 
   // The service worker keeps the site's files for a visit without a connection (not in the test modes).
