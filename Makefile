@@ -116,8 +116,9 @@ web-serve:
 	@test -f $(WEB_BUILD)/velum.wasm || { echo "no page built yet: make web"; exit 1; }
 	@scripts/web-serve $(WEB_BUILD) $(PORT)
 
+# The page as a visitor meets it, in headless Chromium (WEB_TEST="--only NAMES" or "--screenshots DIR" passed on).
 web-test: web
-	@scripts/web-test $(WEB_BUILD) $(BUILD)/bin/velum
+	@scripts/web-test $(WEB_BUILD) $(BUILD)/bin/velum $(WEB_TEST)
 
 # Linux arm64: the program, its tools and tests built for aarch64-linux-gnu with Debian's cross compiler and
 # :arm64 libraries (scripts/install-arm64-deps) into $(ARM64_BUILD)/bin/. The generators that draw datas.pak,
