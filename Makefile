@@ -143,13 +143,14 @@ cross-arm64: deps
 # end-to-end tests and the tools' (content, music, pak), which start other programs (an arm64 program can
 # start another only where the kernel hands arm64 programs to qemu) and whose soundtrack renderings take ten
 # minutes each in the emulator; and the one case that refuses memory files with a seccomp filter, which qemu
-# does not install. Then stretches of the show's frames across the 3D parts, captured by the arm64 program and
-# hashed, which must equal the recorded golden frames: the flower (10-30 s), the falcon (120-140 s), the city
+# does not install; and the one that limits the address space to see a decode run out of memory (under qemu
+# the limit holds the emulator, whose own mappings meet it first). Then stretches of the show's frames across
+# the 3D parts, captured by the arm64 program and hashed, which must equal the recorded golden frames: the flower (10-30 s), the falcon (120-140 s), the city
 # (217-245 s), the closing flower into the wars (302-310 s, 25 frames a second); 540 frames. A capture that
 # begins inside a part draws its first frames without what earlier frames left (the logo held under the
 # falcon, a credits page's fade), so each stretch begins where its frames equal those of the whole show's.
 ARM64_SKIP_LABELS := ^(e2e|content|music|pak)$$
-ARM64_SKIP_TESTS := ^AudioPhasesTest.LibraryLoadsFromMemoryElseFromTheTemporaryFolder$$
+ARM64_SKIP_TESTS := ^(AudioPhasesTest.LibraryLoadsFromMemoryElseFromTheTemporaryFolder|StartupFailuresTest.PictureThatFindsNoMemoryIsToldAsSuch)$$
 ARM64_FRAMES := whole:5:10000:30000 whole:5:120000:140000 whole:5:217000:245000 handover:25:302000:310000
 test-arm64: cross-arm64
 	ctest --test-dir $(ARM64_BUILD) --output-on-failure -j $(JOBS) -LE '$(ARM64_SKIP_LABELS)' -E '$(ARM64_SKIP_TESTS)'
