@@ -56,19 +56,16 @@ protected:
 
     std::string X(const std::vector<std::string>& args) { return RunOutput(args, display); }
 
-    // Pumps the window's messages as the show's frames do until `done`, for at most a few seconds.
+    // Pumps the window's messages as the show's frames do until `done`.
     bool PumpUntil(const std::function<bool()>& done)
     {
-        const auto until = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < until) {
+        return WaitUntil([&] {
             if (show->screen) {
                 Screen::PumpMessages();
                 ActOnEndRequest(*show);  // as the runner does after every pump
             }
-            if (done()) return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+            return done();
+        });
     }
 
     // Pumps until the procedure received `event` at or after message number `from`.
@@ -126,10 +123,7 @@ TEST_F(RealWindowEventsTest, EventsInWindowAndFullScreen)
         show->screen->Create("Velum", 320, 240, 32, row.mode, nullptr, RecordingProc, show.get());
         ASSERT_STREQ(show->screen->errorText, "");
         xWindow.clear();
-        for (int i = 0; i < 50 && xWindow.empty(); ++i) {
-            xWindow = X({"xdotool", "search", "--onlyvisible", "--name", "^Velum$"});
-            if (xWindow.empty()) std::this_thread::sleep_for(100ms);
-        }
+        WaitUntil([&] { return !(xWindow = X({"xdotool", "search", "--onlyvisible", "--name", "^Velum$"})).empty(); });
         ASSERT_FALSE(xWindow.empty()) << "the window is not on the screen";
         xWindow = xWindow.substr(0, xWindow.find('\n'));
         X({"xdotool", "windowfocus", "--sync", xWindow});

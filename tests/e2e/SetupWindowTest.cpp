@@ -31,14 +31,10 @@ protected:
         dialog = FindWindow("^\\.:Velum:\\. Setup$");
         ASSERT_FALSE(dialog.empty()) << "no setup window appeared";
         // Drawn once the sound switch shows more than one colour.
-        std::string drawn;
-        for (int i = 0; i < 100 && !(drawn.size() == 35u * 28u * 3u && drawn.find_first_not_of(drawn[0]) != drawn.npos);
-             ++i) {
-            if (i) std::this_thread::sleep_for(50ms);
-            drawn = Pixels(252, 105, 35, 28);
-        }
-        ASSERT_NE(drawn.find_first_not_of(drawn.empty() ? '\0' : drawn[0]), std::string::npos)
-            << "the dialog was not drawn";
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::string drawn = Pixels(252, 105, 35, 28);
+            return drawn.size() == 35u * 28u * 3u && drawn.find_first_not_of(drawn[0]) != drawn.npos;
+        })) << "the dialog was not drawn";
     }
 
     void TearDown() override
@@ -50,12 +46,12 @@ protected:
 
     std::string FindWindow(const std::string& name)
     {
-        for (int i = 0; i < 100; ++i) {
-            std::string id = RunOutput({"xdotool", "search", "--onlyvisible", "--name", name}, display);
-            if (!id.empty()) return id.substr(0, id.find('\n'));
-            std::this_thread::sleep_for(100ms);
-        }
-        return {};
+        std::string id;
+        WaitUntil([&] {
+            id = RunOutput({"xdotool", "search", "--onlyvisible", "--name", name}, display);
+            return !id.empty();
+        });
+        return id.substr(0, id.find('\n'));
     }
 
     void ClickAt(int32_t x, int32_t y)
@@ -80,11 +76,29 @@ protected:
     std::string SwitchPixels(const std::string& reference, bool differ)
     {
         std::string now;
-        for (int i = 0; i < 50; ++i) {
+        WaitUntil([&] {
             now = Pixels(252, 105, 35, 28);
-            if ((now != reference) == differ) break;
-            std::this_thread::sleep_for(100ms);
-        }
+            return (now != reference) == differ;
+        });
+        return now;
+    }
+
+    // The window's upper-left corner on the screen, as xwininfo gives it.
+    std::string Place() { return Place(RunOutput({"xwininfo", "-id", dialog}, display)); }
+    static std::string Place(const std::string& info)
+    {
+        const size_t x = info.find("Absolute upper-left X:"), y = info.find("Absolute upper-left Y:");
+        if (x == info.npos || y == info.npos) return info;
+        return std::to_string(std::atoi(info.c_str() + x + 22)) + "," +
+            std::to_string(std::atoi(info.c_str() + y + 22));
+    }
+
+    // Waits until the window's corner is at (x, y); the place it was last seen at.
+    std::string WaitForPlace(int32_t x, int32_t y)
+    {
+        const std::string wanted = std::to_string(x) + "," + std::to_string(y);
+        std::string now;
+        WaitUntil([&] { return (now = Place()) == wanted; });
         return now;
     }
 
@@ -107,29 +121,29 @@ TEST_F(SetupWindowTest, ShapedWindowTogglesSoundMovesAndQuitEndsWithoutTheShow)
     ClickAt(180, 112);
     EXPECT_EQ(SwitchPixels(switchOn, false), switchOn) << "a second click turns sound back on";
 
-    // Dragging from the border moves the window by the pointer's movement. The pauses pace the gesture as a hand
-    // does (the dialog reads the pointer's position when it handles each move); the result is waited for.
+    // Dragging from the border moves the window by the pointer's movement since the move the dialog last handled.
+    // Each step waits until the dialog shows it has handled the one before: the quit button lit and unlit again
+    // for the first move, the window at its new place for each move of the drag.
+    const int32_t left = (1024 - 512) / 2, top = (768 - 300) / 2;
+    ASSERT_EQ(WaitForPlace(left, top), std::to_string(left) + "," + std::to_string(top));
+    std::string before = Pixels(0, 0, 512, 300), lit;  // the sound label lit, the pointer on it
+    RunOutput({"xdotool", "mousemove", "--window", dialog, "340", "232"}, display);
+    ASSERT_TRUE(WaitUntil([&] { return (lit = Pixels(0, 0, 512, 300)) != before; }))
+        << "the quit button did not light up";
     RunOutput({"xdotool", "mousemove", "--window", dialog, "20", "150"}, display);
+    ASSERT_TRUE(WaitUntil([&] { return Pixels(0, 0, 512, 300) != lit; })) << "the quit button stayed lit";
     RunOutput({"xdotool", "mousedown", "1"}, display);
-    for (int i = 0; i < 2; ++i) {
-        std::this_thread::sleep_for(150ms);
+    for (int32_t step = 1; step <= 2; ++step) {
         RunOutput({"xdotool", "mousemove_relative", "--", "20", "15"}, display);
+        EXPECT_EQ(WaitForPlace(left + 20 * step, top + 15 * step),
+                  std::to_string(left + 20 * step) + "," + std::to_string(top + 15 * step))
+            << "after move " << step;
     }
-    std::this_thread::sleep_for(150ms);
     RunOutput({"xdotool", "mouseup", "1"}, display);
-    std::string moved;
-    const std::string place = "Absolute upper-left X:  " + std::to_string((1024 - 512) / 2 + 40);
-    for (int i = 0; i < 50 && moved.find(place) == std::string::npos; ++i) {
-        std::this_thread::sleep_for(100ms);
-        moved = RunOutput({"xwininfo", "-id", dialog}, display);
-    }
-    EXPECT_NE(moved.find(place), std::string::npos) << moved;
-    EXPECT_NE(moved.find("Absolute upper-left Y:  " + std::to_string((768 - 300) / 2 + 30)), std::string::npos)
-        << moved;
     EXPECT_EQ(Pixels(252, 105, 35, 28), switchOn) << "a drag toggles nothing";
 
     ClickAt(340, 232);  // quit
-    EXPECT_EQ(velum.Wait(10s), 0);
+    EXPECT_EQ(velum.Wait(90s), 0);
     EXPECT_TRUE(RunOutput({"xdotool", "search", "--name", "^Velum 1\\.2 =-= "}, display).empty());
 }
 
@@ -145,10 +159,10 @@ TEST_F(SetupWindowTest, StartRunsTheShowInAWindowWhenFullScreenIsSwitchedOff)
     EXPECT_NE(geometry.find("Height: 480"), std::string::npos) << geometry;
     RunOutput({"xdotool", "windowfocus", "--sync", show}, display);
     int status = -1;  // Escape again while the program still runs (a key pressed before the window took it)
-    for (int i = 0; i < 15 && status < 0; ++i) {
+    WaitUntil([&] {
         RunOutput({"xdotool", "key", "Escape"}, display);
-        status = velum.Wait(2s);
-    }
+        return (status = velum.Wait(2s)) >= 0;
+    });
     EXPECT_EQ(status, 0);
 }
 
@@ -173,7 +187,7 @@ TEST(WithoutDisplayTest, SaysSoAndPointsToTheWaysWithoutOne)
         ChildProcess velum;
         ASSERT_TRUE(velum.Spawn(c.args, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, pattern, -1, fd));
         close(fd);
-        const int status = velum.Wait(10s);
+        const int status = velum.Wait(90s);
         std::string text;
         if (FILE* f = std::fopen(log.c_str(), "r")) {
             char buffer[1024];

@@ -83,21 +83,18 @@ protected:
         ASSERT_TRUE(StartXvfb(xvfb, screen, display)) << "Xvfb did not start";
         if (withWindowManager) {
             ASSERT_TRUE(windowManager.Spawn({"evilwm", "--bw", "0", "--fn", "fixed"}, {"DISPLAY=" + display}, ""));
-            bool ready = false;
-            for (int i = 0; i < 100 && !ready; ++i) {
-                ready = RunOutput({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, display).find("window id") !=
+            ASSERT_TRUE(WaitUntil([&] {
+                return RunOutput({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, display).find("window id") !=
                     std::string::npos;
-                if (!ready) std::this_thread::sleep_for(100ms);
-            }
-            ASSERT_TRUE(ready) << "the window manager did not start";
+            })) << "the window manager did not start";
         }
         options.insert(options.begin(), VELUM_BIN_DIR "/velum");
         options.insert(options.end(), {"--mute", "--start", "165"});
         ASSERT_TRUE(velum.Spawn(options, {"DISPLAY=" + display, "TMPDIR=" + folder, "SDL_AUDIODRIVER=dummy"}, folder));
-        for (int i = 0; i < 100 && window.empty(); ++i) {
+        WaitUntil([&] {
             window = RunOutput({"xdotool", "search", "--onlyvisible", "--name", "^Velum 1\\.2 =-= "}, display);
-            if (window.empty()) std::this_thread::sleep_for(100ms);
-        }
+            return !window.empty();
+        });
         ASSERT_FALSE(window.empty()) << "no window appeared";
         window = window.substr(0, window.find('\n'));
     }
@@ -124,14 +121,12 @@ protected:
     void ExpectPicture(int32_t width, int32_t height, const platform::Rect& place, int32_t factor)
     {
         std::string fault = "no screenshot of the window at its size";
-        for (int i = 0; i < 100 && !fault.empty(); ++i) {
+        WaitUntil([&] {
             const Shot shot = Take();
-            if (shot.width != width || shot.height != height) {
-                std::this_thread::sleep_for(100ms);
-                continue;
-            }
-            fault = Colours(shot) < 200 ? "a flat picture, not a frame of the show" : Fault(shot, place, factor);
-        }
+            if (shot.width == width && shot.height == height)
+                fault = Colours(shot) < 200 ? "a flat picture, not a frame of the show" : Fault(shot, place, factor);
+            return fault.empty();
+        });
         EXPECT_EQ(fault, "") << "in the window of " << width << " x " << height;
     }
 

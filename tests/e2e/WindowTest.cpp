@@ -45,22 +45,12 @@ protected:
 
         ASSERT_TRUE(show.Spawn({VELUM_BIN_DIR "/velum", "--window", "--mute"},
                                {"DISPLAY=" + display, "TMPDIR=" + temp, "SDL_AUDIODRIVER=dummy"}, folder));
-        for (int i = 0; i < 100 && window.empty(); ++i) {
+        WaitUntil([&] {
             window = RunOutput({"xdotool", "search", "--name", "^Velum 1\\.2 =-= "}, display);
-            if (window.empty()) std::this_thread::sleep_for(100ms);
-        }
+            return !window.empty();
+        });
         ASSERT_FALSE(window.empty()) << "no window appeared";
         window = window.substr(0, window.find('\n'));
-    }
-
-    // Waits until `done` holds, for 20 s at most.
-    static bool WaitFor(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 400; ++i) {
-            if (done()) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return done();
     }
 
     void TearDown() override
@@ -80,10 +70,10 @@ TEST_F(WindowTest, SpaceTakesScreenshotsAndEscapeEndsTheShow)
     RunOutput({"xdotool", "windowfocus", "--sync", window}, display);
     for (const char* shot : {"/shoot0.jpg", "/shoot1.jpg", "/shoot2.jpg"}) {
         RunOutput({"xdotool", "key", "space"}, display);
-        ASSERT_TRUE(WaitFor([&] { return PathExists(folder + shot); })) << shot;
+        ASSERT_TRUE(WaitUntil([&] { return PathExists(folder + shot); })) << shot;
     }
     RunOutput({"xdotool", "key", "Escape"}, display);
-    EXPECT_EQ(show.Wait(20s), 0);
+    EXPECT_EQ(show.Wait(90s), 0);
 
     for (const char* name : {"shoot0.jpg", "shoot1.jpg", "shoot2.jpg"}) {
         std::ifstream in(folder + "/" + name, std::ios::binary);
@@ -101,9 +91,9 @@ TEST_F(WindowTest, SpaceTakesScreenshotsAndEscapeEndsTheShow)
 TEST_F(WindowTest, TerminationRequestEndsTheShowAndRemovesTemporaryFiles)
 {
     // The audio library's copy exists from the moment the library is bound.
-    ASSERT_TRUE(WaitFor([&] { return !FilesIn(temp).empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !FilesIn(temp).empty(); }));
     show.Signal(SIGTERM);
-    EXPECT_EQ(show.Wait(20s), 128 + SIGTERM);
+    EXPECT_EQ(show.Wait(90s), 128 + SIGTERM);
     EXPECT_TRUE(FilesIn(temp).empty()) << "temporary files left behind";
 }
 
@@ -112,8 +102,8 @@ TEST_F(WindowTest, TerminationRequestEndsTheShowAndRemovesTemporaryFiles)
 TEST_F(WindowTest, LostDisplayEndsTheProgram)
 {
     xvfb.Signal(SIGTERM);  // the server closes its clients' connections on the way out
-    EXPECT_EQ(xvfb.Wait(20s), 0);
-    EXPECT_EQ(show.Wait(20s), 1);
+    EXPECT_EQ(xvfb.Wait(90s), 0);
+    EXPECT_EQ(show.Wait(90s), 1);
     EXPECT_TRUE(FilesIn(temp).empty()) << "temporary files left behind";
 }
 

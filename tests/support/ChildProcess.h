@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +99,18 @@ inline std::string RunOutput(const std::vector<std::string>& args, const std::st
     close(fds[0]);
     child.Wait(std::chrono::seconds(10));
     return out;
+}
+
+// Checks `done` until it holds. The limit only ends a test that has already failed: it is far above what any
+// step takes on a loaded machine, so a pass never depends on the machine's speed.
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(90))
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 inline bool PathExists(const std::string& path)
