@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -468,6 +469,35 @@ std::vector<std::string> EncoderArguments(CaptureKind container, const Recording
     return args;
 }
 
+// A killed video capture leaves its private folder beside OUT: OUT.part- and six characters, holding the soundtrack
+// and the partial video. Each one whose lock is free belongs to no running capture and is removed, unless it holds
+// anything a video capture does not write.
+void RemoveVideoLeftovers(const std::string& out, const std::string& own)
+{
+    const size_t slash = out.rfind('/');
+    const std::string where = slash == std::string::npos ? "" : out.substr(0, slash + 1);
+    const std::string prefix = out.substr(where.size()) + ".part-";
+    std::vector<platform::FolderEntry> entries, inside;
+    std::string error;
+    if (!platform::ListFolder(where.empty() ? "." : where, entries, error)) return;
+    for (const platform::FolderEntry& e : entries) {
+        const std::string path = where + e.name;
+        if (e.name.size() != prefix.size() + 6 || e.name.compare(0, prefix.size(), prefix) != 0 || path == own ||
+            !std::all_of(e.name.begin() + prefix.size(), e.name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) ||
+            platform::KindOf(path) != platform::PathKind::Folder)
+            continue;
+        platform::FolderLock lock;
+        if (lock.Lock(path, error) != platform::FolderLock::Result::Locked ||
+            !platform::ListFolder(path, inside, error))
+            continue;
+        if (std::all_of(inside.begin(), inside.end(), [](const platform::FolderEntry& f) {
+                return f.isFile && (f.name == "video" || IsCaptureFileName(f.name) || IsUnfinishedFileName(f.name));
+            }))
+            platform::RemoveFolder(path);
+    }
+}
+
 // OUT.mp4, OUT.mkv or OUT.webm: frames streamed to ffmpeg with the soundtrack, encoded under a temporary name in a
 // private folder beside OUT and renamed when complete: OUT never holds a cut-short video, and an earlier file of
 // that name stays until the new one replaces it whole.
@@ -479,6 +509,14 @@ int CaptureVideo(Show& show, const Recording& recording, CaptureKind container, 
         std::fprintf(stderr, "velum: cannot create a folder beside %s: %s\n", out.c_str(), error.c_str());
         return 1;
     }
+    // Held while the capture runs, so that another capture beside OUT does not take the folder for a leftover.
+    auto lock = std::make_unique<platform::FolderLock>();
+    if (lock->Lock(folder, error) != platform::FolderLock::Result::Locked) {
+        std::fprintf(stderr, "velum: cannot lock %s for the capture: %s\n", folder.c_str(), error.c_str());
+        platform::RemoveFolder(folder);
+        return 1;
+    }
+    RemoveVideoLeftovers(out, folder);
     const std::string wav = recording.sound ? folder + "/soundtrack.wav" : "", partial = folder + "/video";
     int status = recording.sound && !WriteCaptureSoundtrack(wav, recording) ? 1 : 0;
     if (status == 0 && platform::InterruptRequested()) status = 128 + platform::InterruptSignal();
@@ -523,6 +561,7 @@ int CaptureVideo(Show& show, const Recording& recording, CaptureKind container, 
             status = 1;
         }
     }
+    lock.reset();
     platform::RemoveFolder(folder);
     if (status == 0)
         std::fprintf(stderr, "velum: %s holds %s, %s%s\n", out.c_str(), Summary(recording).c_str(),

@@ -6,7 +6,10 @@
 #include "storage/PackArchive.h"
 #include "support/ChildProcess.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -220,6 +223,38 @@ TEST_F(CaptureOutputsTest, KilledCapturesLeftoversAreRemovedAndRunningOnesKept)
                           "'frame_000000.png frame_000001.png soundtrack.wav '"),
               0)
         << "only the new capture is left";
+}
+
+// The same for a video: what a capture killed outright left beside the video goes with the next capture there; a
+// private folder whose capture still runs (its lock held) and one holding anything else stay.
+TEST_F(CaptureOutputsTest, KilledVideoCapturesLeftoversAreRemoved)
+{
+    ASSERT_TRUE(WriteArchive());
+    ASSERT_EQ(std::system("mkdir -p fake && printf '#!/bin/sh\\necho $$ > ffmpeg.pid.new && mv ffmpeg.pid.new "
+                          "ffmpeg.pid\\nexec sleep 300\\n' > fake/ffmpeg && chmod +x fake/ffmpeg"),
+              0);
+    ChildProcess killed;
+    ASSERT_TRUE(killed.Spawn({VELUM_BIN_DIR "/velum", "--capture", "show.mp4", "--mute", "--fps", "1", "--to", "1"},
+                             {"PATH=" + folder + "/fake:" + std::getenv("PATH")}, ""));
+    ASSERT_TRUE(WaitUntil([] { return PathExists("ffmpeg.pid"); })) << "the capture did not start its encoder";
+    killed.Kill();  // SIGKILL: no clean-up runs
+    pid_t encoder = 0;
+    std::ifstream("ffmpeg.pid") >> encoder;
+    if (encoder > 0) kill(encoder, SIGKILL);
+    ASSERT_EQ(std::system("ls -d show.mp4.part-* >/dev/null 2>&1"), 0) << "nothing left over to test";
+
+    ASSERT_EQ(std::system("mkdir show.mp4.part-held01 show.mp4.part-user01 && echo USER >show.mp4.part-user01/notes"),
+              0);
+    const int held = open("show.mp4.part-held01", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    EXPECT_EQ(Run("$VELUM --capture show.mp4 --mute --fps 4 --to 0.5"), 0) << err;
+    close(held);
+    EXPECT_EQ(std::system("test -s show.mp4 && test \"$(ls -d show.mp4.part-* | tr '\\n' ' ')\" = "
+                          "'show.mp4.part-held01 show.mp4.part-user01 '"),
+              0)
+        << "only the killed capture's folder goes";
+    EXPECT_EQ(ReadText("show.mp4.part-user01/notes"), "USER\n");
 }
 
 // The data chunk of a 16-bit WAV file as samples; empty when it is no such file.
