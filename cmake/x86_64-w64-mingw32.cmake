@@ -32,6 +32,6 @@ endif()
 
 # pkg-config reads the Windows libraries' files alone.
 if(VELUM_WINDOWS_PREFIX)
-  set(ENV{PKG_CONFIG_LIBDIR} ${VELUM_WINDOWS_PREFIX}/lib/pkgconfig)
+  set(ENV{PKG_CONFIG_LIBDIR} ${VELUM_WINDOWS_PREFIX}/lib/pkgconfig:${VELUM_WINDOWS_PREFIX}/share/pkgconfig)
   set(ENV{PKG_CONFIG_PATH} "")
 endif()

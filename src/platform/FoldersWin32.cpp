@@ -120,30 +120,40 @@ uint64_t FileSize(const std::string& path)
 
 FolderLock::~FolderLock()
 {
-    if (fd >= 0) _close(fd);
+    if (fd >= 0) CloseHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd)));
 }
 
-// The folder opened with no sharing: a second open of it, by this process or another, fails with a sharing
-// violation until the handle is closed, which the system does however the process ends. Files in the folder
-// are made and removed as before.
+// A named mutex of the folder's full path, made by the first holder: a second holder finds it there until the
+// first closes it, which the system does however the process ends. The folder itself stays open to everyone.
+// (The handle is kept in `fd`: Windows handles are 32-bit values on 64-bit systems too.)
 FolderLock::Result FolderLock::Lock(const std::string& path, std::string& error)
 {
     if (fd >= 0) return Result::Locked;
-    HANDLE folder =
-        CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (folder == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_SHARING_VIOLATION) return Result::Busy;
-        error = SystemReason(code);
+    char full[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full || KindOf(full) != PathKind::Folder) {
+        error = length == 0 || length >= sizeof full ? SystemReason(GetLastError()) : "no such folder";
         return Result::Failed;
     }
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(folder), _O_RDONLY);
-    if (descriptor < 0) {
-        CloseHandle(folder);
-        error = std::strerror(errno);
+    std::string key(full, length);
+    while (key.size() > 3 && (key.back() == '\\' || key.back() == '/')) key.pop_back();
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a of the path, case folded as Windows names are
+    for (char c : key) {
+        hash ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c == '/' ? '\\' : c);
+        hash *= 1099511628211ull;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "Local\\velum-folder-%016llx", static_cast<unsigned long long>(hash));
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+    if (mutex == nullptr) {
+        error = SystemReason(GetLastError());
         return Result::Failed;
     }
-    fd = descriptor;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return Result::Busy;
+    }
+    fd = static_cast<int>(reinterpret_cast<intptr_t>(mutex));
     return Result::Locked;
 }
 
