@@ -14,14 +14,14 @@ SharedLibrary::~SharedLibrary()
 bool SharedLibrary::Load(const std::string& path)
 {
     Unload();
-    // A bare name would make the system search its folders; always name the file itself. The libraries it
-    // needs are looked for beside it first, then beside the program.
+    // A bare name would make the system search its folders; always name the file itself. A name without an
+    // extension gets a closing dot, or the system would look for <name>.dll (temporary files have none). The
+    // libraries it needs are looked for in the usual order: beside the program first.
     const bool hasFolder = path.find_first_of("/\\:") != std::string::npos;
     std::string file = hasFolder ? path : ".\\" + path;
-    for (char& c : file) {
-        if (c == '/') c = '\\';  // the altered search order wants a full Windows path
-    }
-    HMODULE module = LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    const size_t nameStart = file.find_last_of("/\\:") + 1;
+    if (file.find('.', nameStart) == std::string::npos) file += '.';
+    HMODULE module = LoadLibraryA(file.c_str());
     if (module == nullptr) {
         errorText = path + ": " + SystemReason(GetLastError());
         return false;
