@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <csignal>
+#include <initializer_list>
 
 namespace platform {
 namespace {
@@ -27,12 +28,25 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     }
 }
 
+// The C runtime's own signals (a raise, or an abort's SIGTERM elsewhere) as the same requests. Its handlers are
+// reset before they are called: each one is put back.
+extern "C" void OnRuntimeSignal(int number)
+{
+    std::signal(number, OnRuntimeSignal);
+    if (requestHandler != nullptr) requestHandler(number);
+}
+
 }  // namespace
 
 void InstallConsoleEventHandler(void (*onRequest)(int number))
 {
     if (requestHandler == nullptr) SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
     requestHandler = onRequest;
+    // One that is not at its default action when the program starts stays as it is.
+    for (int number : {SIGINT, SIGTERM, SIGBREAK}) {
+        const auto previous = std::signal(number, OnRuntimeSignal);
+        if (previous != SIG_DFL && previous != OnRuntimeSignal && previous != SIG_ERR) std::signal(number, previous);
+    }
 }
 
 }  // namespace platform
