@@ -1,5 +1,5 @@
 # Velum's front door: make deps | build | test | bench | run | fuzz | install | package | web | web-serve | web-test
-# | cross-arm64 | test-arm64
+# | cross-arm64 | test-arm64 | windows | test-windows | windows-zip
 BUILD     ?= build
 PREFIX    ?= /usr/local
 FUZZ_BUILD ?= build-fuzz
@@ -156,5 +156,37 @@ test-arm64: cross-arm64
 	ctest --test-dir $(ARM64_BUILD) --output-on-failure -j $(JOBS) -LE '$(ARM64_SKIP_LABELS)' -E '$(ARM64_SKIP_TESTS)'
 	scripts/check-frames --emulator qemu-aarch64-static $(ARM64_BUILD)/bin/velum $(ARM64_FRAMES)
 
+# Windows x64: velum.exe, velum-pak.exe and the unit tests built with MinGW-w64 into $(WINDOWS_BUILD)/bin/, beside
+# the DLLs of SDL2, zlib, libjpeg-turbo, libpng and mpg123, which scripts/build-windows-libs builds from Debian's
+# sources of the versions the desktop links, into a cache outside the clone. The GCC runtime, the C++ library and
+# winpthread are linked in statically. The generators and datas.pak are the desktop build's.
+WINDOWS_BUILD ?= build-windows
+.PHONY: windows test-windows windows-zip
+windows: deps
+	@scripts/install-windows-deps
+	@$(MAKE) --no-print-directory native-tools
+	cmake --build $(BUILD) -j $(JOBS) --target velum_datas
+	@prefix="$$(scripts/build-windows-libs | tail -n 1)" && \
+	  if [ ! -f $(WINDOWS_BUILD)/CMakeCache.txt ]; then \
+	    cmake -S . -B $(WINDOWS_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	      -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/x86_64-w64-mingw32.cmake) -DVELUM_WINDOWS_PREFIX="$$prefix" \
+	      -DVELUM_NATIVE_BUILD=$(abspath $(BUILD)) || { rm -f $(WINDOWS_BUILD)/CMakeCache.txt; exit 1; }; \
+	  elif ! grep -qx "VELUM_WINDOWS_PREFIX:PATH=$$prefix" $(WINDOWS_BUILD)/CMakeCache.txt; then \
+	    cmake $(WINDOWS_BUILD) -DVELUM_WINDOWS_PREFIX="$$prefix"; \
+	  fi
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# Under wine64 (scripts/test-windows, one private wine prefix for the run, removed after): the unit tests of the
+# show's layers built for Windows (tests/CMakeLists.txt says which), the stretches of frames below compared with
+# the recorded golden frames (as test-arm64 does), and a short run of the show in its window under Xvfb.
+WINDOWS_FRAMES := whole:5:10000:30000 whole:5:120000:140000 whole:5:217000:245000 handover:25:302000:310000
+test-windows: windows
+	@scripts/test-windows $(WINDOWS_BUILD)/bin $(WINDOWS_FRAMES)
+
+# velum-<version>-win64.zip: the program, the DLLs it needs, datas.pak and README.txt; unzip and double-click.
+windows-zip: windows
+	@scripts/windows-zip $(WINDOWS_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(SCALAR_BUILD) $(SANITIZE_BUILD) $(WEB_BUILD) $(ARM64_BUILD) build-package build-package-*
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(SCALAR_BUILD) $(SANITIZE_BUILD) $(WEB_BUILD) $(ARM64_BUILD) $(WINDOWS_BUILD) \
+	  build-package build-package-*

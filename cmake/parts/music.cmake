@@ -1,19 +1,21 @@
 # The soundtrack synthesizer (velum_music) and its command, velum-music OUT.mp3 [OUT.wav].
-find_library(VELUM_MP3LAME_LIBRARY mp3lame REQUIRED)
-find_path(VELUM_MP3LAME_INCLUDE lame/lame.h REQUIRED)
+if(NOT WIN32)   # a desktop tool; a Windows build runs the desktop build's
+  find_library(VELUM_MP3LAME_LIBRARY mp3lame REQUIRED)
+  find_path(VELUM_MP3LAME_INCLUDE lame/lame.h REQUIRED)
 
-add_library(velum_music STATIC
-  tools/content/music/Arrange.cpp
-  tools/content/music/Mixer.cpp
-  tools/content/music/Score.cpp
-  tools/content/music/Soundtrack.cpp
-  tools/content/music/Synth.cpp
-  tools/content/music/Voice.cpp)
-target_include_directories(velum_music PUBLIC tools/content/music PRIVATE ${VELUM_MP3LAME_INCLUDE})
-target_link_libraries(velum_music PUBLIC velum_storage ${VELUM_MP3LAME_LIBRARY})
+  add_library(velum_music STATIC
+    tools/content/music/Arrange.cpp
+    tools/content/music/Mixer.cpp
+    tools/content/music/Score.cpp
+    tools/content/music/Soundtrack.cpp
+    tools/content/music/Synth.cpp
+    tools/content/music/Voice.cpp)
+  target_include_directories(velum_music PUBLIC tools/content/music PRIVATE ${VELUM_MP3LAME_INCLUDE})
+  target_link_libraries(velum_music PUBLIC velum_storage ${VELUM_MP3LAME_LIBRARY})
 
-add_executable(velum-music tools/content/music/MusicMain.cpp)
-target_link_libraries(velum-music PRIVATE velum_music)
+  add_executable(velum-music tools/content/music/MusicMain.cpp)
+  target_link_libraries(velum-music PRIVATE velum_music)
+endif()
 
 # The soundtrack is its own build step (VELUM_SOUNDTRACK, packed by content.cmake): it is rendered
 # again only when the synthesizer or the score changes, not when a picture does.

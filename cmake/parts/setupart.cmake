@@ -1,7 +1,9 @@
 # velum-setupart: draws the setup window's pictures at build time; they are embedded as the program's
 # resources: icon 128, bitmaps 130 to 142 (132 the background), pointer 145; and the desktop's icon as PNG files.
-add_executable(velum-setupart ${CMAKE_SOURCE_DIR}/tools/setupart/main.cpp ${CMAKE_SOURCE_DIR}/tools/setupart/BmpFile.cpp)
-target_link_libraries(velum-setupart PRIVATE velum_content_lib)
+if(NOT WIN32)   # a desktop tool; a Windows build runs the desktop build's
+  add_executable(velum-setupart ${CMAKE_SOURCE_DIR}/tools/setupart/main.cpp ${CMAKE_SOURCE_DIR}/tools/setupart/BmpFile.cpp)
+  target_link_libraries(velum-setupart PRIVATE velum_content_lib)
+endif()
 
 set(VELUM_SETUPART_DIR ${CMAKE_BINARY_DIR}/setupart)
 set(VELUM_SETUPART_NUMBERS 128 130 131 132 133 134 135 136 137 138 139 140 141 142 145)

@@ -220,6 +220,15 @@ void ShowMessageBox(Handle owner, const char* text, const char* caption)
 {
     CurrentBackend().MessageBox(owner, text ? text : "", caption ? caption : "");
 }
+#ifdef _WIN32
+// Windows has no such signals: its console control events stand for them (ConsoleEventsWin32.cpp).
+void InstallConsoleEventHandler(void (*onRequest)(int number));
+
+void InstallInterruptHandler()
+{
+    InstallConsoleEventHandler(OnInterrupt);
+}
+#else
 void InstallInterruptHandler()
 {
     // Every signal that asks the program to end (and would otherwise end it on the spot, leaving temporary files
@@ -246,6 +255,7 @@ void InstallInterruptHandler()
         sigaction(number, &action, nullptr);
     }
 }
+#endif
 bool InterruptRequested()
 {
     return interrupted != 0;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -46,6 +47,12 @@ private:
     int reports = -1;  // its descriptor 3
     std::string pending;
     ReportLine onReport;
+#ifdef _WIN32
+    struct ReportReader;
+    void* process = nullptr;    // the program's process handle
+    void* inputPipe = nullptr;  // the write end of its standard input
+    std::shared_ptr<ReportReader> reader;
+#endif
 };
 
 // True when the error output goes to a terminal (where a progress line may be redrawn).
