@@ -4,12 +4,17 @@
 #include "shell/DemoSettings.h"
 
 #include <getopt.h>
+#ifdef _WIN32
+extern "C" int __mingw_optreset;
+#endif
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -143,6 +148,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
     std::vector<int> given(kOptionEnd, 0);
     char* const* args = const_cast<char* const*>(argv);
     optind = 0;  // a fresh scan (the parser may run more than once in a process)
+#ifdef _WIN32
+    __mingw_optreset = 1;  // MinGW's getopt_long forgets the last scan only when told so
+#endif
+    optarg = nullptr;
     opterr = 0;  // the messages are the program's own
     for (;;) {
         const int number = getopt_long(argc, args, "+:h", kOptions, nullptr);
@@ -159,7 +168,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
             return false;
         }
         if (number == ':') {
-            error = Name(optopt) + " needs " + ValueWanted(optopt);
+            // MinGW's getopt_long also answers ':' for a value given to an option that takes none.
+            const bool takesValue = std::any_of(std::begin(kOptions), std::end(kOptions), [](const option& o) {
+                return o.val == optopt && o.has_arg == required_argument;
+            });
+            error = Name(optopt) +
+                (takesValue ? std::string(" needs ") + ValueWanted(optopt) : std::string(" takes no value"));
             return false;
         }
         if (number < kHelp || number >= kOptionEnd) {
