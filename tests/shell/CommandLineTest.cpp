@@ -10,7 +10,8 @@ namespace {
 bool Parse(std::vector<const char*> args, CommandLine& line, std::string& error)
 {
     args.insert(args.begin(), "velum");
-    return ParseCommandLine(static_cast<int>(args.size()), args.data(), line, error);
+    args.push_back(nullptr);  // as main's argv ends: some getopt_long forms read the entry past the last
+    return ParseCommandLine(static_cast<int>(args.size() - 1), args.data(), line, error);
 }
 
 TEST(CommandLine, AcceptedOptions)
