@@ -485,12 +485,12 @@ struct OverBlack {
         imaging::sse::OverBlackFour(d, four, imaging::sse::LevelWeights(level));
     }
     static constexpr bool kLanes = true;
-    // Lanes of at most 255 need no unpacking: (s << 7) * 2L >> 16 = (s * L) >> 8, alpha lanes 0.
+    // Lanes of at most 255 need no unpacking: each mixed with black, (s * L) >> 8, alpha lanes 0.
     void FourLanes(uint32_t* d, __m128i lo, __m128i hi) const
     {
-        const __m128i w = imaging::sse::LevelWeights(level);
-        imaging::sse::Store(
-            d, _mm_packus_epi16(_mm_mulhi_epi16(_mm_slli_epi16(lo, 7), w), _mm_mulhi_epi16(_mm_slli_epi16(hi, 7), w)));
+        const __m128i w = imaging::sse::LevelWeights(level), black = _mm_setzero_si128();
+        imaging::sse::Store(d,
+                            _mm_packus_epi16(imaging::sse::Lerp16(black, lo, w), imaging::sse::Lerp16(black, hi, w)));
     }
 #endif
 };
