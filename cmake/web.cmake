@@ -20,9 +20,14 @@ set(VELUM_DESKTOP_ONLY
 
 # C++ exceptions: the code catches std::bad_alloc and a thread that cannot be started; WebAssembly's own
 # exception handling keeps calls direct (-fexceptions would route every call that may throw through JavaScript).
-# -msse2 maps the SSE2 paths to WebAssembly's SIMD.
-add_compile_options(-fwasm-exceptions -msse2 -msimd128 -O3)
-add_link_options(-fwasm-exceptions -O3)
+# -msse2 maps the SSE2 paths to WebAssembly's SIMD. -mbulk-memory makes the program's copies and fills of memory
+# WebAssembly's own memory.copy and memory.fill, not the C library's word-by-word loops (memset) or a call out to
+# JavaScript (memcpy of 512 bytes and more).
+add_compile_options(-fwasm-exceptions -msse2 -msimd128 -mbulk-memory -O3)
+add_link_options(-fwasm-exceptions -mbulk-memory -O3)
+# With bulk memory the compiler keeps a thread_local variable in thread-local storage, which needs shared memory and
+# threads: the page has one thread, and the one file with such a variable is compiled as before.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/imaging/ImagingMessages.cpp PROPERTIES COMPILE_OPTIONS -mno-bulk-memory)
 
 foreach(library z jpeg)
   if(NOT EXISTS ${VELUM_WEB_PREFIX}/lib/lib${library}.a)

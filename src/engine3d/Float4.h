@@ -52,7 +52,7 @@ struct Float4 {
     // the 32-bit range or is not a number (the caller then takes its own path).
     bool TruncateLast2(int32_t& c, int32_t& d) const
     {
-        const __m128i t = _mm_cvttps_epi32(v);
+        const __m128i t = TruncatePs(v);
         c = _mm_cvtsi128_si32(_mm_shuffle_epi32(t, 0xAA));
         d = _mm_cvtsi128_si32(_mm_shuffle_epi32(t, 0xFF));
         return c != INT32_MIN && d != INT32_MIN;

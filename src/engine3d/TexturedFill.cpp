@@ -61,7 +61,7 @@ void SpanColumns(float leftX, float rightX, int32_t width, int32_t& xStart, int3
     // Both edges at once. maxps gives its second operand where the first is a NaN.
     const __m128 x = _mm_setr_ps(leftX, rightX, 0.0f, 0.0f);
     const __m128 c = _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), _mm_set1_ps(static_cast<float>(width)));
-    const __m128i t = _mm_cvttps_epi32(c);
+    const __m128i t = TruncatePs(c);
     const __m128i column = _mm_sub_epi32(t, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(t), c)));
     xStart = _mm_cvtsi128_si32(column);
     xEnd = _mm_cvtsi128_si32(_mm_shuffle_epi32(column, 1));
@@ -140,7 +140,7 @@ void SetUpFourRows(const RowTarget& t, const TriangleEdge& left, const TriangleE
     const __m128 width = _mm_set1_ps(static_cast<float>(t.width));
     const auto column = [width](__m128 edge) {
         const __m128 c = _mm_min_ps(_mm_max_ps(edge, _mm_setzero_ps()), width);
-        const __m128i truncated = _mm_cvttps_epi32(c);
+        const __m128i truncated = TruncatePs(c);
         return _mm_sub_epi32(truncated, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(truncated), c)));
     };
     const __m128i xStart = column(x), xEnd = column(rightX);
@@ -149,8 +149,8 @@ void SetUpFourRows(const RowTarget& t, const TriangleEdge& left, const TriangleE
     const __m128 startU = _mm_add_ps(u, _mm_mul_ps(xPrestep, _mm_set1_ps(t.gradientX.Lane(2))));
     const __m128 startV = _mm_add_ps(v, _mm_mul_ps(xPrestep, _mm_set1_ps(t.gradientX.Lane(3))));
     const __m128 scale = _mm_set1_ps(65536.0f);
-    const __m128i fixedU = _mm_cvttps_epi32(_mm_mul_ps(startU, scale));
-    const __m128i fixedV = _mm_cvttps_epi32(_mm_mul_ps(startV, scale));
+    const __m128i fixedU = TruncatePs(_mm_mul_ps(startU, scale));
+    const __m128i fixedV = TruncatePs(_mm_mul_ps(startV, scale));
     _mm_store_si128(reinterpret_cast<__m128i*>(b.xStart + k), xStart);
     _mm_store_si128(reinterpret_cast<__m128i*>(b.count + k), _mm_sub_epi32(xEnd, xStart));
     _mm_store_ps(b.w + k, startW);

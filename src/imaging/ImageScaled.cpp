@@ -187,10 +187,20 @@ inline __m128i RowMix(const uint32_t* row, uint32_t u, uint32_t lastCol, __m128i
 // 16-bit lanes (alpha lanes undefined).
 inline __m128i MixRows(__m128i h0, __m128i h1, __m128i gy, __m128i fy)
 {
+#if defined(__wasm_simd128__)
+    // Each lane is bits 16 ... 31 of h0 gy + h1 fy. WebAssembly has no high multiply (emscripten builds each from
+    // two widening multiplies and a shuffle): the sums of the widening multiplies, their upper halves taken.
+    const v128_t a = reinterpret_cast<v128_t>(h0), b = reinterpret_cast<v128_t>(h1);
+    const v128_t g = reinterpret_cast<v128_t>(gy), f = reinterpret_cast<v128_t>(fy);
+    const v128_t low = wasm_i32x4_add(wasm_u32x4_extmul_low_u16x8(a, g), wasm_u32x4_extmul_low_u16x8(b, f));
+    const v128_t high = wasm_i32x4_add(wasm_u32x4_extmul_high_u16x8(a, g), wasm_u32x4_extmul_high_u16x8(b, f));
+    return reinterpret_cast<__m128i>(wasm_i16x8_shuffle(low, high, 1, 3, 5, 7, 9, 11, 13, 15));
+#else
     const __m128i lo0 = _mm_mullo_epi16(h0, gy), hi0 = _mm_mulhi_epu16(h0, gy);
     const __m128i lo1 = _mm_mullo_epi16(h1, fy), hi1 = _mm_mulhi_epu16(h1, fy);
     const __m128i noCarry = _mm_cmpeq_epi16(_mm_add_epi16(lo0, lo1), _mm_adds_epu16(lo0, lo1));
     return _mm_add_epi16(_mm_add_epi16(hi0, hi1), _mm_add_epi16(noCarry, _mm_set1_epi16(1)));
+#endif
 }
 
 constexpr int32_t kChunk = 256;  // destination columns whose weights are worked out at once
@@ -475,12 +485,12 @@ struct OverBlack {
         imaging::sse::OverBlackFour(d, four, imaging::sse::LevelWeights(level));
     }
     static constexpr bool kLanes = true;
-    // Lanes of at most 255 need no unpacking: (s << 7) * 2L >> 16 = (s * L) >> 8, alpha lanes 0.
+    // Lanes of at most 255 need no unpacking: each mixed with black, (s * L) >> 8, alpha lanes 0.
     void FourLanes(uint32_t* d, __m128i lo, __m128i hi) const
     {
-        const __m128i w = imaging::sse::LevelWeights(level);
-        imaging::sse::Store(
-            d, _mm_packus_epi16(_mm_mulhi_epi16(_mm_slli_epi16(lo, 7), w), _mm_mulhi_epi16(_mm_slli_epi16(hi, 7), w)));
+        const __m128i w = imaging::sse::LevelWeights(level), black = _mm_setzero_si128();
+        imaging::sse::Store(d,
+                            _mm_packus_epi16(imaging::sse::Lerp16(black, lo, w), imaging::sse::Lerp16(black, hi, w)));
     }
 #endif
 };

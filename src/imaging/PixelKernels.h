@@ -54,12 +54,27 @@ inline void Store(uint32_t* p, __m128i v)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
+// Lerp16 by two low multiplies, for WebAssembly, which has no high multiply (emscripten builds one from two
+// widening multiplies and a shuffle). For lanes d, s of 0 ... 255 and w of 0 ... 256, as every caller has them,
+// s * w + d * (256 - w) = 256 d + (s - d) w lies in 0 ... 65280, and its top byte is Lerp16's lane.
+inline __m128i Lerp16ByLowMultiplies(__m128i d16, __m128i s16, __m128i w2)
+{
+    const __m128i w = _mm_srli_epi16(w2, 1);
+    const __m128i sum =
+        _mm_add_epi16(_mm_mullo_epi16(s16, w), _mm_mullo_epi16(d16, _mm_sub_epi16(_mm_set1_epi16(256), w)));
+    return _mm_srli_epi16(sum, 8);
+}
+
 // Two pixels as eight 16-bit lanes: (s * w + d * (256 - w)) >> 8 per lane, given w2 = 2 * w.
 // The same value is d + floor((s - d) * w / 256), one signed high multiply:
 // ((s - d) << 7) * (2 * w) >> 16, both factors inside 16 bits.
 inline __m128i Lerp16(__m128i d16, __m128i s16, __m128i w2)
 {
+#if defined(__wasm_simd128__)
+    return Lerp16ByLowMultiplies(d16, s16, w2);
+#else
     return _mm_add_epi16(d16, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(s16, d16), 7), w2));
+#endif
 }
 
 // Four pixels mixed with per-pixel weights w32 (one 32-bit lane each, 0 ... 256); alpha of d kept.

@@ -11,3 +11,25 @@
 #include <simde/x86/sse2.h>
 #define VELUM_SSE2 1
 #endif
+
+#if VELUM_SSE2
+#include <cstdint>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
+// _mm_cvttps_epi32: each lane truncated toward zero, 0x80000000 where it lies outside the 32-bit range or is not
+// a number. emscripten's form converts lane by lane through lrint; WebAssembly's saturating truncation with those
+// lanes replaced gives the same bits in four vector instructions.
+inline __m128i TruncatePs(__m128 a)
+{
+#if defined(__wasm_simd128__)
+    const v128_t lanes = reinterpret_cast<v128_t>(a);
+    const v128_t inside = wasm_f32x4_lt(wasm_f32x4_abs(lanes), wasm_f32x4_splat(2147483648.0f));
+    return reinterpret_cast<__m128i>(
+        wasm_v128_bitselect(wasm_i32x4_trunc_sat_f32x4(lanes), wasm_i32x4_splat(INT32_MIN), inside));
+#else
+    return _mm_cvttps_epi32(a);
+#endif
+}
+#endif

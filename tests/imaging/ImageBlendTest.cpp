@@ -611,3 +611,23 @@ TEST(ImageBlend, UnusableImagesAreLeftAlone)
 }
 
 }  // namespace
+
+#if VELUM_SSE2
+// The page's form of the 16-bit mix (two low multiplies) gives the high multiply's lanes for every pair of
+// channel values and every weight its callers pass.
+TEST(PixelKernels, MixByLowMultipliesEqualsTheHighMultiply)
+{
+    for (int32_t w = 0; w <= 256; ++w) {
+        const __m128i w2 = _mm_set1_epi16(static_cast<int16_t>(2 * w));
+        for (int32_t d = 0; d < 256; ++d)
+            for (int32_t s = 0; s < 256; s += 8) {
+                const __m128i dv = _mm_set1_epi16(static_cast<int16_t>(d));
+                const __m128i sv = _mm_setr_epi16(s, s + 1, s + 2, s + 3, s + 4, s + 5, s + 6, s + 7);
+                const __m128i high = imaging::sse::Lerp16(dv, sv, w2);  // the high multiply
+                const __m128i low = imaging::sse::Lerp16ByLowMultiplies(dv, sv, w2);
+                ASSERT_EQ(_mm_movemask_epi8(_mm_cmpeq_epi16(high, low)), 0xFFFF)
+                    << "d " << d << " s " << s << " w " << w;
+            }
+    }
+}
+#endif
