@@ -2,6 +2,7 @@
 // the pages format without a warning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -86,6 +87,28 @@ TEST(ManPagesTest, PagesFormatWithoutWarnings)
                                             page + " 2>&1 >/dev/null");
         EXPECT_EQ(warnings, "") << page;
     }
+}
+
+// The README tells a new user what they meet: how many manual pages are installed and which, what `make run`
+// builds, that full screen under a bare X server needs a window manager, and what happens without a sound device.
+TEST(ReadmeTest, SaysWhatANewUserMeets)
+{
+    std::ifstream file(VELUM_SOURCE_DIR "/README.md");
+    const std::string readme{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(readme.empty());
+    std::string flat = readme;  // lines joined, as the text reads
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    const std::vector<std::string> pages = ScratchDirectory::FilesIn(VELUM_SOURCE_DIR "/man");
+    const char* const counts[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight"};
+    ASSERT_LT(pages.size(), std::size(counts));
+    EXPECT_NE(flat.find(std::string(counts[pages.size()]) + " manual pages"), std::string::npos);
+    for (const std::string& page : pages) {
+        const std::string name = page.substr(0, page.rfind('.'));
+        EXPECT_NE(readme.find("`" + name + "(" + page.substr(page.rfind('.') + 1) + ")`"), std::string::npos) << page;
+    }
+    for (const char* told : {"`make run` builds only what the show needs", "`velum_installable`",
+                             "needs a window manager", "without a sound device"})
+        EXPECT_NE(flat.find(told), std::string::npos) << told;
 }
 
 }  // namespace
