@@ -1,6 +1,8 @@
 // Temporary files over mkstemp: unique names, exclusive creation, mode 0600.
 #include "platform/TempFile.h"
 
+#include "platform/LiveFiles.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -21,17 +23,11 @@ namespace {
 // destructor: the terminal going away, a closed output pipe, a quit key. (Interrupt and terminate
 // requests are left to the program, which shuts down by itself and removes its files.)
 constexpr int kEndingSignals[] = {SIGHUP, SIGPIPE, SIGQUIT};
-constexpr size_t kLiveSlots = 16;
-constexpr size_t kLivePathSize = 4096;
-char livePaths[kLiveSlots][kLivePathSize];
-std::atomic<bool> liveUsed[kLiveSlots];
-std::mutex liveMutex;
+LiveFiles live;
 
 extern "C" void RemoveLiveFilesAndEnd(int number)
 {
-    for (size_t i = 0; i < kLiveSlots; ++i) {
-        if (liveUsed[i].load()) ::unlink(livePaths[i]);  // async-signal-safe
-    }
+    live.RemoveAll([](const char* path) { ::unlink(path); });  // async-signal-safe
     std::signal(number, SIG_DFL);
     std::raise(number);  // delivered once this handler returns: the signal's own ending
 }
@@ -55,22 +51,13 @@ void WatchEndingSignals()
 
 int TrackLiveFile(const std::string& path)
 {
-    if (path.size() >= kLivePathSize) return -1;
     WatchEndingSignals();
-    std::lock_guard<std::mutex> guard(liveMutex);
-    for (size_t i = 0; i < kLiveSlots; ++i) {
-        if (!liveUsed[i].load()) {
-            std::memcpy(livePaths[i], path.c_str(), path.size() + 1);
-            liveUsed[i].store(true);
-            return static_cast<int>(i);
-        }
-    }
-    return -1;  // more live files than slots: these go only with their owners
+    return live.Track(path);
 }
 
 void ForgetLiveFile(int slot)
 {
-    if (slot >= 0) liveUsed[slot].store(false);
+    live.Forget(slot);
 }
 
 }  // namespace

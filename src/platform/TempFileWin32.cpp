@@ -4,6 +4,8 @@
 
 #include "platform/TempFile.h"
 
+#include "platform/LiveFiles.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -23,18 +25,12 @@ namespace {
 // The files of live TempFile objects, for a console event that ends the process without running any destructor:
 // its console window closed, the user logging off, the system shutting down. (Ctrl+C and Ctrl+Break are left to
 // the program, which shuts down by itself and removes its files.)
-constexpr size_t kLiveSlots = 16;
-constexpr size_t kLivePathSize = 4096;
-char livePaths[kLiveSlots][kLivePathSize];
-std::atomic<bool> liveUsed[kLiveSlots];
-std::mutex liveMutex;
+LiveFiles live;
 
 BOOL WINAPI RemoveLiveFilesOnEnding(DWORD event)
 {
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
-        for (size_t i = 0; i < kLiveSlots; ++i) {
-            if (liveUsed[i].load()) DeleteFileA(livePaths[i]);
-        }
+        live.RemoveAll([](const char* path) { DeleteFileA(path); });
     }
     return FALSE;  // the next handler, and at last the system's, goes on with the event
 }
@@ -47,22 +43,13 @@ void WatchEndingEvents()
 
 int TrackLiveFile(const std::string& path)
 {
-    if (path.size() >= kLivePathSize) return -1;
     WatchEndingEvents();
-    std::lock_guard<std::mutex> guard(liveMutex);
-    for (size_t i = 0; i < kLiveSlots; ++i) {
-        if (!liveUsed[i].load()) {
-            std::memcpy(livePaths[i], path.c_str(), path.size() + 1);
-            liveUsed[i].store(true);
-            return static_cast<int>(i);
-        }
-    }
-    return -1;  // more live files than slots: these go only with their owners
+    return live.Track(path);
 }
 
 void ForgetLiveFile(int slot)
 {
-    if (slot >= 0) liveUsed[slot].store(false);
+    live.Forget(slot);
 }
 
 bool IsFolder(const std::string& path)
