@@ -1,4 +1,4 @@
-// The show's frames are a fixed point: the SHA-256 of every captured frame's pixels, at 5 frames/s over the whole
+// The show's frames are a fixed point: the SHA-256 of every captured frame's pixels, at 10 frames/s over the whole
 // show and at 25 frames/s over the two stretches with the most happening at once (the flashes on the accents
 // around 191-198 s, the hand-over between parts around 302-310 s), must match tests/data/golden-frames.txt.
 // After a deliberate change of the pictures, VELUM_GOLDEN_RECORD=1 writes the fixture again from this build.
@@ -22,7 +22,7 @@ struct Stretch {
 };
 
 constexpr Stretch kStretches[] = {
-    {"whole", 0, 366500, 5},
+    {"whole", 0, 366500, 10},
     {"accents", 191000, 198000, 25},
     {"handover", 302000, 310000, 25},
 };
