@@ -6,6 +6,7 @@
 #include "shell/CommandLine.h"
 #include "shell/DataFolders.h"
 #include "shell/Show.h"
+#include "Version.h"
 
 #include <cstdio>
 #include <new>
@@ -43,7 +44,7 @@ try {
     }
     switch (line.mode) {
     case CommandLine::Mode::Help: std::fputs(UsageText(), stdout); return 0;
-    case CommandLine::Mode::Version: std::puts("velum 1.2.0"); return 0;
+    case CommandLine::Mode::Version: std::puts("velum " VELUM_VERSION); return 0;
     case CommandLine::Mode::Capture: return RunCapture(TheShow, line);
     case CommandLine::Mode::Benchmark: return RunBenchmark(TheShow, line);
     case CommandLine::Mode::Show: break;

@@ -3,6 +3,8 @@
 // as the end of the options (what follows is a file name, even when it begins with '-').
 #pragma once
 
+#include "Version.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,7 +52,7 @@ inline bool AnswerHelpOrVersion(int argc, char** argv, const char* name, const c
             return true;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("%s %s\n", name, VELUM_VERSION);  // the project's version, from the build
+            std::printf("%s %s\n", name, VELUM_VERSION);
             return true;
         }
     }

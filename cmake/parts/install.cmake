@@ -44,7 +44,14 @@ foreach(size ${VELUM_ICON_SIZES})
   install(FILES ${VELUM_SETUPART_DIR}/icon_${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME velum.png)
 endforeach()
-file(GLOB VELUM_MAN_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.1)
+# The manual pages carry the version set in project(): written into the build with it, then installed.
+file(GLOB VELUM_MAN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.1)
+set(VELUM_MAN_PAGES "")
+foreach(page ${VELUM_MAN_SOURCES})
+  get_filename_component(name ${page} NAME)
+  configure_file(${page} ${CMAKE_BINARY_DIR}/man/${name} @ONLY)
+  list(APPEND VELUM_MAN_PAGES ${CMAKE_BINARY_DIR}/man/${name})
+endforeach()
 install(FILES ${VELUM_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/completion/velum ${CMAKE_SOURCE_DIR}/packaging/completion/velum-pak
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

@@ -2,4 +2,4 @@
 # line), and read the archive it wrote (the greetings text takes its names from the effects' list).
 target_link_libraries(velum_tests_content PRIVATE velum_content_lib velum_effects)
 add_dependencies(velum_tests_content velum-content velum-music velum-setupart velum-pak velum_datas)
-target_compile_definitions(velum_tests_content PRIVATE VELUM_VERSION="${PROJECT_VERSION}")
+target_link_libraries(velum_tests_content PRIVATE velum_version)

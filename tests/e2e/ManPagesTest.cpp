@@ -89,6 +89,20 @@ TEST(ManPagesTest, PagesFormatWithoutWarnings)
     }
 }
 
+// The pages are written into the build with the version the programs print.
+TEST(ManPagesTest, PagesCarryTheProgramsVersion)
+{
+    const std::string version = Output(VELUM_BIN_DIR "/velum --version");
+    ASSERT_EQ(version.rfind("velum ", 0), 0u) << version;
+    const std::string expected = "\"" + version.substr(0, version.size() - 1) + "\"";
+    for (const std::string& page : ScratchDirectory::FilesIn(VELUM_SOURCE_DIR "/man")) {
+        std::ifstream file(std::string(VELUM_BIN_DIR "/../man/") + page);
+        std::string header;
+        std::getline(file, header);
+        EXPECT_NE(header.find(expected), std::string::npos) << page << ": " << header << " lacks " << expected;
+    }
+}
+
 // The README tells a new user what they meet: how many manual pages are installed and which, what `make run`
 // builds, that full screen under a bare X server needs a window manager, and what happens without a sound device.
 TEST(ReadmeTest, SaysWhatANewUserMeets)
