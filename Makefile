@@ -1,5 +1,5 @@
 # Velum's front door: make deps | build | test | bench | run | fuzz | install | package | web | web-serve | web-test
-# | cross-arm64 | test-arm64 | windows | test-windows | windows-zip
+# | cross-arm64 | test-arm64 | windows | test-windows | windows-zip | format | format-check | layers-check
 BUILD     ?= build
 PREFIX    ?= /usr/local
 FUZZ_BUILD ?= build-fuzz
@@ -29,6 +29,19 @@ configure:
 test: deps
 	$(MAKE) build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The house style (.clang-format) over every C++ file in the tree: format-check fails on any file off it and
+# names it; format rewrites them.
+FORMAT_FILES = git ls-files -z -- '*.cpp' '*.h'
+.PHONY: format format-check layers-check
+format-check: deps
+	@$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror && echo "format-check: every C++ file follows .clang-format"
+format: deps
+	@$(FORMAT_FILES) | xargs -0 clang-format -i
+
+# Each folder of src/ reaches only the folders it names: its includes, and its library's links.
+layers-check: configure
+	@scripts/layers-check $(BUILD)
 
 # The image operations and the 3D engine with their plain loops alone (no SSE2): those libraries and their tests.
 SCALAR_BUILD ?= build-scalar

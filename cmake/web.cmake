@@ -54,7 +54,8 @@ macro(velum_web_page)
   velum_add_resources(TARGET velum_resources ENTRIES ${entries})
 
   add_executable(velum ${CMAKE_SOURCE_DIR}/web/main.cpp)
-  target_link_libraries(velum PRIVATE velum_hosts velum_resources)
+  velum_use_layer(velum hosts)
+  target_link_libraries(velum PRIVATE velum_resources)
   set_target_properties(velum PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELUM_WEB_SITE} SUFFIX ".js")
   # The page hands over the code it downloaded (web/page.js), compiled at once as the program starts.
   target_link_options(velum PRIVATE

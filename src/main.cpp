@@ -1,4 +1,5 @@
 // velum: reads the command line and hands the one Show to the host it names.
+#include "Version.h"
 #include "hosts/BenchmarkDriver.h"
 #include "hosts/CaptureDriver.h"
 #include "hosts/DesktopHost.h"
@@ -6,7 +7,6 @@
 #include "shell/CommandLine.h"
 #include "shell/DataFolders.h"
 #include "shell/Show.h"
-#include "Version.h"
 
 #include <cstdio>
 #include <new>

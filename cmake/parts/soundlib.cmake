@@ -3,9 +3,7 @@
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(velum_soundlib PRIVATE -fno-gnu-unique)   # unique symbols would keep it loaded after unloading
 endif()
-set_target_properties(velum_soundlib PROPERTIES
-  CXX_VISIBILITY_PRESET hidden
-  VISIBILITY_INLINES_HIDDEN ON)
+# Its code is hidden but for the entry points (velum_layer's HIDDEN, CMakeLists.txt).
 
 # A shared object needs a source of its own; all its code comes from the static library.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/soundlib/velumaudio.cpp

@@ -1,7 +1,8 @@
 # The program: build/bin/velum, from the files at the top of src/, with its embedded resources.
 file(GLOB VELUM_PROGRAM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 add_executable(velum ${VELUM_PROGRAM_SOURCES})
-target_link_libraries(velum PRIVATE velum_hosts velum_shell velum_sound velum_storage velum_platform velum_version)
+velum_use_layer(velum hosts)
+target_link_libraries(velum PRIVATE velum_version)
 
 # Every resource the program looks up must be built into it: icon 128, the setup window's bitmaps 130 to
 # 142, pointer 145 (setupart.cmake) and the audio library (soundlib.cmake).

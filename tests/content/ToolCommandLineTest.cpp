@@ -1,8 +1,8 @@
 // The four tools on the command line as Linux commands: --help and --version answer on standard output with
 // status 0 and write nothing; a wrong option or argument count gives a short usage on standard error, status 2,
 // and writes nothing either (velum-music once rendered 13 s of music into a file named after the option).
-#include "storage/TestFiles.h"
 #include "Version.h"
+#include "storage/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

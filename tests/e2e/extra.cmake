@@ -1,6 +1,6 @@
 # The end-to-end tests run the program itself (in virtual time, and in its windows on a private X
 # server), with the shell tests' fixture for their archives.
-target_link_libraries(velum_tests_e2e PRIVATE velum_shell)
+velum_use_layer(velum_tests_e2e shell)
 add_dependencies(velum_tests_e2e velum velum_datas)
 # The manual pages' test compares them with the tools' --help.
 add_dependencies(velum_tests_e2e velum-pak)
