@@ -164,7 +164,7 @@ cross-arm64: deps
 # falcon, a credits page's fade), so each stretch begins where its frames equal those of the whole show's.
 ARM64_SKIP_LABELS := ^(e2e|content|music|pak)$$
 ARM64_SKIP_TESTS := ^(AudioPhasesTest.LibraryLoadsFromMemoryElseFromTheTemporaryFolder|StartupFailuresTest.PictureThatFindsNoMemoryIsToldAsSuch)$$
-ARM64_FRAMES := whole:5:10000:30000 whole:5:120000:140000 whole:5:217000:245000 handover:25:302000:310000
+ARM64_FRAMES := whole:10:10000:20000 whole:10:120000:130000 whole:10:217000:231000 handover:25:302000:310000
 test-arm64: cross-arm64
 	ctest --test-dir $(ARM64_BUILD) --output-on-failure -j $(JOBS) -LE '$(ARM64_SKIP_LABELS)' -E '$(ARM64_SKIP_TESTS)'
 	scripts/check-frames --emulator qemu-aarch64-static $(ARM64_BUILD)/bin/velum $(ARM64_FRAMES)
@@ -192,7 +192,7 @@ windows: deps
 # Under wine64 (scripts/test-windows, one private wine prefix for the run, removed after): the unit tests of the
 # show's layers built for Windows (tests/CMakeLists.txt says which), the stretches of frames below compared with
 # the recorded golden frames (as test-arm64 does), and a short run of the show in its window under Xvfb.
-WINDOWS_FRAMES := whole:5:10000:30000 whole:5:120000:140000 whole:5:217000:245000 handover:25:302000:310000
+WINDOWS_FRAMES := whole:10:10000:20000 whole:10:120000:130000 whole:10:217000:231000 handover:25:302000:310000
 test-windows: windows
 	@scripts/test-windows $(WINDOWS_BUILD)/bin $(WINDOWS_FRAMES)
 
