@@ -12,7 +12,6 @@
 #include "shell/Show.h"
 #include "shell/Timeline.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -59,14 +58,11 @@ int RunBenchmark(Show& show, const CommandLine& line)
     show.options.startAt = line.start;
     show.options.stopAt = line.stop;
 
-    // Start-up a phase at a time, as the desktop host runs it; the final pause (virtual time) is not timed.
+    // The desktop's loop over the capture backend's clock; the final pause (virtual time) is not timed.
     StartUpTimes times;
     show.startUpWatcher = &times;
-    BeginRun(show, 0, 0);
-    for (StartUpState state; (state = StartUpStep(show)) != StartUpState::Ready && state != StartUpState::Failed;)
-        if (state == StartUpState::Pausing) platform::Sleep(std::min<uint32_t>(PauseRemaining(show), 50));
+    RunDemo(show, 0, 0);
     show.startUpWatcher = nullptr;
-    while (Step(show)) { }
     FinishRun(show);
     if (ExitStatus(show) != 0) return ExitStatus(show);
 

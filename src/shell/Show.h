@@ -8,6 +8,7 @@
 #include "shell/DataFolders.h"
 #include "shell/DemoSettings.h"
 #include "shell/Parts.h"
+#include "sound/AudioPhases.h"
 
 #include <cstdint>
 #include <memory>
@@ -92,6 +93,8 @@ public:
     int32_t soundOption = 0;
     RunOptions options;
     RunRecord record;
+    // The run's audio: library, device, soundtrack file and stream, the extraction begun ahead.
+    audio::AudioSession audioSession;
 
     Image frameImage{DemoSettings::frameWidth, DemoSettings::frameHeight};
     Image scratchImage{DemoSettings::frameWidth, DemoSettings::frameHeight};
