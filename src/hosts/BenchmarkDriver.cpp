@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -31,8 +32,11 @@ double PerSecond(uint64_t frames, double seconds)
 
 }  // namespace
 
-int RunBenchmark(Show& show, const CommandLine& line)
+int RunBenchmark(const ArchiveSearch& search, const CommandLine& line)
 {
+    const auto owned = std::make_unique<Show>();  // the host's own, for this one run
+    Show& show = *owned;
+    show.archiveSearch = search;
     const uint32_t fps = line.fps ? line.fps : 60;
     uint32_t segmentCount = 0;
     const Segment* segments = ScheduleSegments(segmentCount);

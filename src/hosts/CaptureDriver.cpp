@@ -153,8 +153,11 @@ int CaptureFolder(Show& show, const Recording& recording, std::string folder)
 
 }  // namespace
 
-int RunCapture(Show& show, const CommandLine& line)
+int RunCapture(const ArchiveSearch& search, const CommandLine& line)
 {
+    const auto owned = std::make_unique<Show>();  // the host's own, for this one run
+    Show& show = *owned;
+    show.archiveSearch = search;
     const bool video = line.captureKind != CaptureKind::Folder;
     const Recording recording = RecordingOf(line);
     if (!video) {

@@ -85,6 +85,7 @@ bool OpenDisplay(Show& show)
         screen->Create(DemoSettings::windowTitle, DemoSettings::screenWidth, DemoSettings::screenHeight, depth,
                        show.fullScreenOption, ProgramIcon(show), DemoWindowProc, &show);
         show.screen = std::move(screen);
+        show.window = show.screen->window;
         if (show.screen->errorText[0] == '\0') return true;
         if (depth == 16) {
             FatalError(show, show.screen->window, show.screen->errorText);
@@ -360,10 +361,18 @@ void ActOnEndRequest(Show& show)
     if (show.endRequested) ShutDown(show);
 }
 
-void FinishRun(Show& show)
+void FinishRound(Show& show)
 {
     SetImagingMessageHandler(nullptr);
     if (show.screen) ShutDown(show);
     show.audioSession.ShutDown();
+    if (show.window && platform::HasBackend() && platform::IsAppWindow(show.window))
+        platform::DestroyAppWindow(show.window);
+    show.window = 0;
+}
+
+void FinishRun(Show& show)
+{
+    FinishRound(show);
     platform::ReleaseBackend();
 }

@@ -65,5 +65,7 @@ void FatalError(Show& show, platform::Handle window, const char* message);
 // After every call that pumps messages: ends the show when the window procedure asked for it meanwhile.
 void ActOnEndRequest(Show& show);
 
-// The last act of a run: nothing of the run's temporary files may outlive it.
+// The last act of a run: nothing of the run's temporary files may outlive it; the backend is released.
 void FinishRun(Show& show);
+// The same for one round of several on one backend: the backend stays, the round's window goes.
+void FinishRound(Show& show);

@@ -41,6 +41,7 @@ Frame Timeline(Show& show, uint32_t now)
     clock.demoTime = v;
 
     if (v >= show.options.stopAt) {
+        show.record.reachedEnd = true;
         ShutDown(show);
         return {};
     }
@@ -54,6 +55,7 @@ Frame Timeline(Show& show, uint32_t now)
         ClosingText(show, v);
         return {&show.frameImage, 0, 0};
     }
+    show.record.reachedEnd = true;
     ShutDown(show);
     return {};
 }

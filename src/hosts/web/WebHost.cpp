@@ -228,8 +228,7 @@ int RunWebPage(int argc, char** argv)
         return RunFrameHashes(*show, line);
     }
     if (line.mode == CommandLine::Mode::Benchmark) {
-        auto show = std::make_unique<Show>();
-        const int status = RunBenchmark(*show, line);
+        const int status = RunBenchmark(ArchiveSearch(), line);
         std::fflush(stdout);
         velum_page_report("", "", "benchmark done");
         return status;
