@@ -16,7 +16,7 @@ endforeach()
 # over SDL, libraries loaded from files, the audio library over libmpg123 and SDL, PNG frames and WAV soundtracks
 # of the capture, the desktop host.
 set(VELUM_DESKTOP_ONLY
-    "/src/platform/(Sdl[A-Za-z]*|SetupSdl|SharedLibrary|MemoryLibrary)\\.cpp$|/src/soundlib/(AudioLibrary|Mp3Decoder)\\.cpp$|/src/sound/SoundtrackWav\\.cpp$|/src/imaging/PngWriter\\.cpp$|/src/hosts/(DesktopHost|CaptureDriver)\\.cpp$")
+    "/src/platform/(Sdl[A-Za-z]*|SetupSdl|SharedLibrary|MemoryLibrary)\\.cpp$|/src/soundlib/(AudioLibrary|Mp3Decoder)\\.cpp$|/src/sound/SoundtrackWav\\.cpp$|/src/imaging/PngWriter\\.cpp$|/src/hosts/(DesktopHost|Capture[A-Za-z]*|VideoPipe|EncoderSettings|FrameScaling)\\.cpp$")
 
 # C++ exceptions: the code catches std::bad_alloc and a thread that cannot be started; WebAssembly's own
 # exception handling keeps calls direct (-fexceptions would route every call that may throw through JavaScript).

@@ -205,7 +205,6 @@ int32_t Screen::Present(const Image& image, uint32_t x, uint32_t y)
         if ((platform::IsSurfaceLost(primarySurface) || platform::IsSurfaceLost(backSurface)) && !Restore()) return 0;
         if (!platform::StretchToWindow(backSurface, primarySurface, client)) return 0;
     }
-    PumpMessages();
     return 1;
 }
 

@@ -1,4 +1,5 @@
-// Screen: the output window with its presenter (pixel conversion into the display's format) and message pump.
+// Screen: the output window with its presenter (pixel conversion into the display's format); its own changes of
+// mode pump the window's messages.
 #pragma once
 
 #include "platform/Platform.h"
@@ -17,7 +18,8 @@ public:
     // Opens the window and the display; success leaves errorText empty.
     Screen& Create(const char* title, int32_t width, int32_t height, int32_t depth, int32_t fullScreen,
                    const platform::IconPixels* icon, platform::WindowProc windowProc, void* windowContext);
-    // Shows `image` with its top-left corner at (x, y); the rest of the display is black. 1 when shown.
+    // Shows `image` with its top-left corner at (x, y); the rest of the display is black. 1 when shown. The window's
+    // messages stay queued for the caller to take.
     int32_t Present(const Image& image, uint32_t x, uint32_t y);
     int32_t ToggleFullScreen(uint32_t width, uint32_t height, int32_t depth);
     int32_t Rebuild();

@@ -12,9 +12,9 @@
 #include "shell/Show.h"
 #include "shell/Timeline.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -32,8 +32,11 @@ double PerSecond(uint64_t frames, double seconds)
 
 }  // namespace
 
-int RunBenchmark(Show& show, const CommandLine& line)
+int RunBenchmark(const ArchiveSearch& search, const CommandLine& line)
 {
+    const auto owned = std::make_unique<Show>();  // the host's own, for this one run
+    Show& show = *owned;
+    show.archiveSearch = search;
     const uint32_t fps = line.fps ? line.fps : 60;
     uint32_t segmentCount = 0;
     const Segment* segments = ScheduleSegments(segmentCount);
@@ -59,14 +62,11 @@ int RunBenchmark(Show& show, const CommandLine& line)
     show.options.startAt = line.start;
     show.options.stopAt = line.stop;
 
-    // Start-up a phase at a time, as the desktop host runs it; the final pause (virtual time) is not timed.
+    // The desktop's loop over the capture backend's clock; the final pause (virtual time) is not timed.
     StartUpTimes times;
     show.startUpWatcher = &times;
-    BeginRun(show, 0, 0);
-    for (StartUpState state; (state = StartUpStep(show)) != StartUpState::Ready && state != StartUpState::Failed;)
-        if (state == StartUpState::Pausing) platform::Sleep(std::min<uint32_t>(PauseRemaining(show), 50));
+    RunDemo(show, 0, 0);
     show.startUpWatcher = nullptr;
-    while (Step(show)) { }
     FinishRun(show);
     if (ExitStatus(show) != 0) return ExitStatus(show);
 

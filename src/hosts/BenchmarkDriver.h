@@ -1,8 +1,8 @@
 // BenchmarkDriver: every frame of the show drawn headless as fast as possible, frames per second per segment.
 #pragma once
 
-class Show;
+struct ArchiveSearch;
 struct CommandLine;
 
 // --benchmark; prints the table and returns the program's exit status.
-int RunBenchmark(Show& show, const CommandLine& line);
+int RunBenchmark(const ArchiveSearch& search, const CommandLine& line);

@@ -1,8 +1,8 @@
 // CaptureDriver: the show recorded offline in virtual time, as PNG frames and soundtrack.wav or as one video.
 #pragma once
 
-class Show;
+struct ArchiveSearch;
 struct CommandLine;
 
 // --capture DIR|OUT.mp4|OUT.mkv; the program's exit status.
-int RunCapture(Show& show, const CommandLine& line);
+int RunCapture(const ArchiveSearch& search, const CommandLine& line);

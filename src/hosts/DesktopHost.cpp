@@ -1,6 +1,8 @@
-// DesktopHost: the SDL backends, the setup window and the desktop loop over start-up phases and frames.
+// DesktopHost: the SDL backends, the setup window and the desktop loop over start-up phases and frames, once or
+// round after round.
 #include "hosts/DesktopHost.h"
 
+#include "hosts/Rounds.h"
 #include "hosts/StartUpTimes.h"
 #include "platform/Backend.h"
 #include "platform/Platform.h"
@@ -14,36 +16,44 @@
 #include <cstdio>
 #include <string>
 
-int RunShow(Show& show, const CommandLine& line)
+int RunShow(const ArchiveSearch& search, const CommandLine& line)
 {
-    // The soundtrack goes to its temporary file while the display system starts.
-    BeginSoundtrackAhead(show);
-    std::string error;
-    std::unique_ptr<platform::Backend> backend = platform::CreateSdlBackend(error, line.scale);
-    if (!backend) {
-        FinishRun(show);
-        std::fprintf(stderr,
-                     "velum: no display can be opened (%s).\n"
-                     "To record the show instead: velum --capture frames --fps 25\n",
-                     error.c_str());
-        return 1;
-    }
-    platform::UseBackend(std::move(backend));
-    show.options.startAt = line.start;
-    // The start-up report of a real run, on request: printed to stderr as the show begins.
-    StartUpTimes times;
-    if (StartUpReportWanted()) {
-        times.reportTo = stderr;
-        show.startUpWatcher = &times;
-    }
-    RunDemo(show, line.fullScreen, line.sound);
-    show.startUpWatcher = nullptr;
-    FinishRun(show);
+    const int status = PlayRounds(
+        [&](Show& show) {
+            show.archiveSearch = search;
+            show.options.startAt = line.start;
+            // The soundtrack goes to its temporary file while the display system starts.
+            BeginSoundtrackAhead(show);
+            if (!platform::HasBackend()) {  // the first round's; the later rounds play on it
+                std::string error;
+                std::unique_ptr<platform::Backend> backend = platform::CreateSdlBackend(error, line.scale);
+                if (!backend) {
+                    FinishRun(show);
+                    std::fprintf(stderr,
+                                 "velum: no display can be opened (%s).\n"
+                                 "To record the show instead: velum --capture frames --fps 25\n",
+                                 error.c_str());
+                    return 1;
+                }
+                platform::UseBackend(std::move(backend));
+            }
+            // The start-up report of a real run, on request: printed to stderr as the round's show begins.
+            StartUpTimes times;
+            if (StartUpReportWanted()) {
+                times.reportTo = stderr;
+                show.startUpWatcher = &times;
+            }
+            RunDemo(show, line.fullScreen, line.sound);
+            show.startUpWatcher = nullptr;
+            FinishRound(show);
+            return ExitStatus(show);
+        },
+        [&] { return line.loop; });
     platform::ReleaseBackend();  // the window closes while the display is there to see it go
-    return ExitStatus(show);
+    return status;
 }
 
-int RunSetup(Show& show, const CommandLine& line)
+int RunSetup(const ArchiveSearch& search, const CommandLine& line)
 {
     std::string error;
     std::unique_ptr<platform::Backend> backend = platform::CreateSdlSetupBackend(error);
@@ -62,7 +72,7 @@ int RunSetup(Show& show, const CommandLine& line)
         CommandLine chosen = line;
         chosen.fullScreen = fullScreenOption;
         chosen.sound = soundOption;
-        status = RunShow(show, chosen);
+        status = RunShow(search, chosen);
     });
     app.InitInstance();
     if (app.showRan) return status;

@@ -3,11 +3,12 @@
 
 #include "hosts/ExitStatus.h"
 
-class Show;
+struct ArchiveSearch;
 struct CommandLine;
 
-// The show with the choices of the command line; the program's exit status.
-int RunShow(Show& show, const CommandLine& line);
+// The show with the choices of the command line (with --loop round after round); the program's exit status.
+// `search` is where the archive was looked for.
+int RunShow(const ArchiveSearch& search, const CommandLine& line);
 
 // No choice on the command line: the setup window first; the show follows only when the viewer pressed start.
-int RunSetup(Show& show, const CommandLine& line);
+int RunSetup(const ArchiveSearch& search, const CommandLine& line);

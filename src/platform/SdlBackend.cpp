@@ -2,6 +2,7 @@
 #include "platform/SdlBackend.h"
 
 #include "platform/SdlEvents.h"
+#include "platform/SdlWindow.h"
 
 #include <SDL.h>
 
@@ -92,14 +93,7 @@ public:
                 return false;
             }
             s.applied = w.rect;
-            if (!w.icon.empty()) {
-                SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(w.icon.data(), w.iconWidth, w.iconHeight, 32,
-                                                                       w.iconWidth * 4, SDL_PIXELFORMAT_ARGB8888);
-                if (icon) {
-                    SDL_SetWindowIcon(s.window, icon);
-                    SDL_FreeSurface(icon);
-                }
-            }
+            SetSdlWindowIcon(s.window, w);
         }
         if (w.fullScreen != s.fullScreen) {
             SDL_SetWindowFullscreen(s.window, w.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -109,30 +103,16 @@ public:
             else
                 SDL_ShowCursor(SDL_ENABLE);
         }
-        if (!w.fullScreen &&
-            (w.rect.left != s.applied.left || w.rect.top != s.applied.top || w.rect.right != s.applied.right ||
-             w.rect.bottom != s.applied.bottom)) {
+        if (!w.fullScreen && !SameRect(w.rect, s.applied)) {
             SDL_SetWindowSize(s.window, (w.rect.right - w.rect.left) * scale, (w.rect.bottom - w.rect.top) * scale);
             SDL_SetWindowPosition(s.window, w.rect.left * scale, w.rect.top * scale);
             s.applied = w.rect;
         }
-        if (w.visible != s.visible) {
-            if (w.visible)
-                SDL_ShowWindow(s.window);
-            else
-                SDL_HideWindow(s.window);
-            s.visible = w.visible;
-        }
+        ApplySdlVisibility(s.window, w.visible, s.visible);
         return true;
     }
 
-    void WindowDestroyed(const WindowState& w) override
-    {
-        auto it = sdlWindows.find(w.id);
-        if (it == sdlWindows.end()) return;
-        Close(it->second);
-        sdlWindows.erase(it);
-    }
+    void WindowDestroyed(const WindowState& w) override { ForgetSdlWindow(sdlWindows, w.id, Close); }
 
     bool ShowFrame(const WindowState& w, const SurfaceState& back) override
     {

@@ -2,6 +2,7 @@
 #include "platform/SetupSdl.h"
 
 #include "platform/SdlEvents.h"
+#include "platform/SdlWindow.h"
 #include "platform/SetupWindow.h"
 
 #include <SDL.h>
@@ -72,15 +73,9 @@ public:
                 return false;
             }
             s.applied = w.rect;
-            if (!w.icon.empty()) {
-                if (SDL_Surface* icon = SurfaceOf(w.icon.data(), w.iconWidth, w.iconHeight)) {
-                    SDL_SetWindowIcon(s.window, icon);
-                    SDL_FreeSurface(icon);
-                }
-            }
+            SetSdlWindowIcon(s.window, w);
         }
-        if (w.rect.left != s.applied.left || w.rect.top != s.applied.top || w.rect.right != s.applied.right ||
-            w.rect.bottom != s.applied.bottom) {
+        if (!SameRect(w.rect, s.applied)) {
             if (width != s.applied.right - s.applied.left || height != s.applied.bottom - s.applied.top)
                 SDL_SetWindowSize(s.window, width, height);
             // SDL keeps the pointer's last point in the window and drops motion to the same point; after a move
@@ -94,23 +89,11 @@ public:
             s.applied = w.rect;
             if (pointerInside) SDL_WarpMouseInWindow(s.window, pointerX, pointerY);
         }
-        if (w.visible != s.visible) {
-            if (w.visible)
-                SDL_ShowWindow(s.window);
-            else
-                SDL_HideWindow(s.window);
-            s.visible = w.visible;
-        }
+        ApplySdlVisibility(s.window, w.visible, s.visible);
         return true;
     }
 
-    void WindowDestroyed(const WindowState& w) override
-    {
-        auto it = skinned.find(w.id);
-        if (it == skinned.end()) return;
-        Close(it->second);
-        skinned.erase(it);
-    }
+    void WindowDestroyed(const WindowState& w) override { ForgetSdlWindow(skinned, w.id, Close); }
 
     bool ShapeWindow(Handle window, const uint8_t* mask, int32_t width, int32_t height) override
     {

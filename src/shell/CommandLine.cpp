@@ -61,27 +61,20 @@ enum Option : int {
     kLossless,
     kBenchmark,
     kData,
+    kLoop,
     kOptionEnd
 };
 
 const option kOptions[] = {
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {"window", no_argument, nullptr, kWindow},
-    {"fullscreen", no_argument, nullptr, kFullScreen},
-    {"sound", no_argument, nullptr, kSound},
-    {"mute", no_argument, nullptr, kMute},
-    {"start", required_argument, nullptr, kStart},
-    {"from", required_argument, nullptr, kFrom},
-    {"to", required_argument, nullptr, kTo},
-    {"fps", required_argument, nullptr, kFps},
-    {"scale", required_argument, nullptr, kScale},
-    {"capture", required_argument, nullptr, kCapture},
-    {"chroma", required_argument, nullptr, kChroma},
-    {"lossless", no_argument, nullptr, kLossless},
-    {"benchmark", no_argument, nullptr, kBenchmark},
-    {"data", required_argument, nullptr, kData},
-    {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, kHelp},           {"version", no_argument, nullptr, kVersion},
+    {"window", no_argument, nullptr, kWindow},       {"fullscreen", no_argument, nullptr, kFullScreen},
+    {"sound", no_argument, nullptr, kSound},         {"mute", no_argument, nullptr, kMute},
+    {"start", required_argument, nullptr, kStart},   {"from", required_argument, nullptr, kFrom},
+    {"to", required_argument, nullptr, kTo},         {"fps", required_argument, nullptr, kFps},
+    {"scale", required_argument, nullptr, kScale},   {"capture", required_argument, nullptr, kCapture},
+    {"chroma", required_argument, nullptr, kChroma}, {"lossless", no_argument, nullptr, kLossless},
+    {"benchmark", no_argument, nullptr, kBenchmark}, {"data", required_argument, nullptr, kData},
+    {"loop", no_argument, nullptr, kLoop},           {nullptr, 0, nullptr, 0},
 };
 
 // "--name" of an option number.
@@ -248,6 +241,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
             break;
         case kLossless: line.lossless = true; break;
         case kBenchmark: line.mode = CommandLine::Mode::Benchmark; break;
+        case kLoop: line.loop = true; break;
         case kData:
             if (!*value) {
                 error = "--data needs a folder, not an empty name";
@@ -293,6 +287,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
             error = Name(number) + " goes with the show or --capture; the benchmark is silent";
             return false;
         }
+    if (given[kLoop] && (capture || benchmark)) {
+        error = std::string("--loop goes with the show, not with ") + (capture ? "--capture" : "--benchmark");
+        return false;
+    }
     if (given[kScale] && benchmark) {
         error = "--scale goes with --capture or the show";
         return false;
@@ -322,12 +320,13 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
 
 const char* UsageLine()
 {
-    return "usage: velum [--window|--fullscreen] [--sound|--mute] [--capture DIR|VIDEO | --benchmark] [OPTION]...";
+    return "usage: velum [--window|--fullscreen] [--sound|--mute] [--loop] [--capture DIR|VIDEO | --benchmark] "
+           "[OPTION]...";
 }
 
 const char* UsageText()
 {
-    return "usage: velum [--window|--fullscreen] [--sound|--mute] [--start SECONDS] [--scale N] [--data DIR]\n"
+    return "usage: velum [--window|--fullscreen] [--sound|--mute] [--start SECONDS] [--scale N] [--loop] [--data DIR]\n"
            "       velum --capture DIR|VIDEO.mp4|VIDEO.mkv|VIDEO.webm [--fps N] [--from SECONDS] [--to SECONDS]\n"
            "             [--scale N] [--chroma 420|444] [--lossless] [--mute] [--data DIR]\n"
            "       velum --benchmark [--fps N] [--from SECONDS] [--to SECONDS]\n"
@@ -336,6 +335,8 @@ const char* UsageText()
            "  --window, --fullscreen  show the demo in a window or filling the screen\n"
            "  --sound, --mute         play the soundtrack, or stay silent (a capture then records no sound)\n"
            "  --start SECONDS         begin at a later moment of the show\n"
+           "  --loop                  play the show again and again (each time from --start) until Escape or a\n"
+           "                          close\n"
            "  --capture DIR           record the show offline: numbered PNG frames and soundtrack.wav in DIR,\n"
            "                          or one video with sound when the name ends in .mp4, .mkv or .webm (needs "
            "ffmpeg)\n"

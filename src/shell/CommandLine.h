@@ -35,6 +35,7 @@ struct CommandLine {
     std::string captureDir;
     CaptureKind captureKind = CaptureKind::Folder;
     std::string dataFolder;  // --data: the folder holding datas.pak, instead of looking for it
+    bool loop = false;       // --loop: the show again and again until Escape, a close or an interrupt
 };
 
 // Reads the arguments; false with `error` set (naming the option) for an unknown or repeated option, a bad or empty

@@ -54,7 +54,7 @@ const platform::IconPixels* ProgramIcon(Show& show)
 bool BindAudio(Show& show)
 {
     if (!show.options.audioEnabled) return true;
-    if (!audio::BindLibrary(AudioMessageBox)) {  // the binding showed its own message
+    if (!show.audioSession.BindLibrary(AudioMessageBox)) {  // the binding showed its own message
         ++show.record.fatalErrors;
         ShutDown(show);
         return false;
@@ -66,7 +66,7 @@ bool OpenSoundDevice(Show& show)
 {
     if (!show.options.audioEnabled) return true;
     std::string message;
-    if (!audio::OpenSoundDevice(show.soundOption, AudioMessageBox, message)) {
+    if (!show.audioSession.OpenSoundDevice(show.soundOption, AudioMessageBox, message)) {
         FatalError(show, 0, message.c_str());
         return false;
     }
@@ -85,6 +85,7 @@ bool OpenDisplay(Show& show)
         screen->Create(DemoSettings::windowTitle, DemoSettings::screenWidth, DemoSettings::screenHeight, depth,
                        show.fullScreenOption, ProgramIcon(show), DemoWindowProc, &show);
         show.screen = std::move(screen);
+        show.window = show.screen->window;
         if (show.screen->errorText[0] == '\0') return true;
         if (depth == 16) {
             FatalError(show, show.screen->window, show.screen->errorText);
@@ -101,7 +102,7 @@ bool PrepareSoundtrack(Show& show)
 {
     if (!show.options.audioEnabled) return true;
     std::string message;
-    if (!show.startupArchive || !audio::PrepareSoundtrack(*show.startupArchive, message)) {
+    if (!show.startupArchive || !show.audioSession.PrepareSoundtrack(*show.startupArchive, message)) {
         FatalError(show, show.ScreenWindow(), message.empty() ? "Tpack2: File reading error" : message.c_str());
         return false;
     }
@@ -133,9 +134,9 @@ bool StartSoundtrack(Show& show)
 {
     if (!show.options.audioEnabled) return true;
     if (show.options.startAt)
-        audio::StartSoundtrackAt(show.options.startAt);  // the music follows a later start
+        show.audioSession.StartSoundtrackAt(show.options.startAt);  // the music follows a later start
     else
-        audio::StartSoundtrack();
+        show.audioSession.StartSoundtrack();
     return true;
 }
 
@@ -228,7 +229,7 @@ StartUpState RunPhase(Show& show)
 void BeginSoundtrackAhead(Show& show)
 {
     if (!show.options.audioEnabled) return;
-    audio::BeginSoundtrackAhead([](const char* name, uint32_t& size) {
+    show.audioSession.BeginSoundtrackAhead([](const char* name, uint32_t& size) {
         PackArchive archive;  // its own, opened as the start-up archive is; loose files still count
         archive.Open(DemoSettings::archiveName, FileMode::Read);
         return archive.ReadFile(name, size);
@@ -274,16 +275,44 @@ uint32_t PauseRemaining(const Show& show)
     return waited < DemoSettings::finalPause ? DemoSettings::finalPause - waited : 0;
 }
 
-bool Step(Show& show)
+Frame Step(Show& show, const FrameInput& input)
 {
-    if (!show.screen) return false;
-    if (platform::InterruptRequested()) {
-        ShutDown(show);
-        return false;
+    if (!show.screen) return {};
+    // A message an event's handling posts (Escape's close, the close's destruction) follows it within the frame.
+    if (!input.events.empty()) {
+        for (const platform::Message& event : input.events) platform::DispatchAppMessage(event);
+        Screen::PumpMessages();
     }
-    Timeline(show);
     ActOnEndRequest(show);
-    return show.screen != nullptr;
+    if (!show.screen) return {};
+    if (input.interrupted) {
+        ShutDown(show);
+        return {};
+    }
+    return Timeline(show, input.now);
+}
+
+void PresentFrame(Show& show, const Frame& frame)
+{
+    if (show.screen && frame.image) show.screen->Present(*frame.image, frame.x, frame.y);
+}
+
+void TakeEvents(std::vector<platform::Message>& events)
+{
+    platform::Message message;
+    while (platform::PeekAppMessage(message)) events.push_back(message);
+}
+
+bool PlayFrame(Show& show, FrameInput& input)
+{
+    input.now = platform::GetTime();
+    input.interrupted = platform::InterruptRequested();
+    const Frame frame = Step(show, input);
+    input.events.clear();
+    if (frame.Ended()) return false;
+    PresentFrame(show, frame);
+    TakeEvents(input.events);
+    return true;
 }
 
 int32_t RunDemo(Show& show, int32_t fullScreenOption, int32_t soundOption)
@@ -295,7 +324,8 @@ int32_t RunDemo(Show& show, int32_t fullScreenOption, int32_t soundOption)
         if (state == StartUpState::Ready) break;
         if (state == StartUpState::Pausing) platform::Sleep(std::min(PauseRemaining(show), kPauseSlice));
     }
-    while (Step(show)) { }
+    FrameInput input;
+    while (PlayFrame(show, input)) { }
     return 1;
 }
 
@@ -304,6 +334,7 @@ bool ShowProgress(Show& show)
     if (platform::InterruptRequested() && show.screen) ShutDown(show);
     if (!show.screen) return false;
     show.screen->Present(show.loadingImage, 0, 0);
+    Screen::PumpMessages();
     ActOnEndRequest(show);
     return show.screen != nullptr;
 }
@@ -312,7 +343,7 @@ void ShutDown(Show& show)
 {
     ++show.record.shutDowns;
     show.endRequested = false;
-    audio::ShutDownAudio();
+    show.audioSession.ShutDown();
     if (std::unique_ptr<Screen> screen = std::move(show.screen)) screen->Release();
     platform::PostQuit();
 }
@@ -330,10 +361,18 @@ void ActOnEndRequest(Show& show)
     if (show.endRequested) ShutDown(show);
 }
 
-void FinishRun(Show& show)
+void FinishRound(Show& show)
 {
     SetImagingMessageHandler(nullptr);
     if (show.screen) ShutDown(show);
-    audio::ShutDownAudio();
+    show.audioSession.ShutDown();
+    if (show.window && platform::HasBackend() && platform::IsAppWindow(show.window))
+        platform::DestroyAppWindow(show.window);
+    show.window = 0;
+}
+
+void FinishRun(Show& show)
+{
+    FinishRound(show);
     platform::ReleaseBackend();
 }

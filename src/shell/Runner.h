@@ -5,6 +5,7 @@
 #include "shell/Show.h"
 
 #include <cstdint>
+#include <vector>
 
 // Where start-up stands after a step.
 enum class StartUpState {
@@ -22,15 +23,39 @@ StartUpState StartUpStep(Show& show);
 int32_t NextStartUpPhase(const Show& show, const char** name = nullptr);
 // Milliseconds left of the final pause (0 outside it).
 uint32_t PauseRemaining(const Show& show);
-// One frame of the show: one pass of the Timeline. False when the show is over (the Screen is gone).
-bool Step(Show& show);
+// What a host hands the show for one frame: its clock, and what happened since the frame before, in order.
+struct FrameInput {
+    uint32_t now = 0;  // the host's clock in milliseconds (the show's demo time follows it)
+    std::vector<platform::Message> events;
+    bool interrupted = false;  // the process was asked to end
+};
+
+// What the show hands back: the picture to present at (x, y), or none when the show is over.
+struct Frame {
+    const Image* image = nullptr;
+    uint32_t x = 0, y = 0;
+    bool Ended() const { return image == nullptr; }
+};
+
+// One frame of the show: the events reach the window procedure, then one pass of the Timeline at input.now.
+// Reads no clock and presents nothing; the host presents the frame and gathers the next frame's events.
+Frame Step(Show& show, const FrameInput& input);
+
+// The host's side of a frame over the platform backend: its clock and interrupt flag into `input`, Step, the
+// frame presented on the Screen, and the window messages waiting afterwards into `input` for the next call.
+// False once the show is over.
+bool PlayFrame(Show& show, FrameInput& input);
+// Shows `frame` on the Screen, when there is both.
+void PresentFrame(Show& show, const Frame& frame);
+// Takes every message waiting in the backend's queue.
+void TakeEvents(std::vector<platform::Message>& events);
 
 // Before its display system starts, a host may have phase 5's soundtrack extraction begun on a thread of its
 // own (when the run has sound); phase 5 takes it up and reports it in its place. FinishRun waits for it.
 void BeginSoundtrackAhead(Show& show);
 
-// The desktop's way: start-up phase after phase (waiting out the pause in short slices), then frame after
-// frame while the Screen exists. 0 when start-up did not finish.
+// Every host's loop over the backend it chose (whose clock it is): start-up phase after phase (waiting out the
+// pause in short slices), then PlayFrame after PlayFrame while the Screen exists. 0 when start-up did not finish.
 int32_t RunDemo(Show& show, int32_t fullScreenOption, int32_t soundOption);
 
 // The checkpoint between loading phases: false when the Screen is gone (start-up must stop).
@@ -40,5 +65,7 @@ void FatalError(Show& show, platform::Handle window, const char* message);
 // After every call that pumps messages: ends the show when the window procedure asked for it meanwhile.
 void ActOnEndRequest(Show& show);
 
-// The last act of a run: nothing of the run's temporary files may outlive it.
+// The last act of a run: nothing of the run's temporary files may outlive it; the backend is released.
 void FinishRun(Show& show);
+// The same for one round of several on one backend: the backend stays, the round's window goes.
+void FinishRound(Show& show);

@@ -8,6 +8,7 @@
 #include "shell/DataFolders.h"
 #include "shell/DemoSettings.h"
 #include "shell/Parts.h"
+#include "sound/AudioPhases.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,7 @@ struct RunRecord {
     uint32_t frames = 0;  // Timeline calls
     uint32_t fatalErrors = 0;
     uint32_t startUpTime = 0;  // milliseconds of the platform clock spent in start-up
+    bool reachedEnd = false;   // the Timeline ended the show at its end (or at the stop time), not a close
 };
 
 // Where start-up stands: the next row of the phase table, and the final pause once it began.
@@ -92,6 +94,10 @@ public:
     int32_t soundOption = 0;
     RunOptions options;
     RunRecord record;
+    // The run's audio: library, device, soundtrack file and stream, the extraction begun ahead.
+    audio::AudioSession audioSession;
+    // The demo window of the run, which outlives the Screen: it goes when the run or the round is over.
+    platform::Handle window = 0;
 
     Image frameImage{DemoSettings::frameWidth, DemoSettings::frameHeight};
     Image scratchImage{DemoSettings::frameWidth, DemoSettings::frameHeight};

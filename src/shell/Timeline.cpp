@@ -1,9 +1,7 @@
 // Timeline: reads the clock once, runs every segment whose window holds the demo time, presents, and ends the show.
 #include "shell/Timeline.h"
 
-#include "display/Screen.h"
 #include "imaging/Image.h"
-#include "platform/Platform.h"
 #include "shell/DemoSettings.h"
 #include "shell/Runner.h"
 #include "shell/Show.h"
@@ -31,32 +29,33 @@ void ClosingText(Show& show, uint32_t v)
 
 }  // namespace
 
-void Timeline(Show& show)
+Frame Timeline(Show& show, uint32_t now)
 {
     TimelineState& clock = show.timeline;
     ++show.record.frames;
     if (!clock.clockTaken) {
         clock.clockTaken = true;
-        clock.startTime = platform::GetTime() - show.options.startAt;
+        clock.startTime = now - show.options.startAt;
     }
-    const uint32_t v = platform::GetTime() - clock.startTime;
+    const uint32_t v = now - clock.startTime;
     clock.demoTime = v;
 
     if (v >= show.options.stopAt) {
+        show.record.reachedEnd = true;
         ShutDown(show);
-        return;
+        return {};
     }
     uint32_t count = 0;
     const Segment* schedule = ScheduleSegments(count);
     for (uint32_t i = 0; i < count; ++i)
         if (v >= schedule[i].from && v < schedule[i].to) schedule[i].steps(show, v, v - schedule[i].from);
 
-    if (v < DemoSettings::closingTextStart) {
-        show.screen->Present(show.frameImage, 0, 20);
-    } else if (v < DemoSettings::showEnd) {
+    if (v < DemoSettings::closingTextStart) return {&show.frameImage, 0, 20};
+    if (v < DemoSettings::showEnd) {
         ClosingText(show, v);
-        show.screen->Present(show.frameImage, 0, 0);
-    } else {
-        ShutDown(show);
+        return {&show.frameImage, 0, 0};
     }
+    show.record.reachedEnd = true;
+    ShutDown(show);
+    return {};
 }

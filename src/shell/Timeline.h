@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class Show;
+struct Frame;
 
 // One row of the schedule: while from <= v < to, `steps` runs with the demo time v and e = v - from.
 struct Segment {
@@ -15,5 +16,5 @@ struct Segment {
 // The schedule in table order; `count` receives the number of rows.
 const Segment* ScheduleSegments(uint32_t& count);
 
-// Called once per frame while the Screen exists.
-void Timeline(Show& show);
+// One frame at the host's clock `now` while the Screen exists: what to present, or none once the show ended.
+Frame Timeline(Show& show, uint32_t now);

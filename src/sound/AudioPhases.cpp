@@ -16,12 +16,6 @@ namespace {
 constexpr uint32_t kFrequency = 44100;
 constexpr uint32_t kStreamFlags = 0x20000;
 
-SoundLibrary soundLibrary;
-bool audioBound = false;
-bool silentDevice = false;  // the device opened plays nothing: the soundtrack needs no file
-platform::TempFile musicFile;
-uint32_t musicStream = 0;
-
 // The soundtrack written to its temporary file: whether the file was made, the entry found and all of it written
 // (with the reason when not), or memory ran out on the way.
 struct Extraction {
@@ -32,7 +26,7 @@ struct Extraction {
     std::string failure;
 };
 
-Extraction Extract(const ReadEntryFn& readEntry)
+Extraction Extract(platform::TempFile& musicFile, const ReadEntryFn& readEntry)
 {
     Extraction done;
     try {
@@ -49,7 +43,7 @@ Extraction Extract(const ReadEntryFn& readEntry)
 }
 
 // An extraction begun ahead on a thread of its own; phase 5 takes up what it did. Waited for before the
-// soundtrack's file goes, however the program ends.
+// soundtrack's file goes, however the run ends.
 struct ExtractionAhead {
     std::thread thread;
     Extraction done;
@@ -58,128 +52,146 @@ struct ExtractionAhead {
     {
         if (thread.joinable()) thread.join();
     }
-} extractionAhead;
+};
 
 }  // namespace
 
-bool BindLibrary(const MessageBoxFn& box)
+struct AudioSession::State {
+    SoundLibrary soundLibrary;
+    bool audioBound = false;
+    bool silentDevice = false;  // the device opened plays nothing: the soundtrack needs no file
+    platform::TempFile musicFile;
+    uint32_t musicStream = 0;
+    ExtractionAhead extractionAhead;  // last: joined before the file it writes goes
+};
+
+AudioSession::AudioSession() : state(new State) { }
+
+AudioSession::~AudioSession()
+{
+    ShutDown();
+}
+
+bool AudioSession::BindLibrary(const MessageBoxFn& box)
 {
     std::string failure;
-    if (!soundLibrary.Bind(failure)) {
+    if (!state->soundLibrary.Bind(failure)) {
         box(failure.c_str(), "Error");
         return false;
     }
-    audioBound = true;
+    state->audioBound = true;
     return true;
 }
 
-bool OpenSoundDevice(int32_t soundOption, const MessageBoxFn& box, std::string& fatalMessage)
+bool AudioSession::OpenSoundDevice(int32_t soundOption, const MessageBoxFn& box, std::string& fatalMessage)
 {
-    silentDevice = false;
-    if (audioBound && soundOption != 0) {
-        if (soundLibrary.init(AUDIO_DEVICE_DEFAULT, kFrequency, 0, nullptr) != 0) return true;
+    state->silentDevice = false;
+    if (state->audioBound && soundOption != 0) {
+        if (state->soundLibrary.init(AUDIO_DEVICE_DEFAULT, kFrequency, 0, nullptr) != 0) return true;
         box("Can't initialize sound device !!\nSorry no sound for you.", "Error");
     }
-    silentDevice = true;
-    if (!audioBound || soundLibrary.init(AUDIO_DEVICE_SILENT, kFrequency, 0, nullptr) == 0) {
+    state->silentDevice = true;
+    if (!state->audioBound || state->soundLibrary.init(AUDIO_DEVICE_SILENT, kFrequency, 0, nullptr) == 0) {
         fatalMessage = "Can't initialize sound system";
         return false;
     }
     return true;
 }
 
-bool PrepareSoundtrack(PackArchive& archive, std::string& fatalMessage)
+bool AudioSession::PrepareSoundtrack(PackArchive& archive, std::string& fatalMessage)
 {
     return PrepareSoundtrack([&archive](const char* name, uint32_t& size) { return archive.ReadFile(name, size); },
                              fatalMessage);
 }
 
-void BeginSoundtrackAhead(const ReadEntryFn& readEntry)
+void AudioSession::BeginSoundtrackAhead(const ReadEntryFn& readEntry)
 {
-    if (extractionAhead.thread.joinable()) return;
+    if (state->extractionAhead.thread.joinable()) return;
     try {
-        extractionAhead.thread = std::thread([readEntry] { extractionAhead.done = Extract(readEntry); });
+        State* s = state.get();
+        s->extractionAhead.thread =
+            std::thread([s, readEntry] { s->extractionAhead.done = Extract(s->musicFile, readEntry); });
     } catch (const std::system_error&) {
         // no second thread: phase 5 extracts it
     }
 }
 
-bool PrepareSoundtrack(const ReadEntryFn& readEntry, std::string& fatalMessage)
+bool AudioSession::PrepareSoundtrack(const ReadEntryFn& readEntry, std::string& fatalMessage)
 {
     Extraction done;
-    if (extractionAhead.thread.joinable()) {
-        extractionAhead.Join();
-        done = extractionAhead.done;
+    if (state->extractionAhead.thread.joinable()) {
+        state->extractionAhead.Join();
+        done = state->extractionAhead.done;
     } else {
-        done = Extract(readEntry);
+        done = Extract(state->musicFile, readEntry);
     }
     if (done.outOfMemory) {
-        musicFile.Remove();
+        state->musicFile.Remove();
         throw std::bad_alloc();  // as if it had run out here
     }
     if (!done.found) {
-        musicFile.Remove();
+        state->musicFile.Remove();
         fatalMessage = "Tpack2: File reading error";
         return false;
     }
-    if (!audioBound) {
-        musicFile.Remove();
+    if (!state->audioBound) {
+        state->musicFile.Remove();
         fatalMessage = "Can't initialize sound system";
         return false;
     }
-    if (!done.written && silentDevice) {  // nothing is to be heard: the show needs no soundtrack file
-        musicFile.Remove();
-        soundLibrary.start();
+    if (!done.written && state->silentDevice) {  // nothing is to be heard: the show needs no soundtrack file
+        state->musicFile.Remove();
+        state->soundLibrary.start();
         return true;
     }
     if (!done.written) {
-        musicFile.Remove();
+        state->musicFile.Remove();
         std::fprintf(stderr, "velum: cannot write the soundtrack to a temporary file: %s\n",
                      done.failure.empty() ? "unknown reason" : done.failure.c_str());
         fatalMessage = "Error: Can't write the musik";
         return false;
     }
-    musicStream = soundLibrary.streamCreateFile(0, musicFile.Path().c_str(), 0, 0, kStreamFlags);
-    if (musicStream == 0)
+    state->musicStream = state->soundLibrary.streamCreateFile(0, state->musicFile.Path().c_str(), 0, 0, kStreamFlags);
+    if (state->musicStream == 0)
         std::fprintf(stderr,
                      "velum: velum.mp3 is no MP3 stream the audio library can play; the show goes on silently\n");
-    soundLibrary.start();
+    state->soundLibrary.start();
     return true;
 }
 
-void StartSoundtrack()
+void AudioSession::StartSoundtrack()
 {
-    if (audioBound) soundLibrary.streamPlay(musicStream, 0, 0);
+    if (state->audioBound) state->soundLibrary.streamPlay(state->musicStream, 0, 0);
 }
 
-void StartSoundtrackAt(uint32_t startMilliseconds)
+void AudioSession::StartSoundtrackAt(uint32_t startMilliseconds)
 {
-    if (audioBound && startMilliseconds > 0 && soundLibrary.setPosition != nullptr)
-        soundLibrary.setPosition(musicStream, uint64_t(startMilliseconds) * kFrequency / 1000 * 4);
+    if (state->audioBound && startMilliseconds > 0 && state->soundLibrary.setPosition != nullptr)
+        state->soundLibrary.setPosition(state->musicStream, uint64_t(startMilliseconds) * kFrequency / 1000 * 4);
     StartSoundtrack();
 }
 
-void ShutDownAudio()
+void AudioSession::ShutDown()
 {
-    extractionAhead.Join();
-    if (audioBound) {
-        soundLibrary.free();
-        soundLibrary.Unbind();
-        audioBound = false;
+    state->extractionAhead.Join();
+    if (state->audioBound) {
+        state->soundLibrary.free();
+        state->soundLibrary.Unbind();
+        state->audioBound = false;
     }
-    silentDevice = false;
-    musicStream = 0;
-    musicFile.Remove();
+    state->silentDevice = false;
+    state->musicStream = 0;
+    state->musicFile.Remove();
 }
 
-const std::string& LibraryTempPath()
+const std::string& AudioSession::LibraryTempPath() const
 {
-    return soundLibrary.LibraryPath();
+    return state->soundLibrary.LibraryPath();
 }
 
-const std::string& SoundtrackTempPath()
+const std::string& AudioSession::SoundtrackTempPath() const
 {
-    return musicFile.Path();
+    return state->musicFile.Path();
 }
 
 }  // namespace audio

@@ -2,6 +2,7 @@
 // is stepped through its whole length, and each part's drawing times must be the stretches the map gives.
 #include "AssetMap.h"
 #include "shell/DemoSettings.h"
+#include "shell/Runner.h"
 #include "shell/ShowFixture.h"
 #include "shell/StartUpAll.h"
 #include "shell/Timeline.h"
@@ -56,7 +57,7 @@ TEST_F(AssetMapTest, PartStretchesAreWhenTheScheduleDrawsEachPart)
     for (uint32_t v = 0; v < DemoSettings::showEnd && show->screen; v += kStep) {
         log.now = v;
         headless->clock = base + v;
-        Timeline(*show);
+        PresentFrame(*show, Timeline(*show, headless->clock));
     }
     std::map<std::string, std::vector<assetmap::Stretch>> measured;
     for (const auto& [part, times] : log.drawn) {

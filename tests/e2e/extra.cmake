@@ -7,3 +7,5 @@ add_dependencies(velum_tests_e2e velum-pak)
 # The asset map of velum-pak, checked against the schedule.
 target_sources(velum_tests_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tools/pak/AssetMap.cpp)
 target_include_directories(velum_tests_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tools/pak)
+# velum --loop's rounds, played in the test's process.
+target_link_libraries(velum_tests_e2e PRIVATE velum_hosts)

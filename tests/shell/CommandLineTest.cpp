@@ -18,8 +18,9 @@ TEST(CommandLine, AcceptedOptions)
 {
     CommandLine line;
     std::string error;
-    ASSERT_TRUE(Parse({"--fullscreen", "--mute", "--start", "165.75", "--scale", "8"}, line, error)) << error;
+    ASSERT_TRUE(Parse({"--fullscreen", "--mute", "--start", "165.75", "--scale", "8", "--loop"}, line, error)) << error;
     EXPECT_EQ(line.mode, CommandLine::Mode::Show);
+    EXPECT_TRUE(line.loop);
     EXPECT_TRUE(line.chosen);
     EXPECT_EQ(line.fullScreen, 1);
     EXPECT_EQ(line.sound, 0);
@@ -33,6 +34,7 @@ TEST(CommandLine, AcceptedOptions)
     EXPECT_EQ(line.sound, 1);
     EXPECT_EQ(line.scale, 0);  // not given: a window fits the desktop, a capture is at 1
     EXPECT_FALSE(line.lossless);
+    EXPECT_FALSE(line.loop);
 }
 
 // Every option with a value reads the same as --option VALUE and as --option=VALUE.
@@ -110,6 +112,9 @@ TEST(CommandLine, RejectedOptions)
         {{"--capture", "d", "--window"}, "--window goes with the show, not with --capture"},
         {{"--benchmark", "--fullscreen"}, "--fullscreen goes with the show, not with --benchmark"},
         {{"--benchmark", "--sound"}, "--sound goes with the show or --capture"},
+        {{"--capture", "d", "--loop"}, "--loop goes with the show, not with --capture"},
+        {{"--benchmark", "--loop"}, "--loop goes with the show, not with --benchmark"},
+        {{"--loop", "--loop"}, "--loop is given more than once"},
         // Empty names are no folders.
         {{"--capture="}, "--capture needs a folder or a video file, not an empty name"},
         {{"--capture", ""}, "--capture needs a folder or a video file, not an empty name"},

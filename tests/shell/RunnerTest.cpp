@@ -167,8 +167,9 @@ TEST_F(RunnerTest, WholeShowRunsToItsEndOneCallAtATime)
     EXPECT_EQ(show->record.frames, 0u);
 
     uint32_t steps = 0;
-    while (Step(*show)) ++steps;
-    EXPECT_FALSE(Step(*show));
+    FrameInput input;
+    while (PlayFrame(*show, input)) ++steps;
+    EXPECT_FALSE(PlayFrame(*show, input));
     EXPECT_EQ(show->record.fatalErrors, 0u);
     EXPECT_EQ(show->record.shutDowns, 1u);
     EXPECT_EQ(show->screen, nullptr);

@@ -3,6 +3,7 @@
 #include "ShowFixture.h"
 #include "StartUpAll.h"
 
+#include "shell/Runner.h"
 #include "shell/Timeline.h"
 
 #include <sstream>
@@ -48,7 +49,7 @@ protected:
         ASSERT_EQ(StartUpAll(*show, *headless), StartUpState::Ready)
             << (headless->boxes.empty() ? "" : headless->boxes[0].text);
         base = headless->clock;
-        Timeline(*show);
+        PresentFrame(*show, Timeline(*show, headless->clock));
         log = std::make_unique<StepLog>(show->frameImage, show->scratchImage);
         show->recorder = log.get();
     }
@@ -56,7 +57,7 @@ protected:
     std::string At(uint32_t v)
     {
         headless->clock = base + v;
-        Timeline(*show);
+        PresentFrame(*show, Timeline(*show, headless->clock));
         return log->Take();
     }
 

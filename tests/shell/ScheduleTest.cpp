@@ -4,6 +4,7 @@
 #include "effects/TitlePart.h"
 #include "imaging/DivisionTables.h"
 #include "shell/Parts.h"
+#include "shell/Runner.h"
 #include "shell/StartupFiles.h"
 #include "shell/Timeline.h"
 
@@ -21,13 +22,13 @@ protected:
         show->parts.title = std::make_unique<TitlePart>(backdrop, name, texts, show->maskSquare, show->scratchImage,
                                                         show->divisionTables);
         headless->clock = 1000;
-        Timeline(*show);
+        PresentFrame(*show, Timeline(*show, headless->clock));
     }
 
     void At(uint32_t v)
     {
         headless->clock = 1000 + v;
-        Timeline(*show);
+        PresentFrame(*show, Timeline(*show, headless->clock));
     }
 
     Image backdrop, name, texts[TitlePart::kTextCount];

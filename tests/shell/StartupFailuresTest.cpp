@@ -91,7 +91,8 @@ TEST_F(StartupFailuresTest, OneEntryMissingOrDamaged)
             if (row.withSound) {  // the music's file
                 EXPECT_EQ(std::system("ls tmp/tavi* >/dev/null 2>&1"), 0);
             }
-            EXPECT_TRUE(Step(*show));  // the show plays
+            FrameInput input;
+            EXPECT_TRUE(PlayFrame(*show, input));  // the show plays
             EXPECT_EQ(show->record.frames, 1u);
             EXPECT_TRUE(show->parts.flower && show->parts.credits && show->parts.greetz && show->parts.wars);
             ShutDown(*show);

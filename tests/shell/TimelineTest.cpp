@@ -1,6 +1,7 @@
 // Timeline: the clock, the caption's levels, the presentation between bands, the closing text and the end.
 #include "ShowFixture.h"
 
+#include "shell/Runner.h"
 #include "shell/StartupFiles.h"
 #include "shell/Timeline.h"
 
@@ -18,14 +19,14 @@ protected:
         show->endTextImage.Resize(320, 240);
         show->endTextImage.Clear(0x00C08040);
         headless->clock = 5000;  // the first frame comes late: it is still demo time 0
-        Timeline(*show);
+        PresentFrame(*show, Timeline(*show, headless->clock));
     }
 
     // Presents demo time v; returns the frame the display showed.
     void At(uint32_t v)
     {
         headless->clock = 5000 + v;
-        Timeline(*show);
+        PresentFrame(*show, Timeline(*show, headless->clock));
     }
 
     // The frame rows (0, 20) .. (319, 219) as shown.

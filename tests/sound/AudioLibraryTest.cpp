@@ -37,17 +37,17 @@ bool IsMapped(const std::string& path)
 
 class AudioLibraryTest : public ::testing::Test {
 protected:
-    ~AudioLibraryTest() override { audio::ShutDownAudio(); }
+    ~AudioLibraryTest() override { session.ShutDown(); }
 
     // Binds, opens the device for soundOption, extracts mp3 and starts it.
     void Play(int32_t soundOption, const std::vector<uint8_t>& mp3, uint32_t startMilliseconds = 0)
     {
         auto box = [this](const char* text, const char*) { boxes.push_back(text); };
-        ASSERT_TRUE(audio::BindLibrary(box));
+        ASSERT_TRUE(session.BindLibrary(box));
         std::string fatal;
-        ASSERT_TRUE(audio::OpenSoundDevice(soundOption, box, fatal)) << fatal;
-        ASSERT_TRUE(audio::PrepareSoundtrack(Soundtrack(mp3), fatal)) << fatal;
-        audio::StartSoundtrackAt(startMilliseconds);
+        ASSERT_TRUE(session.OpenSoundDevice(soundOption, box, fatal)) << fatal;
+        ASSERT_TRUE(session.PrepareSoundtrack(Soundtrack(mp3), fatal)) << fatal;
+        session.StartSoundtrackAt(startMilliseconds);
     }
 
     // What SDL's disk driver wrote once it holds at least seconds of sound (silence before the start
@@ -59,7 +59,7 @@ protected:
         struct stat info { };
         while ((stat(recording.c_str(), &info) != 0 || size_t(info.st_size) < bytes) &&
                std::chrono::steady_clock::now() < giveUp) { }
-        audio::ShutDownAudio();
+        session.ShutDown();
         std::vector<uint8_t> raw = ReadWholeFile(recording);
         std::vector<int16_t> samples(raw.size() / 2);
         for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(raw[i * 2] | raw[i * 2 + 1] << 8);
@@ -70,6 +70,7 @@ protected:
     ScopedEnvironment tmpdir{"TMPDIR", temp.Path().c_str()};
     std::string recording = temp.Path() + "/device.raw";
     std::vector<std::string> boxes;
+    audio::AudioSession session;
 };
 
 // Through the binding on the default device (SDL's disk driver): the soundtrack reaches the device, and nothing
@@ -235,7 +236,7 @@ TEST_F(AudioLibraryTest, MissingOutputDeviceWarnsOnceAndPlaysSilently)
     EXPECT_EQ(temp.FilesStartingWith("tavi").size(), 1u);  // the soundtrack; the library came from memory
     const std::string library = "/memfd:tavi";
     EXPECT_TRUE(IsMapped(library));
-    audio::ShutDownAudio();
+    session.ShutDown();
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
     EXPECT_FALSE(IsMapped(library));  // unloaded
 }
@@ -251,14 +252,14 @@ TEST_F(AudioLibraryTest, DeviceThatWillNotOpenWarnsAndTheNextRunStartsAfresh)
         Play(1, tone);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], "Can't initialize sound device !!\nSorry no sound for you.");
-        audio::ShutDownAudio();
+        session.ShutDown();
         EXPECT_TRUE(temp.FilesStartingWith("").empty());
     }
     ScopedEnvironment driver("SDL_AUDIODRIVER", "no_such_driver");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", recording.c_str());
     Play(1, tone);
     EXPECT_EQ(boxes.size(), 2u);
-    audio::ShutDownAudio();
+    session.ShutDown();
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
 }
 
@@ -268,11 +269,11 @@ TEST_F(AudioLibraryTest, RunWithoutSoundOpensNoDevice)
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", recording.c_str());
     Play(1, EncodeToneMp3(kRate, 2, {{440, 0.3}}));
-    audio::ShutDownAudio();
+    session.ShutDown();
     std::remove(recording.c_str());
     Play(0, EncodeToneMp3(kRate, 2, {{440, 0.3}}));
     EXPECT_TRUE(boxes.empty());
-    audio::ShutDownAudio();
+    session.ShutDown();
     EXPECT_FALSE(std::ifstream(recording).good()) << "a device was opened for a run without sound";
     EXPECT_TRUE(temp.FilesStartingWith("tavi").empty());
 }

@@ -29,7 +29,7 @@ protected:
 
     ~AudioPhasesTest() override
     {
-        audio::ShutDownAudio();
+        session.ShutDown();
         platform::UnregisterResourceTable(table);
     }
 
@@ -63,25 +63,26 @@ protected:
     platform::ResourceEntry entry{};
     platform::ResourceTable table{&entry, 1, nullptr};
     std::vector<Box> boxes;
+    audio::AudioSession session;
 };
 
 TEST_F(AudioPhasesTest, RunCallsTheLibraryInOrderAndLeavesNoFile)
 {
     const std::vector<uint8_t> soundtrack = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0, 0xFF, 0xFB, 0x90, 0x64};
-    ASSERT_TRUE(audio::BindLibrary(Recorder()));
-    EXPECT_TRUE(audio::LibraryTempPath().empty());  // loaded from memory: no file written
+    ASSERT_TRUE(session.BindLibrary(Recorder()));
+    EXPECT_TRUE(session.LibraryTempPath().empty());  // loaded from memory: no file written
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
 
     std::string fatal;
-    ASSERT_TRUE(audio::OpenSoundDevice(0, Recorder(), fatal));
-    ASSERT_TRUE(audio::PrepareSoundtrack(Entries(soundtrack), fatal)) << fatal;
-    const std::string musicPath = audio::SoundtrackTempPath();
+    ASSERT_TRUE(session.OpenSoundDevice(0, Recorder(), fatal));
+    ASSERT_TRUE(session.PrepareSoundtrack(Entries(soundtrack), fatal)) << fatal;
+    const std::string musicPath = session.SoundtrackTempPath();
     EXPECT_EQ(musicPath.rfind(temp.Path() + "/tavi", 0), 0u);
     EXPECT_EQ(ReadWholeFile(musicPath), soundtrack);
     EXPECT_EQ(temp.FilesStartingWith("tavi").size(), 1u);
-    audio::StartSoundtrack();
-    audio::ShutDownAudio();
-    audio::ShutDownAudio();  // a second shutdown does nothing
+    session.StartSoundtrack();
+    session.ShutDown();
+    session.ShutDown();  // a second shutdown does nothing
 
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
     EXPECT_TRUE(boxes.empty());
@@ -114,11 +115,11 @@ TEST_F(AudioPhasesTest, SoundOptionChoosesTheDevices)
         std::remove((logDirectory.Path() + "/calls.log").c_str());
         boxes.clear();
         ScopedEnvironment failing("FAKE_AUDIO_FAIL", c.failing);
-        ASSERT_TRUE(audio::BindLibrary(Recorder()));
+        ASSERT_TRUE(session.BindLibrary(Recorder()));
         std::string fatal;
-        EXPECT_EQ(audio::OpenSoundDevice(c.soundOption, Recorder(), fatal), c.opened);
+        EXPECT_EQ(session.OpenSoundDevice(c.soundOption, Recorder(), fatal), c.opened);
         EXPECT_EQ(fatal, c.opened ? "" : "Can't initialize sound system");
-        audio::ShutDownAudio();
+        session.ShutDown();
 
         std::vector<std::string> inits;
         for (const std::string& call : Calls()) {
@@ -140,16 +141,16 @@ TEST_F(AudioPhasesTest, SoundOptionChoosesTheDevices)
 
 TEST_F(AudioPhasesTest, SoundtrackFailuresEndStartUpWithTheirTextAndNoFile)
 {
-    ASSERT_TRUE(audio::BindLibrary(Recorder()));
+    ASSERT_TRUE(session.BindLibrary(Recorder()));
     std::string fatal;
-    ASSERT_TRUE(audio::OpenSoundDevice(0, Recorder(), fatal));
+    ASSERT_TRUE(session.OpenSoundDevice(0, Recorder(), fatal));
 
     std::string missing;
     EXPECT_FALSE(
-        audio::PrepareSoundtrack([](const char*, uint32_t&) { return std::unique_ptr<uint8_t[]>(); }, missing));
+        session.PrepareSoundtrack([](const char*, uint32_t&) { return std::unique_ptr<uint8_t[]>(); }, missing));
     EXPECT_EQ(missing, "Tpack2: File reading error");
-    EXPECT_TRUE(audio::SoundtrackTempPath().empty());
-    audio::ShutDownAudio();
+    EXPECT_TRUE(session.SoundtrackTempPath().empty());
+    session.ShutDown();
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
 }
 
@@ -158,15 +159,15 @@ TEST_F(AudioPhasesTest, SoundtrackFailuresEndStartUpWithTheirTextAndNoFile)
 TEST_F(AudioPhasesTest, UnwritableTemporaryFolderMattersOnlyWithSound)
 {
     for (const int32_t soundOption : {1, 0}) {
-        ASSERT_TRUE(audio::BindLibrary(Recorder()));
+        ASSERT_TRUE(session.BindLibrary(Recorder()));
         std::string fatal;
-        ASSERT_TRUE(audio::OpenSoundDevice(soundOption, Recorder(), fatal));
+        ASSERT_TRUE(session.OpenSoundDevice(soundOption, Recorder(), fatal));
         std::string message;
         bool prepared;
         testing::internal::CaptureStderr();
         {
             ScopedEnvironment noTemp("TMPDIR", "/proc");  // a directory nobody can create files in
-            prepared = audio::PrepareSoundtrack(Entries({1, 2, 3}), message);
+            prepared = session.PrepareSoundtrack(Entries({1, 2, 3}), message);
         }
         const std::string said = testing::internal::GetCapturedStderr();
         if (soundOption != 0) {
@@ -179,19 +180,19 @@ TEST_F(AudioPhasesTest, UnwritableTemporaryFolderMattersOnlyWithSound)
         } else {
             EXPECT_TRUE(prepared) << message;
             EXPECT_EQ(said, "");
-            audio::StartSoundtrack();
+            session.StartSoundtrack();
         }
-        EXPECT_TRUE(audio::SoundtrackTempPath().empty());
-        audio::ShutDownAudio();
+        EXPECT_TRUE(session.SoundtrackTempPath().empty());
+        session.ShutDown();
         EXPECT_TRUE(temp.FilesStartingWith("").empty());
     }
 }
 
 TEST_F(AudioPhasesTest, SoundtrackComesOutOfTheArchive)
 {
-    ASSERT_TRUE(audio::BindLibrary(Recorder()));
+    ASSERT_TRUE(session.BindLibrary(Recorder()));
     std::string fatal;
-    ASSERT_TRUE(audio::OpenSoundDevice(0, Recorder(), fatal));
+    ASSERT_TRUE(session.OpenSoundDevice(0, Recorder(), fatal));
     const std::string withMusic = logDirectory.Path() + "/with.pak", without = logDirectory.Path() + "/without.pak";
     const std::vector<uint8_t> music(70000, 0x5A);
     ASSERT_TRUE(WritePackArchive(withMusic, {{"velum.nfo", {'n'}}, {"velum.mp3", music}}, fatal)) << fatal;
@@ -199,12 +200,12 @@ TEST_F(AudioPhasesTest, SoundtrackComesOutOfTheArchive)
 
     PackArchive archive;
     ASSERT_EQ(archive.Open(without.c_str()), PackResult::Ok);
-    EXPECT_FALSE(audio::PrepareSoundtrack(archive, fatal));
+    EXPECT_FALSE(session.PrepareSoundtrack(archive, fatal));
     EXPECT_EQ(fatal, "Tpack2: File reading error");
     archive.Close();
     ASSERT_EQ(archive.Open(withMusic.c_str()), PackResult::Ok);
-    ASSERT_TRUE(audio::PrepareSoundtrack(archive, fatal)) << fatal;
-    EXPECT_EQ(ReadWholeFile(audio::SoundtrackTempPath()), music);
+    ASSERT_TRUE(session.PrepareSoundtrack(archive, fatal)) << fatal;
+    EXPECT_EQ(ReadWholeFile(session.SoundtrackTempPath()), music);
 }
 
 // Begun ahead (before the library is bound, as the desktop does), the extraction is taken up at phase 5: the same
@@ -217,34 +218,34 @@ TEST_F(AudioPhasesTest, ExtractionBegunAheadIsTakenUpAtItsPhase)
         return std::unique_ptr<uint8_t[]>();
     };
     std::string fatal;
-    audio::BeginSoundtrackAhead(Entries(music));
-    ASSERT_TRUE(audio::BindLibrary(Recorder()));
-    ASSERT_TRUE(audio::OpenSoundDevice(0, Recorder(), fatal));
-    ASSERT_TRUE(audio::PrepareSoundtrack(notAgain, fatal)) << fatal;
-    EXPECT_EQ(ReadWholeFile(audio::SoundtrackTempPath()), music);
-    audio::ShutDownAudio();
+    session.BeginSoundtrackAhead(Entries(music));
+    ASSERT_TRUE(session.BindLibrary(Recorder()));
+    ASSERT_TRUE(session.OpenSoundDevice(0, Recorder(), fatal));
+    ASSERT_TRUE(session.PrepareSoundtrack(notAgain, fatal)) << fatal;
+    EXPECT_EQ(ReadWholeFile(session.SoundtrackTempPath()), music);
+    session.ShutDown();
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
 
-    audio::BeginSoundtrackAhead([](const char*, uint32_t&) { return std::unique_ptr<uint8_t[]>(); });
-    ASSERT_TRUE(audio::BindLibrary(Recorder()));
-    ASSERT_TRUE(audio::OpenSoundDevice(0, Recorder(), fatal));
-    EXPECT_FALSE(audio::PrepareSoundtrack(notAgain, fatal));
+    session.BeginSoundtrackAhead([](const char*, uint32_t&) { return std::unique_ptr<uint8_t[]>(); });
+    ASSERT_TRUE(session.BindLibrary(Recorder()));
+    ASSERT_TRUE(session.OpenSoundDevice(0, Recorder(), fatal));
+    EXPECT_FALSE(session.PrepareSoundtrack(notAgain, fatal));
     EXPECT_EQ(fatal, "Tpack2: File reading error");
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
-    audio::ShutDownAudio();
+    session.ShutDown();
 
-    audio::BeginSoundtrackAhead(Entries(music));
-    audio::ShutDownAudio();
+    session.BeginSoundtrackAhead(Entries(music));
+    session.ShutDown();
     EXPECT_TRUE(temp.FilesStartingWith("").empty());
     EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(AudioPhasesTest, ShutdownWithoutBindingDoesNothing)
 {
-    audio::ShutDownAudio();
+    session.ShutDown();
     EXPECT_TRUE(Calls().empty());
     std::string fatal;
-    EXPECT_FALSE(audio::OpenSoundDevice(1, Recorder(), fatal));
+    EXPECT_FALSE(session.OpenSoundDevice(1, Recorder(), fatal));
     EXPECT_EQ(fatal, "Can't initialize sound system");
 }
 
@@ -271,16 +272,16 @@ TEST_F(AudioPhasesTest, BindFailuresShowTheirTextAndLeaveNoFile)
         entry.data = c.data;
         entry.size = c.size;
         ScopedEnvironment directory("TMPDIR", c.tmpdir != nullptr ? c.tmpdir : temp.Path().c_str());
-        EXPECT_FALSE(audio::BindLibrary(Recorder()));
+        EXPECT_FALSE(session.BindLibrary(Recorder()));
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.text);
         EXPECT_EQ(boxes[0].caption, "Error");
-        EXPECT_TRUE(audio::LibraryTempPath().empty());
+        EXPECT_TRUE(session.LibraryTempPath().empty());
         EXPECT_TRUE(temp.FilesStartingWith("").empty());
         std::string fatal;
-        EXPECT_FALSE(audio::OpenSoundDevice(0, Recorder(), fatal));
+        EXPECT_FALSE(session.OpenSoundDevice(0, Recorder(), fatal));
     }
-    audio::ShutDownAudio();
+    session.ShutDown();
     EXPECT_TRUE(Calls().empty());
 }
 
@@ -328,12 +329,12 @@ TEST_F(AudioPhasesTest, LibraryLoadsFromMemoryElseFromTheTemporaryFolder)
                 if (c.folder == NoExec && !MountNoExec(folder)) return 77;
                 setenv("TMPDIR", folder.c_str(), 1);
                 std::string box;
-                const bool bound = audio::BindLibrary([&](const char* text, const char*) { box = text; });
-                const std::string file = audio::LibraryTempPath();
+                const bool bound = session.BindLibrary([&](const char* text, const char*) { box = text; });
+                const std::string file = session.LibraryTempPath();
                 struct stat info { };
                 const bool fileOk = !file.empty() && file.rfind(folder + "/tavi", 0) == 0 &&
                     stat(file.c_str(), &info) == 0 && (info.st_mode & 0777) == 0600 && ReadWholeFile(file) == library;
-                audio::ShutDownAudio();
+                session.ShutDown();
                 std::fprintf(stderr, "box=[%s]\n", box.c_str());
                 if (c.folder != Unwritable && !ScratchDirectory::FilesIn(folder).empty())
                     return 3;  // a file left behind

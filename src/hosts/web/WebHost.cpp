@@ -5,7 +5,6 @@
 #include "hosts/ExitStatus.h"
 #include "platform/CaptureBackend.h"
 #include "platform/Platform.h"
-#include "platform/web/BuiltInLibrary.h"
 #include "platform/web/PageCalls.h"
 #include "platform/web/WebBackend.h"
 #include "shell/CommandLine.h"
@@ -13,7 +12,7 @@
 #include "shell/Runner.h"
 #include "shell/Show.h"
 #include "shell/setup/SetupDialog.h"
-#include "soundlib/AudioLibrary.h"
+#include "sound/web/BuiltInAudio.h"
 #include "storage/Sha256.h"
 
 #include <emscripten/emscripten.h>
@@ -26,16 +25,6 @@
 
 namespace {
 
-// The audio library the program carries, linked into the page under the name its resource holds.
-const platform::BuiltInSymbol kAudioLibrary[] = {
-    {"BASS_Init", reinterpret_cast<void*>(&BASS_Init)},
-    {"BASS_StreamCreateFile", reinterpret_cast<void*>(&BASS_StreamCreateFile)},
-    {"BASS_Start", reinterpret_cast<void*>(&BASS_Start)},
-    {"BASS_StreamPlay", reinterpret_cast<void*>(&BASS_StreamPlay)},
-    {"BASS_ChannelSetPosition", reinterpret_cast<void*>(&BASS_ChannelSetPosition)},
-    {"BASS_Free", reinterpret_cast<void*>(&BASS_Free)},
-};
-
 constexpr double kStartUpSlice = 15;  // milliseconds of start-up work per call, so that loading stays visible
 
 // What the page shows now, with the objects of that stage.
@@ -43,6 +32,7 @@ struct PageRun {
     enum class Stage { Setup, StartUp, Running, Over } stage = Stage::Over;
     std::unique_ptr<SetupDialog> dialog;
     std::unique_ptr<Show> show;
+    FrameInput input;  // the next frame's: the events that came since the last one
     int32_t shotsOffered = 0;
     uint32_t startAt = 0;  // demo time of the show's first frame
 };
@@ -126,6 +116,7 @@ int32_t PumpSetup()
     }
     platform::UseBackend(std::make_unique<platform::WebBackend>());
     run.show = std::make_unique<Show>();
+    run.input = {};
     run.shotsOffered = 0;
     run.show->options.startAt = run.startAt;
     BeginRun(*run.show, fullScreen, sound);
@@ -166,7 +157,7 @@ void StepPage()
         break;
     }
     case PageRun::Stage::Running:
-        if (Step(*run.show)) {
+        if (PlayFrame(*run.show, run.input)) {
             velum_page_frame(run.show->timeline.demoTime);
             OfferScreenshots();
         } else {
@@ -225,7 +216,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void velum_web_play_again()
 int RunWebPage(int argc, char** argv)
 {
     umask(022);  // emscripten starts with 0777, which would make every file the program writes unreadable
-    platform::RegisterBuiltInLibrary("velumaudio", kAudioLibrary, sizeof kAudioLibrary / sizeof kAudioLibrary[0]);
+    audio::RegisterBuiltInAudioLibrary();
     CommandLine line;
     std::string error;
     if (!ParseCommandLine(argc, argv, line, error)) {
@@ -237,8 +228,7 @@ int RunWebPage(int argc, char** argv)
         return RunFrameHashes(*show, line);
     }
     if (line.mode == CommandLine::Mode::Benchmark) {
-        auto show = std::make_unique<Show>();
-        const int status = RunBenchmark(*show, line);
+        const int status = RunBenchmark(ArchiveSearch(), line);
         std::fflush(stdout);
         velum_page_report("", "", "benchmark done");
         return status;
