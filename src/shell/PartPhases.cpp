@@ -368,7 +368,7 @@ bool LoadWarsPart(Show& show)
 bool LoadGreetzPart(Show& show)
 {
     if (!LoadPictures(show, FontSheetPicture(show))) return false;
-    Build(show.parts.greetz, *show.fontSheet);
+    Build(show.parts.greetz, *show.fontSheet, show.pictures.greetzBackdropImage);
     return RequireReady(show, show.parts.greetz, "Not enough memory to initialize greetz part");
 }
 

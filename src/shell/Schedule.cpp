@@ -52,7 +52,7 @@ void DrawTitle(Show& show, uint32_t t)
 {
     if (!show.parts.title) return;
     show.ReportDraw("title", t, show.frameImage);
-    show.parts.title->Draw(t, show.frameImage);
+    show.parts.title->Draw(show.frameImage, t);
 }
 
 void DrawCredits(Show& show, const char* name, void (CreditsPart::*page)(Image&, uint32_t), Image& target, uint32_t t)
@@ -77,7 +77,7 @@ void DrawLogo(Show& show, uint32_t t)
 {
     if (!show.parts.logo) return;
     show.ReportDraw("logo", t, show.frameImage);
-    show.parts.logo->Draw(t, show.frameImage);
+    show.parts.logo->Draw(show.frameImage, t);
 }
 
 void DrawFalcon(Show& show, Image& target, uint32_t t)
@@ -158,7 +158,7 @@ void DrawGreetzOverBlack(Show& show, uint32_t t)
         return;
     }
     show.ReportDraw("greetz", t, show.frameImage);
-    show.parts.greetz->DrawOverBlack(t, show.frameImage, show.pictures.greetzBackdropImage);
+    show.parts.greetz->DrawOverBlack(show.frameImage, t);
 }
 
 void DrawTutti(Show& show, Image& target, uint32_t t)
@@ -295,7 +295,7 @@ void Wars(Show& show, uint32_t, uint32_t e)
 {
     if (!show.parts.wars) return;
     show.ReportDraw("wars", e, show.frameImage);
-    show.parts.wars->Draw(e, show.frameImage);
+    show.parts.wars->Draw(show.frameImage, e);
 }
 
 const Segment kSchedule[] = {
