@@ -58,7 +58,7 @@ struct Scene {
         for (int i = 0; i < 4; ++i) Paint(wars[i], 320, 200, 50 + i);
         title = std::make_unique<TitlePart>(titleBackdrop, titleName, titleTexts, mask, scratch, tables);
         credits = std::make_unique<CreditsPart>(1000, 8000, code, gfx, music);
-        greetz = std::make_unique<GreetzPart>(fontSheet);
+        greetz = std::make_unique<GreetzPart>(fontSheet, greetzBackdrop);
         tutti = std::make_unique<TuttiPart>(tall, tuttiTexts);
         bloodyMary = std::make_unique<BloodyMaryPart>(bloody, text6);
         warsPart = std::make_unique<WarsPart>(wars[0], wars[1], wars[2], wars[3]);
@@ -99,7 +99,7 @@ void Frames(benchmark::State& state, Draw draw)
 
 void BM_Title(benchmark::State& state)
 {
-    Frames(state, [](Scene& s, uint32_t t) { s.title->Draw(t, s.frame); });
+    Frames(state, [](Scene& s, uint32_t t) { s.title->Draw(s.frame, t); });
 }
 BENCHMARK(BM_Title)->Arg(500)->Arg(2000)->Arg(19999)->Arg(24000);
 
@@ -113,7 +113,7 @@ void BM_Greetz(benchmark::State& state)
 {
     Frames(state, [](Scene& s, uint32_t t) {
         s.frame.Clear(0);  // as the schedule does before this part
-        s.greetz->Draw(t, s.frame, s.greetzBackdrop);
+        s.greetz->Draw(s.frame, t);
     });
 }
 BENCHMARK(BM_Greetz)->Arg(2200)->Arg(10000)->Arg(23000);
@@ -132,7 +132,7 @@ BENCHMARK(BM_BloodyMary)->Arg(0)->Arg(7000)->Arg(14700)->Arg(17500);
 
 void BM_Wars(benchmark::State& state)
 {
-    Frames(state, [](Scene& s, uint32_t t) { s.warsPart->Draw(t, s.frame); });
+    Frames(state, [](Scene& s, uint32_t t) { s.warsPart->Draw(s.frame, t); });
 }
 BENCHMARK(BM_Wars)->Arg(3000)->Arg(9000)->Arg(39000);
 

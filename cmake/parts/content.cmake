@@ -8,7 +8,7 @@ if(NOT WIN32)   # a desktop tool; a Windows build runs the desktop build's
   # The generators as a library, so that the tests can draw the same pictures.
   add_library(velum_content_lib STATIC ${VELUM_CONTENT_SOURCES})
   target_include_directories(velum_content_lib PUBLIC ${CMAKE_SOURCE_DIR}/tools/content)
-  target_link_libraries(velum_content_lib PUBLIC velum_imaging velum_storage velum_music velum_scenes Freetype::Freetype)
+  target_link_libraries(velum_content_lib PUBLIC velum_imaging velum_manifest velum_storage velum_music velum_scenes Freetype::Freetype)
 
   add_executable(velum-content ${CMAKE_SOURCE_DIR}/tools/content/main.cpp)
   target_link_libraries(velum-content PRIVATE velum_content_lib)

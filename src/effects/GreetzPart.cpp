@@ -57,7 +57,8 @@ struct WaveBlock {
 
 }  // namespace
 
-GreetzPart::GreetzPart(const Image& fontSheet) : font(fontSheet, 32, 32, 0, 0, -7, 0, 0x000000, GlyphScaling::Nearest)
+GreetzPart::GreetzPart(const Image& fontSheet, const Image& backdrop)
+    : backdrop(backdrop), font(fontSheet, 32, 32, 0, 0, -7, 0, 0x000000, GlyphScaling::Nearest)
 {
     rowTable.reset(new (std::nothrow) int8_t[kTableWidth * kTableHeight]);
     columnTable.reset(new (std::nothrow) int8_t[kTableWidth * kTableHeight]);
@@ -238,15 +239,15 @@ void GreetzPart::DistortInto(Image& target, const Image& background, int32_t x0,
     }
 }
 
-void GreetzPart::Draw(uint32_t t, Image& target, const Image& background)
+void GreetzPart::Draw(Image& target, uint32_t t)
 {
-    if (IsReady()) DrawFrame(t, target, background, false);
+    if (IsReady()) DrawFrame(t, target, backdrop, false);
 }
 
-void GreetzPart::DrawOverBlack(uint32_t t, Image& target, const Image& background)
+void GreetzPart::DrawOverBlack(Image& target, uint32_t t)
 {
     if (IsReady())
-        DrawFrame(t, target, background, true);
+        DrawFrame(t, target, backdrop, true);
     else
         target.Clear(0x000000);
 }

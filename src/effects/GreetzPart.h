@@ -17,8 +17,9 @@ public:
     static constexpr uint32_t kGreetingsEnd = 22050;  // 21 slots
 
     // Builds the font from the prepared glyph sheet (only read here) and starts the two displacement
-    // tables, which a start-up thread works out; every use of them waits until they are done.
-    explicit GreetzPart(const Image& fontSheet);
+    // tables, which a start-up thread works out; every use of them waits until they are done. The
+    // 320x200 backdrop is kept by reference and read at each frame.
+    GreetzPart(const Image& fontSheet, const Image& backdrop);
     ~GreetzPart();
     GreetzPart(const GreetzPart&) = delete;
     GreetzPart& operator=(const GreetzPart&) = delete;
@@ -26,10 +27,10 @@ public:
     // False when the font or a table could not be made; such a part must not be drawn.
     bool IsReady() const { return font.IsUsable() && rowTable && columnTable; }
 
-    // Draws the frame for the local time t (ms) into the 320x200 target from the 320x200 backdrop.
-    void Draw(uint32_t t, Image& target, const Image& background);
+    // Draws the frame for the local time t (ms) into the 320x200 target from the backdrop.
+    void Draw(Image& target, uint32_t t);
     // What target.Clear(0x000000) and then Draw give: the ripple writes black where it takes no sample.
-    void DrawOverBlack(uint32_t t, Image& target, const Image& background);
+    void DrawOverBlack(Image& target, uint32_t t);
     // Each target pixel takes the backdrop pixel its two displacements point at, when that lies inside
     // rows 0 ... 198 and columns 0 ... 318; (x0, y0) and (x1, y1) are the windows in the row and column tables.
     void Distort(Image& target, const Image& background, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
@@ -58,6 +59,7 @@ private:
     void RenderSlot(int32_t slot);
     void DrawGreeting(Image& target, float g);
 
+    const Image& backdrop;
     BitmapFont font;
     Image textImage;
     int32_t currentSlot = -1;

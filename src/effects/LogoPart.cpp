@@ -36,7 +36,7 @@ LogoPart::LogoPart(Image& logoPicture_, Image& scratch_, Scene& scene_)
     ready = effects::ReserveDepth(scene);
 }
 
-void LogoPart::Draw(uint32_t t, Image& target)
+void LogoPart::Draw(Image& target, uint32_t t)
 {
     if (t > kHoldAfter) {
         if (!held) {

@@ -19,7 +19,7 @@ public:
 
     // Draws the frame for the local time t (ms) into the 320x200 target. The first call after 16 s
     // keeps what the target holds (the last frame shown) and shows that frame from then on.
-    void Draw(uint32_t t, Image& target);
+    void Draw(Image& target, uint32_t t);
 
     bool IsHeld() const { return held; }
 

@@ -36,7 +36,7 @@ TitlePart::TitlePart(Image& backdrop_, Image& titleName_, Image (&textSeries)[kT
       tables(divisionTables)
 { }
 
-void TitlePart::Draw(uint32_t t, Image& target)
+void TitlePart::Draw(Image& target, uint32_t t)
 {
     DrawOpening(t, target);
     DrawTexts(t, target);

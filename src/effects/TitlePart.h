@@ -16,7 +16,7 @@ public:
               const DivisionTables& divisionTables);
 
     // Draws the frame for the local time t (ms) over what the 320x200 target holds.
-    void Draw(uint32_t t, Image& target);
+    void Draw(Image& target, uint32_t t);
     // Gives back the memory of the backdrop, the name and the text pieces (each becomes 1x1).
     void Release();
 

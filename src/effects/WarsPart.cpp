@@ -43,7 +43,7 @@ WarsPart::Footprint WarsPart::Shrink(uint32_t t, int32_t w, int32_t h)
     return {width, height, Clamp((320 - int64_t{width}) / 2 + Tremor(t)), Clamp((200 - int64_t{height}) / 2)};
 }
 
-void WarsPart::Draw(uint32_t t, Image& target) const
+void WarsPart::Draw(Image& target, uint32_t t) const
 {
     const uint32_t phase = t / kPhaseTime;
     const auto a = static_cast<int32_t>(PhaseLevel(t));

@@ -22,7 +22,7 @@ public:
     WarsPart(const Image& picture1, const Image& picture2, const Image& picture3, const Image& picture4);
 
     // Overwrites the whole 320x200 target with the frame for the local time t (ms).
-    void Draw(uint32_t t, Image& target) const;
+    void Draw(Image& target, uint32_t t) const;
 
     // Horizontal tremor at t: 0, 1 or 2 pixels, signed by its direction (positive when sin(t) > 0.7).
     static int32_t Tremor(uint32_t t);

@@ -30,38 +30,10 @@
 
 namespace {
 
-constexpr const char* kSceneArchive = "datas.pak";
+using manifest::Asset;
+namespace phase = manifest::phase;
 
-// Text on black: the JPEG noise up to `noise` becomes black, then black is the transparent key.
-PicturePreparation KeyedText(uint32_t noise)
-{
-    PicturePreparation p = KeyedPicture(0x000000);
-    p.replaceRange = true;
-    p.rangeFrom = 0x000000;
-    p.rangeTo = noise;
-    return p;
-}
-
-PicturePreparation Softened(PicturePreparation::SoftenKind kind, int32_t x2, int32_t y2)
-{
-    PicturePreparation p;
-    p.soften = kind;
-    p.x2 = x2;
-    p.y2 = y2;
-    return p;
-}
-
-// Pictures named by a printf pattern with the index 0, 1, ...
-template <size_t N>
-void AddSeries(std::vector<PictureLoad>& pictures, Image (&images)[N], const char* pattern,
-               const PicturePreparation& preparation)
-{
-    for (size_t i = 0; i < N; ++i) {
-        char entry[64];
-        std::snprintf(entry, sizeof entry, pattern, static_cast<int>(i));
-        pictures.push_back({&images[i], entry, preparation});
-    }
-}
+constexpr const char* kSceneArchive = manifest::kArchiveName;
 
 // Keeps a newly built part only when it could be made whole; a part that is missing is not drawn.
 template <typename PartType, typename... Args>
@@ -135,25 +107,29 @@ bool LoadScene(Show& show, Scene& scene, const char* entry, const char* message,
     return true;
 }
 
+// A scene of phase 9: where it goes; its entry, and whether it names textures, are the manifest's.
 struct SceneLoad {
     Scene Show::*scene;
-    const char* entry;
-    const char* message;
-    bool withTextures;
+    Asset asset;
 };
 
 // The scenes of phase 9, in their order.
 const SceneLoad kScenes[] = {
-    {&Show::flowerScene, "data\\3d\\fleur_debut\\fleur.o3d", "Can't Init 3D engine with fleur.o3d", true},
-    {&Show::falconScene, "data\\3d\\faucon\\faucon.o3d", "Can't Init 3D engine with faucon.o3d", true},
-    {&Show::cityScene, "data\\3d\\cite\\cite.o3d", "Can't Init 3D engine with cite.o3d", true},
-    {&Show::flowerEndScene, "data\\3d\\fleur_fin\\fleur_fin.o3d", "Can't Init 3D engine with fleur_fin.o3d", true},
-    {&Show::logoScene, "data\\gfx\\logo_tavi\\logo.dat", "Can't Init 3D engine with logo.dat", false},
+    {&Show::flowerScene, Asset::FlowerScene}, {&Show::falconScene, Asset::FalconScene},
+    {&Show::cityScene, Asset::CityScene},     {&Show::flowerEndScene, Asset::FlowerEndScene},
+    {&Show::logoScene, Asset::LogoScene},
 };
+
+bool WithTextures(const SceneLoad& load)
+{
+    return manifest::EntryOf(load.asset).kind == manifest::Kind::Scene;
+}
 
 bool LoadScene(Show& show, const SceneLoad& load)
 {
-    return LoadScene(show, show.*load.scene, load.entry, load.message, load.withTextures);
+    const char* entry = manifest::EntryOf(load.asset).name;
+    const std::string message = std::string("Can't Init 3D engine with ") + manifest::FileName(entry);
+    return LoadScene(show, show.*load.scene, entry, message.c_str(), WithTextures(load));
 }
 
 }  // namespace
@@ -187,103 +163,9 @@ bool LoadLogoScene(Show& show)
     return LoadScene(show, kScenes[4]);
 }
 
-namespace {
-
-std::vector<PictureLoad> FlowerPictures(Show& show)
-{
-    PartPictures& p = show.pictures;
-    return {{&p.text1Image, "data\\gfx\\texte\\texte1.jpg", KeyedText(0x141414)},
-            {&p.text2Image, "data\\gfx\\texte\\texte2.jpg", KeyedText(0x323232)},
-            {&p.floowahImage, "data\\gfx\\fleur_debut\\floowah.jpg", KeyedPicture(0xFFFFFF)},
-            {&p.flowa2Image, "data\\gfx\\fleur_debut\\flowa2.jpg", {}}};
-}
-
-std::vector<PictureLoad> FalconPictures(Show& show)
-{
-    PartPictures& p = show.pictures;
-    return {{&p.text3Image, "data\\gfx\\texte\\texte3.jpg", KeyedText(0x323232)},
-            {&p.text4Image, "data\\gfx\\texte\\texte4.jpg", KeyedText(0x323232)}};
-}
-
-std::vector<PictureLoad> CityPictures(Show& show)
-{
-    PartPictures& p = show.pictures;
-    return {{&p.text5Image, "data\\gfx\\texte\\texte5.jpg", KeyedText(0x323232)},
-            {&p.zenImage, "data\\gfx\\zen\\zen.jpg", {}}};
-}
-
-std::vector<PictureLoad> LogoPictures(Show& show)
-{
-    return {{&show.pictures.groupLogoImage, "data\\gfx\\logo_tavi\\logo_tavi.jpg", {}}};
-}
-
-std::vector<PictureLoad> TitlePictures(Show& show)
-{
-    PartPictures& p = show.pictures;
-    std::vector<PictureLoad> pictures = {
-        {&p.titleBackdropImage, "data\\gfx\\logo_velum\\logo_velum_fond.jpg", {}},
-        {&p.titleNameImage, "data\\gfx\\logo_velum\\logo_velum_nom.jpg", KeyedPicture(0x000000)}};
-    AddSeries(pictures, p.titleTextImages, "data\\gfx\\texte\\serie_1_%d.jpg", KeyedText(0x323232));
-    return pictures;
-}
-
-std::vector<PictureLoad> TuttiPictures(Show& show)
-{
-    PartPictures& p = show.pictures;
-    std::vector<PictureLoad> pictures;
-    AddSeries(pictures, p.tuttiTextImages, "data\\gfx\\texte\\serie_2_%d.jpg", KeyedText(0x1E1E1E));
-    pictures.push_back({&p.tuttiImage, "data\\gfx\\tutti_frutti\\tutti.jpg", {}});
-    return pictures;
-}
-
-std::vector<PictureLoad> BloodyMaryPictures(Show& show)
-{
-    PartPictures& p = show.pictures;
-    return {{&p.bloodyMaryImage, "data\\gfx\\bloody_mary\\bloody_mary.jpg", {}},
-            {&p.text6Image, "data\\gfx\\texte\\texte6.jpg", KeyedText(0x323232)}};
-}
-
-std::vector<PictureLoad> GreetzBackdropPicture(Show& show)
-{
-    return {{&show.pictures.greetzBackdropImage, "data\\gfx\\greetz\\fond.jpg", {}}};
-}
-
-std::vector<PictureLoad> CreditsPictures(Show& show)
-{
-    const PicturePreparation soft = Softened(PicturePreparation::SoftenKind::Both, 320, 200);
-    PartPictures& p = show.pictures;
-    return {{&p.creditsCodeImage, "data\\gfx\\credits\\ccode1.jpg", soft},
-            {&p.creditsGfxImage, "data\\gfx\\credits\\cgfx.jpg", soft},
-            {&p.creditsMusicImage, "data\\gfx\\credits\\cmusic.jpg", soft}};
-}
-
-std::vector<PictureLoad> WarsPictures(Show& show)
-{
-    Image(&wars)[4] = show.pictures.warImages;
-    return {{&wars[0], "data\\gfx\\guerres2\\guerres_fin1.jpg", {}},
-            {&wars[1], "data\\gfx\\guerres2\\guerres_fin2.jpg", {}},
-            {&wars[2], "data\\gfx\\guerres2\\guerres_fin3.jpg", {}},
-            {&wars[3], "data\\gfx\\guerres2\\guerres_fin4.jpg", {}}};
-}
-
-// The greetings' font sheet, made (1 x 1) when first asked for; it lives until start-up ends.
-std::vector<PictureLoad> FontSheetPicture(Show& show)
-{
-    // The sheet is softened first, then cleaned and keyed, in the order its listing gives.
-    PicturePreparation sheet = KeyedText(0x141414);
-    sheet.soften = PicturePreparation::SoftenKind::Horizontal;
-    sheet.softenFirst = true;
-    sheet.x2 = 512;
-    sheet.y2 = 512;
-    if (!show.fontSheet) show.fontSheet = std::make_unique<Image>(1, 1);
-    return {{show.fontSheet.get(), "data\\gfx\\fontes\\fnt2.jpg", sheet}};
-}
-
-}  // namespace
-
 bool LoadFlowerPart(Show& show)
 {
-    if (!LoadPictures(show, FlowerPictures(show))) return false;
+    if (!LoadPictures(show, PhasePictures(show, phase::kFlower))) return false;
     PartPictures& p = show.pictures;
     Build(show.parts.flower, p.text1Image, p.flowa2Image, p.text2Image, p.floowahImage, show.flowerScene,
           show.divisionTables);
@@ -293,7 +175,7 @@ bool LoadFlowerPart(Show& show)
 
 bool LoadFalconPart(Show& show)
 {
-    if (!LoadPictures(show, FalconPictures(show))) return false;
+    if (!LoadPictures(show, PhasePictures(show, phase::kFalcon))) return false;
     Build(show.parts.falcon, show.pictures.text3Image, show.pictures.text4Image, show.maskSpiral, show.scratchImage,
           show.falconScene);
     DropIfNotReady(show.parts.falcon);
@@ -302,7 +184,7 @@ bool LoadFalconPart(Show& show)
 
 bool LoadCityPart(Show& show)
 {
-    if (!LoadPictures(show, CityPictures(show))) return false;
+    if (!LoadPictures(show, PhasePictures(show, phase::kCity))) return false;
     Build(show.parts.city, show.pictures.text5Image, show.pictures.zenImage, show.cityScene);
     DropIfNotReady(show.parts.city);
     return true;
@@ -310,7 +192,7 @@ bool LoadCityPart(Show& show)
 
 bool LoadLogoPicture(Show& show)
 {
-    return LoadPictures(show, LogoPictures(show));
+    return LoadPictures(show, PhasePictures(show, phase::kLogo));
 }
 
 bool BuildLogoPart(Show& show)
@@ -322,7 +204,7 @@ bool BuildLogoPart(Show& show)
 
 bool LoadTitlePart(Show& show)
 {
-    if (!LoadPictures(show, TitlePictures(show))) return false;
+    if (!LoadPictures(show, PhasePictures(show, phase::kTitle))) return false;
     PartPictures& p = show.pictures;
     Build(show.parts.title, p.titleBackdropImage, p.titleNameImage, p.titleTextImages, show.maskSquare,
           show.scratchImage, show.divisionTables);
@@ -331,26 +213,26 @@ bool LoadTitlePart(Show& show)
 
 bool LoadTuttiPart(Show& show)
 {
-    if (!LoadPictures(show, TuttiPictures(show))) return false;
+    if (!LoadPictures(show, PhasePictures(show, phase::kTutti))) return false;
     Build(show.parts.tutti, show.pictures.tuttiImage, show.pictures.tuttiTextImages);
     return RequireMade(show, show.parts.tutti, "TuttiPart:Not enought memory");
 }
 
 bool LoadBloodyMaryPart(Show& show)
 {
-    if (!LoadPictures(show, BloodyMaryPictures(show))) return false;
+    if (!LoadPictures(show, PhasePictures(show, phase::kBloodyMary))) return false;
     Build(show.parts.bloodyMary, show.pictures.bloodyMaryImage, show.pictures.text6Image);
     return RequireMade(show, show.parts.bloodyMary, "BloodyMaryPart:Not enought memory");
 }
 
 bool LoadGreetzBackdrop(Show& show)
 {
-    return LoadPictures(show, GreetzBackdropPicture(show));
+    return LoadPictures(show, PhasePictures(show, phase::kGreetzBackdrop));
 }
 
 bool LoadCreditsPart(Show& show)
 {
-    if (!LoadPictures(show, CreditsPictures(show))) return false;
+    if (!LoadPictures(show, PhasePictures(show, phase::kCredits))) return false;
     PartPictures& p = show.pictures;
     Build(show.parts.credits, DemoSettings::creditsFadeTime, DemoSettings::creditsPageTime, p.creditsCodeImage,
           p.creditsGfxImage, p.creditsMusicImage);
@@ -359,7 +241,7 @@ bool LoadCreditsPart(Show& show)
 
 bool LoadWarsPart(Show& show)
 {
-    if (!LoadPictures(show, WarsPictures(show))) return false;
+    if (!LoadPictures(show, PhasePictures(show, phase::kWars))) return false;
     Image(&wars)[4] = show.pictures.warImages;
     Build(show.parts.wars, wars[0], wars[1], wars[2], wars[3]);
     return true;
@@ -367,8 +249,8 @@ bool LoadWarsPart(Show& show)
 
 bool LoadGreetzPart(Show& show)
 {
-    if (!LoadPictures(show, FontSheetPicture(show))) return false;
-    Build(show.parts.greetz, *show.fontSheet);
+    if (!LoadPictures(show, PhasePictures(show, phase::kFontSheet))) return false;
+    Build(show.parts.greetz, *show.fontSheet, show.pictures.greetzBackdropImage);
     return RequireReady(show, show.parts.greetz, "Not enough memory to initialize greetz part");
 }
 
@@ -377,15 +259,14 @@ void BeginLoadingAhead(Show& show)
     auto work = std::make_unique<StartUpWork>();
     for (const SceneLoad& load : kScenes) {
         Scene& scene = show.*load.scene;
-        work->Add(&scene, [&scene, load](PackArchive*, std::string& errorText) {
-            return ReadScene(scene, load.entry, load.withTextures, errorText);
+        const char* entry = manifest::EntryOf(load.asset).name;
+        const bool withTextures = WithTextures(load);
+        work->Add(&scene, [&scene, entry, withTextures](PackArchive*, std::string& errorText) {
+            return ReadScene(scene, entry, withTextures, errorText);
         });
     }
-    using List = std::vector<PictureLoad> (*)(Show&);
-    for (List list : {MaskPictures, OpeningCaptionPicture, FlowerPictures, FalconPictures, CityPictures, LogoPictures,
-                      TitlePictures, TuttiPictures, BloodyMaryPictures, GreetzBackdropPicture, CreditsPictures,
-                      WarsPictures, FontSheetPicture, ClosingTextPicture})
-        for (PictureLoad& picture : list(show))
+    for (uint8_t number = phase::kMasks; number <= phase::kClosingText; ++number)
+        for (PictureLoad& picture : PhasePictures(show, number))
             work->Add(picture.image, [picture](PackArchive* archive, std::string&) {
                 return static_cast<int>(
                     ReadPicture(archive, *picture.image, picture.entry.c_str(), picture.preparation));

@@ -50,14 +50,6 @@ void ExplainUnreadable(PackArchive* archive, const char* entry)
 }
 
 namespace {
-const char* const kLoadingEntry = "data\\gfx\\loading.jpg";
-
-const char* const kMaskEntries[kMaskCount] = {
-    "data\\gfx\\calques\\calque_carre.jpg",      "data\\gfx\\calques\\calque_cercle.jpg",
-    "data\\gfx\\calques\\calque_circulaire.jpg", "data\\gfx\\calques\\calque_soleil.jpg",
-    "data\\gfx\\calques\\calque_spirale.jpg",    "data\\gfx\\calques\\calque_spirale_2.jpg",
-    "data\\gfx\\calques\\calque_vertical.jpg",
-};
 
 // Creates `path` from the archive entry when nothing of that name exists; never overwrites, never writes through
 // a link.
@@ -172,15 +164,6 @@ std::unique_ptr<uint8_t[]> ReadStartupEntry(Show& show, const char* entry, uint3
     return nullptr;
 }
 
-PicturePreparation KeyedPicture(uint32_t key)
-{
-    PicturePreparation p;
-    p.buildAlpha = true;
-    p.alphaKey = key;
-    p.hasAlpha = true;
-    return p;
-}
-
 PictureOutcome ReadPicture(PackArchive* archive, Image& image, const char* entry, const PicturePreparation& preparation)
 {
     uint32_t size = 0;
@@ -243,51 +226,99 @@ bool OpenArchiveAndInformationFiles(Show& show)
     std::string note;
     show.outputFolder = OutputFolder(note);
     if (!note.empty()) std::fprintf(stderr, "velum: %s\n", note.c_str());
-    CopyInformationFile(show, OutputPath(show.outputFolder, "file_id.diz"), "data\\file_id.diz");
-    CopyInformationFile(show, OutputPath(show.outputFolder, "velum.nfo"), "data\\velum.nfo");
+    for (const manifest::Entry& entry : manifest::kEntries)
+        if (entry.kind == manifest::Kind::Text)
+            CopyInformationFile(show, OutputPath(show.outputFolder, manifest::FileName(entry.name)), entry.name);
     return true;
 }
 
 bool LoadLoadingPicture(Show& show)
 {
     uint32_t size = 0;
-    std::unique_ptr<uint8_t[]> data = ReadStartupEntry(show, kLoadingEntry, size);
+    const char* entry = manifest::EntryOf(manifest::Asset::LoadingPicture).name;
+    std::unique_ptr<uint8_t[]> data = ReadStartupEntry(show, entry, size);
     if (!data) {  // the checkpoints then show a 1 x 1 picture; an entry that is there but unreadable is told
         const char* reason = show.startupArchive ? show.startupArchive->GetErrorText() : "";
         if (*reason) std::fprintf(stderr, "velum: %s; the loading picture is left out\n", reason);
         return true;
     }
-    return Decode(show, show.loadingImage, data.get(), size, kLoadingEntry);
+    return Decode(show, show.loadingImage, data.get(), size, entry);
 }
 
-std::vector<PictureLoad> MaskPictures(Show& show)
+Image* PictureOf(Show& show, manifest::Asset asset, size_t index)
+{
+    using manifest::Asset;
+    PartPictures& p = show.pictures;
+    switch (asset) {
+    case Asset::MaskSquare:
+    case Asset::MaskCircle:
+    case Asset::MaskCircular:
+    case Asset::MaskSun:
+    case Asset::MaskSpiral:
+    case Asset::MaskSpiral2:
+    case Asset::MaskVertical: return &show.masks[static_cast<size_t>(asset) - static_cast<size_t>(Asset::MaskSquare)];
+    case Asset::OpeningCaption: return &show.firstDemoImage;
+    case Asset::ClosingText: return &show.endTextImage;
+    case Asset::Text1: return &p.text1Image;
+    case Asset::Text2: return &p.text2Image;
+    case Asset::Text3: return &p.text3Image;
+    case Asset::Text4: return &p.text4Image;
+    case Asset::Text5: return &p.text5Image;
+    case Asset::Text6: return &p.text6Image;
+    case Asset::TitleTexts: return &p.titleTextImages[index];
+    case Asset::TuttiTexts: return &p.tuttiTextImages[index];
+    case Asset::FlowerBackdrop: return &p.flowa2Image;
+    case Asset::FlowerOnWhite: return &p.floowahImage;
+    case Asset::TitleBackdrop: return &p.titleBackdropImage;
+    case Asset::TitleName: return &p.titleNameImage;
+    case Asset::CreditsCode: return &p.creditsCodeImage;
+    case Asset::CreditsGraphics: return &p.creditsGfxImage;
+    case Asset::CreditsMusic: return &p.creditsMusicImage;
+    case Asset::GroupLogo: return &p.groupLogoImage;
+    case Asset::GreetzBackdrop: return &p.greetzBackdropImage;
+    case Asset::FontSheet:  // made (1 x 1) when first asked for; it lives until start-up ends
+        if (!show.fontSheet) show.fontSheet = std::make_unique<Image>(1, 1);
+        return show.fontSheet.get();
+    case Asset::Tutti: return &p.tuttiImage;
+    case Asset::Zen: return &p.zenImage;
+    case Asset::BloodyMary: return &p.bloodyMaryImage;
+    case Asset::Wars: return &p.warImages[index];
+    default: return nullptr;
+    }
+}
+
+static_assert(manifest::EntryOf(manifest::Asset::TitleTexts).count == TitlePart::kTextCount, "a picture per text");
+static_assert(manifest::EntryOf(manifest::Asset::TuttiTexts).count == TuttiPart::kTextCount, "a picture per text");
+static_assert(manifest::EntryOf(manifest::Asset::Wars).count == sizeof PartPictures::warImages / sizeof(Image),
+              "a picture per war");
+static_assert(static_cast<int32_t>(manifest::Asset::MaskVertical) - static_cast<int32_t>(manifest::Asset::MaskSquare) +
+                      1 ==
+                  kMaskCount,
+              "the masks in a row");
+
+std::vector<PictureLoad> PhasePictures(Show& show, uint8_t phase)
 {
     std::vector<PictureLoad> pictures;
-    for (int32_t i = 0; i < kMaskCount; ++i) pictures.push_back({&show.masks[i], kMaskEntries[i], {}});
+    for (bool late : {false, true})
+        for (const manifest::Entry& entry : manifest::kEntries)
+            if (entry.phase == phase && entry.late == late && entry.kind == manifest::Kind::Picture)
+                for (size_t i = 0; i < entry.count; ++i)
+                    if (Image* image = PictureOf(show, entry.asset, i))
+                        pictures.push_back({image, manifest::Name(entry.asset, i), entry.preparation});
     return pictures;
-}
-
-std::vector<PictureLoad> OpeningCaptionPicture(Show& show)
-{
-    return {{&show.firstDemoImage, "data\\gfx\\texte\\firstdemo.jpg", KeyedPicture(0x000000)}};
-}
-
-std::vector<PictureLoad> ClosingTextPicture(Show& show)
-{
-    return {{&show.endTextImage, "data\\gfx\\fin\\texte_end.jpg", {}}};
 }
 
 bool LoadMasks(Show& show)
 {
-    return LoadPictures(show, MaskPictures(show));
+    return LoadPictures(show, PhasePictures(show, manifest::phase::kMasks));
 }
 
 bool LoadOpeningCaption(Show& show)
 {
-    return LoadPictures(show, OpeningCaptionPicture(show));
+    return LoadPictures(show, PhasePictures(show, manifest::phase::kCaption));
 }
 
 bool LoadClosingText(Show& show)
 {
-    return LoadPictures(show, ClosingTextPicture(show));
+    return LoadPictures(show, PhasePictures(show, manifest::phase::kClosingText));
 }

@@ -1,6 +1,8 @@
 // Start-up files: the start-up archive, the information files, LoadPicture and the shared pictures.
 #pragma once
 
+#include "manifest/ShowManifest.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,19 +12,6 @@
 class Image;
 class PackArchive;
 class Show;
-
-// How a picture is prepared after decoding, in this order: ReplaceRange, BuildAlpha, Soften or SoftenH
-// (the soften filter first instead when its listing puts it first).
-struct PicturePreparation {
-    bool replaceRange = false;
-    uint32_t rangeFrom = 0, rangeTo = 0;  // the first colour is also the replacement colour
-    bool buildAlpha = false;
-    uint32_t alphaKey = 0;
-    enum class SoftenKind { None, Both, Horizontal } soften = SoftenKind::None;
-    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // corners handed to the soften filter
-    bool softenFirst = false;
-    bool hasAlpha = false;  // set the image's alpha flag afterwards
-};
 
 // Writes a file the show creates in the working folder (an information file, a screenshot) only as a new file:
 // its name is claimed exclusively first, so an existing entry of any kind (file, link, dangling link) is left alone
@@ -34,9 +23,6 @@ NewFileWrite WriteNewFile(const std::string& path, const std::function<bool(cons
 
 // The start-up archive exists from phase 1 until start-up ends.
 void CloseStartupArchive(Show& show);
-
-// Transparent where the picture has the colour `key` (BuildAlpha), with the alpha flag set.
-PicturePreparation KeyedPicture(uint32_t key);
 
 // One picture of start-up: where it goes, its archive entry and its preparation.
 struct PictureLoad {
@@ -64,10 +50,11 @@ bool LoadPicture(Show& show, Image& image, const char* entry, const PicturePrepa
 // LoadPicture for each in order, up to the first failure.
 bool LoadPictures(Show& show, const std::vector<PictureLoad>& pictures);
 
-// The pictures of phases 10, 11 and 23.
-std::vector<PictureLoad> MaskPictures(Show& show);
-std::vector<PictureLoad> OpeningCaptionPicture(Show& show);
-std::vector<PictureLoad> ClosingTextPicture(Show& show);
+// The Show's image that the picture entry `index` of `asset`'s row is loaded into; null for an entry that is
+// no picture of start-up.
+Image* PictureOf(Show& show, manifest::Asset asset, size_t index = 0);
+// The pictures the start-up phase `phase` loads, in their order: the manifest's, a late row after the others.
+std::vector<PictureLoad> PhasePictures(Show& show, uint8_t phase);
 // Says on stderr why an entry the show needs could not be read through `archive` (read again for it): the archive's
 // reason (damaged, its checksum, too large, unreadable), or that it is neither in the archive nor a loose file.
 void ExplainUnreadable(PackArchive* archive, const char* entry);

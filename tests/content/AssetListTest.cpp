@@ -9,75 +9,20 @@
 
 namespace {
 
-std::vector<std::string> PictureNamesTheShowLoads()
+TEST(AssetList, HoldsEveryEntryOfTheManifestOnceInItsOrder)
 {
-    std::vector<std::string> names = {
-        "data\\gfx\\loading.jpg",
-        "data\\gfx\\calques\\calque_carre.jpg",
-        "data\\gfx\\calques\\calque_cercle.jpg",
-        "data\\gfx\\calques\\calque_circulaire.jpg",
-        "data\\gfx\\calques\\calque_soleil.jpg",
-        "data\\gfx\\calques\\calque_spirale.jpg",
-        "data\\gfx\\calques\\calque_spirale_2.jpg",
-        "data\\gfx\\calques\\calque_vertical.jpg",
-        "data\\gfx\\texte\\firstdemo.jpg",
-        "data\\gfx\\fin\\texte_end.jpg",
-        "data\\gfx\\fleur_debut\\flowa2.jpg",
-        "data\\gfx\\fleur_debut\\floowah.jpg",
-        "data\\gfx\\logo_velum\\logo_velum_fond.jpg",
-        "data\\gfx\\logo_velum\\logo_velum_nom.jpg",
-        "data\\gfx\\credits\\ccode1.jpg",
-        "data\\gfx\\credits\\cgfx.jpg",
-        "data\\gfx\\credits\\cmusic.jpg",
-        "data\\gfx\\logo_tavi\\logo_tavi.jpg",
-        "data\\gfx\\greetz\\fond.jpg",
-        "data\\gfx\\fontes\\fnt2.jpg",
-        "data\\gfx\\tutti_frutti\\tutti.jpg",
-        "data\\gfx\\zen\\zen.jpg",
-        "data\\gfx\\bloody_mary\\bloody_mary.jpg",
-    };
-    char name[64];
-    for (int n = 1; n <= 6; ++n) {
-        std::snprintf(name, sizeof name, "data\\gfx\\texte\\texte%d.jpg", n);
-        names.push_back(name);
-    }
-    for (int i = 0; i <= 12; ++i) {
-        std::snprintf(name, sizeof name, "data\\gfx\\texte\\serie_1_%d.jpg", i);
-        names.push_back(name);
-    }
-    for (int i = 0; i <= 5; ++i) {
-        std::snprintf(name, sizeof name, "data\\gfx\\texte\\serie_2_%d.jpg", i);
-        names.push_back(name);
-    }
-    for (int n = 1; n <= 4; ++n) {
-        std::snprintf(name, sizeof name, "data\\gfx\\guerres2\\guerres_fin%d.jpg", n);
-        names.push_back(name);
-    }
-    return names;
-}
-
-TEST(AssetList, HoldsEveryNameTheShowReadsExactlyOnce)
-{
-    std::multiset<std::string> listed;
-    for (const Asset& asset : ShowAssets()) listed.insert(asset.name);
-    std::vector<std::string> expected = PictureNamesTheShowLoads();
-    expected.push_back("data\\file_id.diz");
-    expected.push_back("data\\velum.nfo");
-    expected.push_back("velum.mp3");
-    for (const char* scene :
-         {"data\\3d\\fleur_debut\\fleur.o3d", "data\\3d\\faucon\\faucon.o3d", "data\\3d\\cite\\cite.o3d",
-          "data\\3d\\fleur_fin\\fleur_fin.o3d", "data\\gfx\\logo_tavi\\logo.dat"})
-        expected.push_back(scene);
-    for (const std::string& name : expected) EXPECT_EQ(listed.count(name), 1u) << name;
-    // Beyond those, only the scenes' textures, which their materials name (the scene tests check each one).
-    size_t textures = 0;
-    for (const std::string& name : listed)
-        if (name.rfind("data\\3d\\", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".jpg") ++textures;
-    EXPECT_GT(textures, 0u);
-    EXPECT_EQ(listed.size(), expected.size() + textures) << "entries beyond the ones the show reads";
-    for (const Asset& asset : ShowAssets())
-        EXPECT_EQ(asset.IsPicture(), asset.name.size() > 4 && asset.name.substr(asset.name.size() - 4) == ".jpg")
-            << asset.name;
+    const std::vector<Asset> assets = ShowAssets();
+    size_t k = 0;
+    for (const manifest::Entry& entry : manifest::kEntries)
+        for (size_t i = 0; i < entry.count; ++i, ++k) {
+            const std::string name = manifest::Name(entry.asset, i);
+            ASSERT_LT(k, assets.size()) << "no producer for " << name;
+            EXPECT_EQ(assets[k].name, name);
+            EXPECT_EQ(assets[k].IsPicture(),
+                      entry.kind == manifest::Kind::Picture || entry.kind == manifest::Kind::Texture)
+                << name;
+        }
+    for (; k < assets.size(); ++k) ADD_FAILURE() << assets[k].name << " is not in the manifest";
 }
 
 TEST(AssetList, PicturesHaveTheSizesTheirPartsDrawThemAt)

@@ -25,16 +25,16 @@ struct LightSheet {
 };
 
 struct Greetz : LightSheet, ::testing::Test {
-    Greetz() : part(sheet)
+    Greetz() : part(sheet, background)
     {
         background.Resize(320, 200);
         background.Clear(0);
         target.Resize(320, 200);
         target.Clear(0);
     }
-    GreetzPart part;
-    Image background;
+    Image background;  // before the part, which keeps it
     Image target;
+    GreetzPart part;
 };
 
 TEST_F(Greetz, TablesHoldTheWaveSums)
@@ -104,7 +104,7 @@ TEST_F(Greetz, EachSlotRendersItsGreetingOnce)
         {40000, 20, 150, 4},
     };
     for (const auto& c : cases) {
-        part.Draw(c.t, target, background);
+        part.Draw(target, c.t);
         EXPECT_EQ(part.CurrentSlot(), c.slot) << c.t;
         EXPECT_EQ(part.TextImage().width, c.width) << c.t;
         EXPECT_EQ(part.TextImage().height, 32) << c.t;
@@ -115,9 +115,9 @@ TEST_F(Greetz, EachSlotRendersItsGreetingOnce)
 
 TEST_F(Greetz, GreetingZoomsInAndFades)
 {
-    part.Draw(2099, target, background);  // four times the size, level 0: nothing shows
+    part.Draw(target, 2099);  // four times the size, level 0: nothing shows
     EXPECT_EQ(Rgb(target, 160, 100), 0u);
-    part.Draw(3148, target, background);  // natural size, full level: 124 x 32 at (98, 84)
+    part.Draw(target, 3148);  // natural size, full level: 124 x 32 at (98, 84)
     EXPECT_GT(fixtures::Blue(Rgb(target, 110, 100)), 230);
     EXPECT_NEAR(fixtures::Blue(Rgb(target, 97, 100)), 118, 2);  // the ghost alone: 161 x 41 at (79, 79), level 127
     EXPECT_EQ(Rgb(target, 78, 100), 0u);
@@ -145,8 +145,8 @@ TEST_F(Greetz, OverBlackMatchesAClearedFrameDrawn)
         fixtures::Fill(frame, [&](int32_t, int32_t) { return next(); });
         frame.SetError("old");
         expected.Clear(0x000000);
-        part.Draw(c.t, expected, background);
-        part.DrawOverBlack(c.t, frame, background);
+        part.Draw(expected, c.t);
+        part.DrawOverBlack(frame, c.t);
         for (int32_t i = 0; i < c.fw * c.fh; ++i) ASSERT_EQ(frame.pixels[i], expected.pixels[i]) << "word " << i;
         EXPECT_STREQ(frame.errorText, "");
     }

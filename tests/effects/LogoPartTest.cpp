@@ -39,13 +39,13 @@ TEST(LogoPart, HeldFrameIsCapturedOnce)
     EXPECT_EQ(Rgb(texture, 17, 33), Coded(17, 33) & 0x00FFFFFF);
 
     Fill(target, Shifted);
-    part.Draw(16000, target);  // still the animated form
+    part.Draw(target, 16000);  // still the animated form
     EXPECT_FALSE(part.IsHeld());
     EXPECT_FALSE(SameRgb(target, logo));
 
     Fill(shown, Shifted);
     Fill(target, Shifted);
-    part.Draw(16001, target);  // the frame on screen becomes the picture
+    part.Draw(target, 16001);  // the frame on screen becomes the picture
     EXPECT_TRUE(part.IsHeld());
     EXPECT_TRUE(SameRgb(target, shown));
     EXPECT_TRUE(SameRgb(logo, shown));
@@ -53,7 +53,7 @@ TEST(LogoPart, HeldFrameIsCapturedOnce)
     for (const uint32_t t : {16001u, 40000u, 114000u - 98000u - 98000u}) {  // an unsigned wrap below zero
         SCOPED_TRACE(t);
         Fill(target, Coded);
-        part.Draw(t, target);  // no second capture
+        part.Draw(target, t);  // no second capture
         EXPECT_TRUE(SameRgb(target, shown));
     }
     EXPECT_EQ(Rgb(texture, 17, 33), Coded(17, 33) & 0x00FFFFFF);  // the texture copy is not affected
@@ -85,7 +85,7 @@ TEST(LogoPart, FlashWindowsAndSceneTimes)
         target.Clear(0);
         LogoPart part(logo, scratch, scene);
         scene.objects[0].vertices[0].local.x = 999.0f;
-        part.Draw(c.t, target);
+        part.Draw(target, c.t);
         EXPECT_EQ(scene.objects[0].vertices[0].local.x, c.corner);
         const int32_t inside = Red(At(target, 5, 5));  // halved by the flash over a black scratch image
         EXPECT_EQ(inside < 0x70, c.flash) << inside;
@@ -112,7 +112,7 @@ TEST(LogoPart, FlashShowsTheTexturedLogo)
         logo.Clear(0x00808080);
         scratch.Clear(0);
         LogoPart part(logo, scratch, scene);
-        part.Draw(t, target);
+        part.Draw(target, t);
         return Rgb(target, 160, 100);
     };
     EXPECT_EQ(centre(true, 1999), centre(false, 1999));
@@ -129,6 +129,6 @@ TEST(LogoPart, SceneWithoutMaterialsStillDraws)
     LogoPart part(logo, scratch, scene);
     EXPECT_TRUE(part.IsReady());
     target.Clear(0);
-    part.Draw(2500, target);
+    part.Draw(target, 2500);
     EXPECT_NE(Rgb(target, 5, 5), 0u);
 }

@@ -66,7 +66,7 @@ TEST_P(PictureSizes, TitleAndCredits)
     TitlePart title(backdrop, name, texts, mask, scratch, tables);
     CreditsPart credits(1000, 8000, code, gfx, music);
     ASSERT_TRUE(credits.IsReady());
-    for (uint32_t t : Times(30000, 250)) title.Draw(t, frame);
+    for (uint32_t t : Times(30000, 250)) title.Draw(frame, t);
     for (uint32_t t : Times(8000, 250)) {
         credits.DrawFirst(frame, t);
         credits.DrawSecond(frame, t);
@@ -87,15 +87,15 @@ TEST_P(PictureSizes, GreetingsTuttiBloodyMaryAndWars)
     Paint(text, GetParam(), true);
     for (Image& w : wars) Paint(w, GetParam(), false);
     for (Image& t : texts) Paint(t, GetParam(), true);
-    GreetzPart greetz(sheet);
+    GreetzPart greetz(sheet, backdrop);
     ASSERT_TRUE(greetz.IsReady());
     TuttiPart tutti(tall, texts);
     BloodyMaryPart bloodyMary(bloody, text);
     WarsPart warsPart(wars[0], wars[1], wars[2], wars[3]);
-    for (uint32_t t : Times(23000, 350)) greetz.Draw(t, frame, backdrop);
+    for (uint32_t t : Times(23000, 350)) greetz.Draw(frame, t);
     for (uint32_t t : Times(30000, 200)) tutti.Draw(frame, t);
     for (uint32_t t : Times(21000, 250)) bloodyMary.Draw(frame, t);
-    for (uint32_t t : Times(48000, 250)) warsPart.Draw(t, frame);
+    for (uint32_t t : Times(48000, 250)) warsPart.Draw(frame, t);
     EXPECT_EQ(fixtures::Rgb(frame, 160, 100), 0u);  // the wars part ends on black
 }
 
@@ -133,7 +133,7 @@ TEST(PartPictureSizes, AnySizeDrawsWithinTheFrame)
         for (const uint32_t t : times) {
             frame.Clear(0);
             flower.Draw(frame, t);
-            logo.Draw(t < 16001 ? t / 2 : t, frame);
+            logo.Draw(frame, t < 16001 ? t / 2 : t);
             falcon.Draw(frame, t);
             city.Draw(frame, t);
             end.Draw(frame, t);

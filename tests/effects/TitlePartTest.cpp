@@ -54,11 +54,11 @@ DivisionTables* Title::tables = nullptr;
 
 TEST_F(Title, OpeningWipesTheBackdropInAndClearsTheBlur)
 {
-    part.Draw(0, target);  // wipe level 0, radius 63 over a uniform frame
+    part.Draw(target, 0);  // wipe level 0, radius 63 over a uniform frame
     EXPECT_EQ(Rgb(target, 160, 100), kPrevious);
     EXPECT_LT(Blue(Rgb(target, 160, 0)), Blue(kPrevious));  // the edges fade
     target.Clear(kPrevious);
-    part.Draw(1499, target);  // level 254, radius 0: where the mask is dark the backdrop, elsewhere the frame
+    part.Draw(target, 1499);  // level 254, radius 0: where the mask is dark the backdrop, elsewhere the frame
     EXPECT_EQ(Rgb(target, 0, 0), kBackdrop);
     EXPECT_EQ(Rgb(target, 159, 199), kBackdrop);
     EXPECT_EQ(Rgb(target, 160, 0), kPrevious);
@@ -73,7 +73,7 @@ TEST_F(Title, MosaicLevelRisesAfterTheOpening)
         bool mosaic;
     } cases[] = {{1500, true}, {1501, false}, {1546, false}, {3000, true}};
     for (const auto& c : cases) {
-        part.Draw(c.t, target);
+        part.Draw(target, c.t);
         EXPECT_EQ(fixtures::SameRgb(target, backdrop), !c.mosaic) << c.t;
     }
 }
@@ -84,7 +84,7 @@ TEST_F(Title, MosaicIsTheSixteenCopiesBlendedTurnedAcrossAndDown)
     // from 0 to most of the frame.
     fixtures::Fill(backdrop, [](int32_t x, int32_t y) { return fixtures::Coded(x, y) | (x & 0xF) << 28; });
     for (uint32_t t : {1501u, 2000u, 2999u, 3000u, 28160u, 30000u, 33599u}) {
-        part.Draw(t, target);
+        part.Draw(target, t);
         Image copies(320, 200), expected(320, 200);
         expected.Copy(backdrop, 0, 0);
         for (int32_t y = 0; y < 200; y += 50)
@@ -126,7 +126,7 @@ TEST_F(Title, PiecesComeInTurnAndLeaveTogether)
     };
     for (const auto& c : cases) {
         target.Clear(0);
-        part.Draw(c.t, target);
+        part.Draw(target, c.t);
         for (int32_t k = 0; k < TitlePart::kTextCount; ++k) {
             const int32_t level = Blue(Rgb(target, places[k].x + 1, places[k].y + 1));
             if (c.shown.count(k))

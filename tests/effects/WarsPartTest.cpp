@@ -54,7 +54,7 @@ TEST_F(WarsFrames, StartsBlackAndEndsBlack)
 {
     for (uint32_t t : {0u, 36000u, 48000u, 60000u}) {
         target.Clear(0x00FFFFFF);
-        part.Draw(t, target);
+        part.Draw(target, t);
         EXPECT_EQ(Rgb(target, 0, 0), 0u) << t;
         EXPECT_EQ(Rgb(target, 160, 100), 0u) << t;
         EXPECT_EQ(Rgb(target, 319, 199), 0u) << t;
@@ -63,16 +63,16 @@ TEST_F(WarsFrames, StartsBlackAndEndsBlack)
 
 TEST_F(WarsFrames, FadeInUsesThePhaseLevel)
 {
-    part.Draw(3000, target);  // level 127 over black: 0xC0 x 127 >> 8, the bilinear sample a little darker
+    part.Draw(target, 3000);  // level 127 over black: 0xC0 x 127 >> 8, the bilinear sample a little darker
     EXPECT_NEAR(fixtures::Blue(Rgb(target, 160, 100)), 95, 1);
     EXPECT_NEAR(fixtures::Red(Rgb(target, 160, 100)), 95, 1);
 }
 
 TEST_F(WarsFrames, BurnOutCrushesTonesUpToTheLevel)
 {
-    part.Draw(18000, target);  // picture 2 at 1.2x, limit 0: nothing crushed
+    part.Draw(target, 18000);  // picture 2 at 1.2x, limit 0: nothing crushed
     EXPECT_NE(Rgb(target, 60, 100), 0u);
-    part.Draw(23999, target);  // almost natural size, limit 254
+    part.Draw(target, 23999);  // almost natural size, limit 254
     EXPECT_EQ(Rgb(target, 60, 100), 0u);
     EXPECT_EQ(Rgb(target, 260, 100), 0x00FF8080u);
     EXPECT_EQ(Rgb(target, 0, 0), 0u);
@@ -80,12 +80,12 @@ TEST_F(WarsFrames, BurnOutCrushesTonesUpToTheLevel)
 
 TEST_F(WarsFrames, FourthPictureFadesInAndOutWithOppositeTremor)
 {
-    part.Draw(42000, target);  // phase 7 at level 255: (s x 255) >> 8, placed at x = 0
+    part.Draw(target, 42000);  // phase 7 at level 255: (s x 255) >> 8, placed at x = 0
     EXPECT_EQ(Rgb(target, 10, 50), static_cast<uint32_t>((110 * 255) >> 8));
-    part.Draw(42001, target);  // k = 42001 mod 500 mod 3 = 1; sin(42001) decides the side
+    part.Draw(target, 42001);  // k = 42001 mod 500 mod 3 = 1; sin(42001) decides the side
     const int32_t shift = -WarsPart::Tremor(42001);
     EXPECT_EQ(Rgb(target, 10 + shift, 50), static_cast<uint32_t>((110 * 255) >> 8));
-    part.Draw(47999, target);  // level 1
+    part.Draw(target, 47999);  // level 1
     EXPECT_EQ(Rgb(target, 10, 50), 0u);
 }
 

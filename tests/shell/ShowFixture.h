@@ -5,6 +5,7 @@
 #include "engine3d/SceneWriter.h"
 #include "imaging/Image.h"
 #include "imaging/ImagingMessages.h"
+#include "manifest/ShowManifest.h"
 #include "platform/Backend.h"
 #include "platform/HeadlessBackend.h"
 #include "shell/DemoWindow.h"
@@ -86,51 +87,79 @@ inline std::vector<uint8_t> SilentMp3()
     return frame;
 }
 
-// Every picture start-up reads, as small made-up BMP files under their archive names.
+// Every picture and scene start-up reads (the manifest's), as small made-up BMP files and one small scene under
+// their archive names. Masks are grey ramps, backdrops a pattern, text pieces keep their shapes when keyed.
 inline std::vector<std::pair<std::string, std::vector<uint8_t>>> ShowPictures()
 {
+    using manifest::Asset;
     auto grey = [](int32_t x, int32_t) { return static_cast<uint32_t>(x & 0xFF) * 0x010101; };
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures = {
-        {"data\\gfx\\loading.jpg", MakeBmp(320, 240, [](int32_t, int32_t) { return 0x203040u; })},
-        {"data\\gfx\\texte\\firstdemo.jpg",
-         MakeBmp(320, 50, [](int32_t x, int32_t y) { return (x / 8 + y / 8) % 2 ? 0xF0E0D0u : 0u; })},
-        {"data\\gfx\\fin\\texte_end.jpg",
-         MakeBmp(320, 240, [](int32_t x, int32_t) { return x < 160 ? 0xC08040u : 0x4080C0u; })},
-    };
-    for (const char* mask : {"carre", "cercle", "circulaire", "soleil", "spirale", "spirale_2", "vertical"})
-        pictures.push_back({std::string("data\\gfx\\calques\\calque_") + mask + ".jpg", MakeBmp(320, 200, grey)});
-    // The effect parts' pictures: backdrops, and text pieces on black that keep their shapes when keyed.
     auto backdrop = [](int32_t x, int32_t y) { return 0x402010u + static_cast<uint32_t>((x ^ y) & 0x3F) * 0x010203u; };
     auto text = [](int32_t x, int32_t y) { return (x / 4 + y / 4) % 2 ? 0xE0C0A0u : 0u; };
-    auto add = [&](const std::string& name, int32_t w, int32_t h, const std::function<uint32_t(int32_t, int32_t)>& c) {
-        pictures.push_back({name, MakeBmp(w, h, c)});
-    };
-    add("data\\gfx\\logo_velum\\logo_velum_fond.jpg", 320, 200, backdrop);
-    add("data\\gfx\\logo_velum\\logo_velum_nom.jpg", 320, 200, text);
-    for (int i = 0; i <= 12; ++i)
-        add("data\\gfx\\texte\\serie_1_" + std::to_string(i) + ".jpg", i == 12 ? 320 : 60, i == 12 ? 200 : 20, text);
-    for (int i = 0; i <= 5; ++i)
-        add("data\\gfx\\texte\\serie_2_" + std::to_string(i) + ".jpg", i == 5 ? 600 : 80, i == 5 ? 200 : 24, text);
-    add("data\\gfx\\tutti_frutti\\tutti.jpg", 320, 400, backdrop);
-    add("data\\gfx\\bloody_mary\\bloody_mary.jpg", 320, 420, backdrop);
-    add("data\\gfx\\texte\\texte6.jpg", 320, 200, text);
-    add("data\\gfx\\greetz\\fond.jpg", 320, 200, backdrop);
-    for (const char* page : {"ccode1", "cgfx", "cmusic"})
-        add(std::string("data\\gfx\\credits\\") + page + ".jpg", 320, 200, text);
-    for (int i = 1; i <= 4; ++i)
-        add("data\\gfx\\guerres2\\guerres_fin" + std::to_string(i) + ".jpg", 320, 200, backdrop);
-    add("data\\gfx\\fontes\\fnt2.jpg", 512, 512, text);
-    for (int i = 1; i <= 5; ++i) add("data\\gfx\\texte\\texte" + std::to_string(i) + ".jpg", 200, 60, text);
-    add("data\\gfx\\fleur_debut\\floowah.jpg", 200, 160, [](int32_t x, int32_t y) {
-        return (x - 100) * (x - 100) + (y - 80) * (y - 80) < 3600 ? 0xC04080u : 0xFFFFFFu;
-    });
-    add("data\\gfx\\fleur_debut\\flowa2.jpg", 320, 200, backdrop);
-    add("data\\gfx\\zen\\zen.jpg", 320, 200, backdrop);
-    add("data\\gfx\\logo_tavi\\logo_tavi.jpg", 320, 200, text);
-    for (const char* scene :
-         {"data\\3d\\fleur_debut\\fleur.o3d", "data\\3d\\faucon\\faucon.o3d", "data\\3d\\cite\\cite.o3d",
-          "data\\3d\\fleur_fin\\fleur_fin.o3d", "data\\gfx\\logo_tavi\\logo.dat"})
-        pictures.push_back({scene, MakeSceneFile()});
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures;
+    for (const manifest::Entry& entry : manifest::kEntries)
+        for (size_t i = 0; i < entry.count; ++i) {
+            const std::string name = manifest::Name(entry.asset, i);
+            if (entry.kind == manifest::Kind::Scene || entry.kind == manifest::Kind::Shape)
+                pictures.push_back({name, MakeSceneFile()});
+            if (entry.kind != manifest::Kind::Picture) continue;
+            int32_t w = 320, h = 200;
+            std::function<uint32_t(int32_t, int32_t)> colour = backdrop;
+            switch (entry.asset) {
+            case Asset::LoadingPicture:
+                h = 240;
+                colour = [](int32_t, int32_t) { return 0x203040u; };
+                break;
+            case Asset::OpeningCaption:
+                h = 50;
+                colour = [](int32_t x, int32_t y) { return (x / 8 + y / 8) % 2 ? 0xF0E0D0u : 0u; };
+                break;
+            case Asset::ClosingText:
+                h = 240;
+                colour = [](int32_t x, int32_t) { return x < 160 ? 0xC08040u : 0x4080C0u; };
+                break;
+            case Asset::MaskSquare:
+            case Asset::MaskCircle:
+            case Asset::MaskCircular:
+            case Asset::MaskSun:
+            case Asset::MaskSpiral:
+            case Asset::MaskSpiral2:
+            case Asset::MaskVertical: colour = grey; break;
+            case Asset::TitleTexts:
+                if (i != 12) w = 60, h = 20;
+                colour = text;
+                break;
+            case Asset::TuttiTexts:
+                w = i == 5 ? 600 : 80;
+                h = i == 5 ? 200 : 24;
+                colour = text;
+                break;
+            case Asset::Text1:
+            case Asset::Text2:
+            case Asset::Text3:
+            case Asset::Text4:
+            case Asset::Text5:
+                w = 200, h = 60;
+                colour = text;
+                break;
+            case Asset::FontSheet: w = 512, h = 512; [[fallthrough]];
+            case Asset::Text6:
+            case Asset::TitleName:
+            case Asset::CreditsCode:
+            case Asset::CreditsGraphics:
+            case Asset::CreditsMusic:
+            case Asset::GroupLogo: colour = text; break;
+            case Asset::FlowerOnWhite:
+                w = 200, h = 160;
+                colour = [](int32_t x, int32_t y) {
+                    return (x - 100) * (x - 100) + (y - 80) * (y - 80) < 3600 ? 0xC04080u : 0xFFFFFFu;
+                };
+                break;
+            case Asset::Tutti: h = 400; break;
+            case Asset::BloodyMary: h = 420; break;
+            default: break;
+            }
+            pictures.push_back({name, MakeBmp(w, h, colour)});
+        }
     return pictures;
 }
 
@@ -181,7 +210,8 @@ protected:
         std::vector<PackEntry> entries;
         for (auto& [name, data] : ShowPictures())
             if (!omit.count(name)) entries.push_back({name, data});
-        if (!omit.count("velum.mp3")) entries.push_back({"velum.mp3", SilentMp3()});
+        const char* soundtrack = manifest::EntryOf(manifest::Asset::Soundtrack).name;
+        if (!omit.count(soundtrack)) entries.push_back({soundtrack, SilentMp3()});
         for (auto& [name, data] : extra) entries.push_back({name, data});
         std::string error;
         return WritePackArchive("datas.pak", entries, error);

@@ -34,12 +34,8 @@ Asset TextFile(std::string name, std::function<std::string()> text)
     return asset;
 }
 
-std::string Numbered(const char* format, int n)
-{
-    char name[128];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
+using manifest::Name;
+using Entry = manifest::Asset;
 
 // The soundtrack, composed by the synthesizer of tools/content/music/.
 void AddSoundtrack(std::vector<Asset>& list)
@@ -50,73 +46,78 @@ void AddSoundtrack(std::vector<Asset>& list)
     list.push_back(std::move(asset));
 }
 
-// The five scenes and their textures, from the scene generator.
-void AddScenes(std::vector<Asset>& list)
+// The pictures start-up loads, each drawn by its generator.
+void AddPictures(std::vector<Asset>& list)
 {
-    AppendSceneAssets(list);
+    list.push_back(Picture(Name(Entry::LoadingPicture), 320, 240, DrawLoading));
+    static const MaskShape kShapes[] = {MaskShape::Square, MaskShape::Circle,  MaskShape::Circular, MaskShape::Sun,
+                                        MaskShape::Spiral, MaskShape::Spiral2, MaskShape::Vertical};
+    for (size_t k = 0; k < sizeof kShapes / sizeof kShapes[0]; ++k)
+        list.push_back(Picture(
+            Name(static_cast<Entry>(static_cast<size_t>(Entry::MaskSquare) + k)), 320, 200,
+            [shape = kShapes[k]](Image& image) { DrawMask(image, shape); }, 95));
+
+    list.push_back(Picture(Name(Entry::OpeningCaption), 320, 50, DrawFirstDemo, 95));
+    list.push_back(Picture(Name(Entry::ClosingText), 320, 240, DrawEndText));
+    for (int n = 1; n <= 6; ++n)
+        list.push_back(Picture(
+            Name(static_cast<Entry>(static_cast<size_t>(Entry::Text1) + n - 1)), 0, n == 6 ? 200 : 0,
+            [n](Image& image) { DrawScrollText(image, n); }, 95));
+    for (int i = 0; i < manifest::EntryOf(Entry::TitleTexts).count; ++i)
+        list.push_back(Picture(
+            Name(Entry::TitleTexts, size_t(i)), i == 12 ? 320 : 0, i == 12 ? 200 : 0,
+            [i](Image& image) { DrawTitlePiece(image, i); }, 95));
+    for (int i = 0; i < manifest::EntryOf(Entry::TuttiTexts).count; ++i)
+        list.push_back(Picture(
+            Name(Entry::TuttiTexts, size_t(i)), 0, 0, [i](Image& image) { DrawTuttiPiece(image, i); }, 95));
+
+    list.push_back(Picture(Name(Entry::FlowerBackdrop), 320, 200, DrawFlowerBackdrop));
+    list.push_back(Picture(Name(Entry::FlowerOnWhite), 200, 160, DrawFlowerOnWhite, 98));
+    list.push_back(Picture(Name(Entry::TitleBackdrop), 320, 200, DrawTitleBackdrop));
+    list.push_back(Picture(Name(Entry::TitleName), 320, 200, DrawTitleName, 95));
+    list.push_back(Picture(
+        Name(Entry::CreditsCode), 320, 200, [](Image& image) { DrawCreditPage(image, CreditPage::Code); }, 95));
+    list.push_back(Picture(
+        Name(Entry::CreditsGraphics), 320, 200, [](Image& image) { DrawCreditPage(image, CreditPage::Graphics); }, 95));
+    list.push_back(Picture(
+        Name(Entry::CreditsMusic), 320, 200, [](Image& image) { DrawCreditPage(image, CreditPage::Music); }, 95));
+    list.push_back(Picture(Name(Entry::GroupLogo), 320, 200, DrawGroupLogo));
+    list.push_back(Picture(Name(Entry::GreetzBackdrop), 320, 200, DrawGreetzBackdrop));
+    list.push_back(Picture(Name(Entry::FontSheet), 512, 512, DrawGlyphSheet, 95));
+    list.push_back(Picture(Name(Entry::Tutti), 320, 800, DrawTutti));
+    list.push_back(Picture(Name(Entry::Zen), 320, 200, DrawZenGarden));
+    list.push_back(Picture(Name(Entry::BloodyMary), 320, 420, DrawBloodyMary));
+    for (int n = 1; n <= manifest::EntryOf(Entry::Wars).count; ++n)
+        list.push_back(Picture(Name(Entry::Wars, size_t(n - 1)), 320, 200, [n](Image& image) { DrawWar(image, n); }));
 }
 
 }  // namespace
 
 std::vector<Asset> ShowAssets()
 {
+    std::vector<Asset> made;
+    made.push_back(TextFile(Name(Entry::FileIdDiz), FileIdDiz));
+    made.push_back(TextFile(Name(Entry::VelumNfo), VelumNfo));
+    AddPictures(made);
+    AppendSceneAssets(made);  // the five scenes and their textures, from the scene generator
+    AddSoundtrack(made);
+
+    // In the manifest's order, which is the archive's; anything the manifest does not name comes last, for the
+    // tests to find.
     std::vector<Asset> list;
-    list.push_back(TextFile("data\\file_id.diz", FileIdDiz));
-    list.push_back(TextFile("data\\velum.nfo", VelumNfo));
-    list.push_back(Picture("data\\gfx\\loading.jpg", 320, 240, DrawLoading));
-
-    static const struct {
-        const char* name;
-        MaskShape shape;
-    } kMasks[] = {
-        {"carre", MaskShape::Square},      {"cercle", MaskShape::Circle},  {"circulaire", MaskShape::Circular},
-        {"soleil", MaskShape::Sun},        {"spirale", MaskShape::Spiral}, {"spirale_2", MaskShape::Spiral2},
-        {"vertical", MaskShape::Vertical},
-    };
-    for (const auto& mask : kMasks)
-        list.push_back(Picture(
-            std::string("data\\gfx\\calques\\calque_") + mask.name + ".jpg", 320, 200,
-            [shape = mask.shape](Image& image) { DrawMask(image, shape); }, 95));
-
-    list.push_back(Picture("data\\gfx\\texte\\firstdemo.jpg", 320, 50, DrawFirstDemo, 95));
-    list.push_back(Picture("data\\gfx\\fin\\texte_end.jpg", 320, 240, DrawEndText));
-    for (int n = 1; n <= 6; ++n)
-        list.push_back(Picture(
-            Numbered("data\\gfx\\texte\\texte%d.jpg", n), 0, n == 6 ? 200 : 0,
-            [n](Image& image) { DrawScrollText(image, n); }, 95));
-    for (int i = 0; i <= 12; ++i)
-        list.push_back(Picture(
-            Numbered("data\\gfx\\texte\\serie_1_%d.jpg", i), i == 12 ? 320 : 0, i == 12 ? 200 : 0,
-            [i](Image& image) { DrawTitlePiece(image, i); }, 95));
-    for (int i = 0; i <= 5; ++i)
-        list.push_back(Picture(
-            Numbered("data\\gfx\\texte\\serie_2_%d.jpg", i), 0, 0, [i](Image& image) { DrawTuttiPiece(image, i); },
-            95));
-
-    list.push_back(Picture("data\\gfx\\fleur_debut\\flowa2.jpg", 320, 200, DrawFlowerBackdrop));
-    list.push_back(Picture("data\\gfx\\fleur_debut\\floowah.jpg", 200, 160, DrawFlowerOnWhite, 98));
-    list.push_back(Picture("data\\gfx\\logo_velum\\logo_velum_fond.jpg", 320, 200, DrawTitleBackdrop));
-    list.push_back(Picture("data\\gfx\\logo_velum\\logo_velum_nom.jpg", 320, 200, DrawTitleName, 95));
-    list.push_back(Picture(
-        "data\\gfx\\credits\\ccode1.jpg", 320, 200, [](Image& image) { DrawCreditPage(image, CreditPage::Code); }, 95));
-    list.push_back(Picture(
-        "data\\gfx\\credits\\cgfx.jpg", 320, 200, [](Image& image) { DrawCreditPage(image, CreditPage::Graphics); },
-        95));
-    list.push_back(Picture(
-        "data\\gfx\\credits\\cmusic.jpg", 320, 200, [](Image& image) { DrawCreditPage(image, CreditPage::Music); },
-        95));
-    list.push_back(Picture("data\\gfx\\logo_tavi\\logo_tavi.jpg", 320, 200, DrawGroupLogo));
-    list.push_back(Picture("data\\gfx\\greetz\\fond.jpg", 320, 200, DrawGreetzBackdrop));
-    list.push_back(Picture("data\\gfx\\fontes\\fnt2.jpg", 512, 512, DrawGlyphSheet, 95));
-    list.push_back(Picture("data\\gfx\\tutti_frutti\\tutti.jpg", 320, 800, DrawTutti));
-    list.push_back(Picture("data\\gfx\\zen\\zen.jpg", 320, 200, DrawZenGarden));
-    list.push_back(Picture("data\\gfx\\bloody_mary\\bloody_mary.jpg", 320, 420, DrawBloodyMary));
-    for (int n = 1; n <= 4; ++n)
-        list.push_back(Picture(Numbered("data\\gfx\\guerres2\\guerres_fin%d.jpg", n), 320, 200,
-                               [n](Image& image) { DrawWar(image, n); }));
-
-    AddScenes(list);
-    AddSoundtrack(list);
+    std::vector<bool> taken(made.size(), false);
+    for (const manifest::Entry& entry : manifest::kEntries)
+        for (size_t i = 0; i < entry.count; ++i) {
+            const std::string name = Name(entry.asset, i);
+            for (size_t k = 0; k < made.size(); ++k)
+                if (!taken[k] && made[k].name == name) {
+                    taken[k] = true;
+                    list.push_back(std::move(made[k]));
+                    break;
+                }
+        }
+    for (size_t k = 0; k < made.size(); ++k)
+        if (!taken[k]) list.push_back(std::move(made[k]));
     return list;
 }
 

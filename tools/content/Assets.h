@@ -1,6 +1,8 @@
 // Assets: the list of everything the show's archive holds, each entry with the producer that makes it.
 #pragma once
 
+#include "manifest/ShowManifest.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,9 +22,9 @@ struct Asset {
 };
 
 // The soundtrack's entry, composed by the synthesizer of tools/content/music/.
-constexpr const char* kSoundtrackEntry = "velum.mp3";
+constexpr const char* kSoundtrackEntry = manifest::EntryOf(manifest::Asset::Soundtrack).name;
 
-// Every entry of datas.pak, in archive order.
+// Every entry of the show's archive, in the manifest's order.
 std::vector<Asset> ShowAssets();
 
 // Runs a picture's producer and checks the size it drew.

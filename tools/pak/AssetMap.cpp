@@ -2,6 +2,7 @@
 #include "AssetMap.h"
 
 #include "imaging/Image.h"
+#include "manifest/ShowManifest.h"
 
 #include <cctype>
 #include <cstdio>
@@ -9,53 +10,6 @@
 namespace assetmap {
 
 namespace {
-
-// Entries by name or by folder (a name ending in \), each with the part that shows it or a note of its own.
-struct Use {
-    const char* prefix;
-    const char* part;  // a part of PartTimes(), or null
-    const char* note;  // when no part: where the entry is used
-};
-
-const Use kUses[] = {
-    {"data\\file_id.diz", nullptr, "copied into the working folder when absent"},
-    {"data\\velum.nfo", nullptr, "copied into the working folder when absent"},
-    {"data\\gfx\\loading.jpg", nullptr, "the loading picture, before the show"},
-    {"velum.mp3", nullptr, "the soundtrack, 0.0-366.5"},
-    {"data\\gfx\\texte\\firstdemo.jpg", nullptr, "the opening caption, 1.0-10.0"},
-    {"data\\gfx\\fin\\texte_end.jpg", nullptr, "the closing text, 356.5-366.5"},
-    {"data\\gfx\\calques\\calque_spirale_2.jpg", nullptr, "the wipe from the falcon to the greetings, 165.0-166.5"},
-    {"data\\gfx\\calques\\calque_circulaire.jpg", nullptr, "the wipe from the greetings to tutti, 190.0-191.0"},
-    {"data\\gfx\\calques\\calque_cercle.jpg", nullptr, "the fade from bloodyMary to flowerEnd, 290.0-292.0"},
-    {"data\\gfx\\calques\\calque_soleil.jpg", nullptr, "loaded at start-up, not shown"},
-    {"data\\gfx\\calques\\calque_vertical.jpg", nullptr, "loaded at start-up, not shown"},
-    {"data\\gfx\\calques\\calque_spirale.jpg", "falcon", nullptr},
-    {"data\\gfx\\calques\\calque_carre.jpg", "title", nullptr},
-    {"data\\gfx\\texte\\texte1.jpg", "flower", nullptr},
-    {"data\\gfx\\texte\\texte2.jpg", "flower", nullptr},
-    {"data\\gfx\\fleur_debut\\", "flower", nullptr},
-    {"data\\3d\\fleur_debut\\", "flower", nullptr},
-    {"data\\gfx\\logo_velum\\", "title", nullptr},
-    {"data\\gfx\\texte\\serie_1_", "title", nullptr},
-    {"data\\gfx\\credits\\ccode1.jpg", "credits1", nullptr},
-    {"data\\gfx\\credits\\cgfx.jpg", "credits2", nullptr},
-    {"data\\gfx\\credits\\cmusic.jpg", "credits3", nullptr},
-    {"data\\gfx\\logo_tavi\\", "logo", nullptr},
-    {"data\\gfx\\texte\\texte3.jpg", "falcon", nullptr},
-    {"data\\gfx\\texte\\texte4.jpg", "falcon", nullptr},
-    {"data\\3d\\faucon\\", "falcon", nullptr},
-    {"data\\gfx\\greetz\\", "greetz", nullptr},
-    {"data\\gfx\\fontes\\", "greetz", nullptr},
-    {"data\\gfx\\texte\\serie_2_", "tutti", nullptr},
-    {"data\\gfx\\tutti_frutti\\", "tutti", nullptr},
-    {"data\\gfx\\texte\\texte5.jpg", "city", nullptr},
-    {"data\\gfx\\zen\\", "city", nullptr},
-    {"data\\3d\\cite\\", "city", nullptr},
-    {"data\\gfx\\bloody_mary\\", "bloodyMary", nullptr},
-    {"data\\gfx\\texte\\texte6.jpg", "bloodyMary", nullptr},
-    {"data\\3d\\fleur_fin\\", "flowerEnd", nullptr},
-    {"data\\gfx\\guerres2\\", "wars", nullptr},
-};
 
 bool StartsWith(const std::string& text, const char* prefix)
 {
@@ -84,41 +38,36 @@ bool EndsWith(const std::string& text, const char* suffix)
 
 const std::vector<PartTime>& PartTimes()
 {
-    static const std::vector<PartTime> times = {
-        {"flower", {{10000, 63500}}},
-        {"title", {{62000, 92000}}},
-        {"credits1", {{91000, 99000}}},
-        {"logo", {{98000, 120000}}},
-        {"falcon", {{114000, 141000}, {147000, 166500}}},
-        {"credits2", {{140000, 148000}}},
-        {"greetz", {{165000, 191000}}},
-        {"tutti", {{190000, 220000}}},
-        {"city", {{217000, 261000}}},
-        {"credits3", {{260000, 268000}}},
-        {"bloodyMary", {{267000, 292000}}},
-        {"flowerEnd", {{290000, 308500}}},
-        {"wars", {{308500, 356500}}},
-    };
+    static const std::vector<PartTime> times = [] {
+        std::vector<PartTime> list;
+        for (size_t i = 0; i < manifest::kPartCount; ++i) {
+            const manifest::PartTime& time = manifest::kPartTimes[i];
+            PartTime part{time.name, {{time.from, time.to}}};
+            if (time.resumeFrom) part.stretches.push_back({time.resumeFrom, time.resumeTo});
+            list.push_back(part);
+        }
+        return list;
+    }();
     return times;
 }
 
 std::string WhereShown(const std::string& entry)
 {
-    const Use* best = nullptr;
-    for (const Use& use : kUses)
-        if (StartsWith(entry, use.prefix) &&
-            (!best || std::string(use.prefix).size() > std::string(best->prefix).size()))
-            best = &use;
-    if (!best) return {};
-    if (best->note) return best->note;
-    for (const PartTime& time : PartTimes()) {
-        if (std::string(time.part) != best->part) continue;
+    manifest::Asset asset;
+    size_t index;
+    if (!manifest::Find(entry, asset, index)) return {};
+    const manifest::Entry& use = manifest::EntryOf(asset);
+    if (!use.note) {
+        const PartTime& time = PartTimes()[static_cast<size_t>(use.part)];
         std::string text = std::string("part ") + time.part + ", ";
         for (size_t i = 0; i < time.stretches.size(); ++i)
             text += (i ? " and " : "") + Seconds(time.stretches[i].from) + "-" + Seconds(time.stretches[i].to);
         return text;
     }
-    return {};
+    if (use.part == manifest::Part::None) return use.note;
+    const uint32_t from = manifest::Start(use.part);
+    const uint32_t to = use.after != manifest::Part::None ? manifest::LastEnd(use.after) : manifest::End(use.part);
+    return std::string(use.note) + ", " + Seconds(from) + "-" + Seconds(to);
 }
 
 std::string FormatOf(const std::string& entry, const uint8_t* data, uint32_t size)

@@ -6,6 +6,7 @@
 
 #include "SceneKit.h"
 #include "imaging/Image.h"
+#include "manifest/ShowManifest.h"
 
 namespace scenes {
 
@@ -17,8 +18,11 @@ constexpr float kStreet = 50;  // street width
 constexpr float kMargin = 8;   // pavement between street and walls
 constexpr float kStorey = 64;  // a facade texture covers kStorey x kStorey
 constexpr uint32_t kLastTime = 44000;
-const char* const kFacades[] = {"data\\3d\\cite\\facade1.jpg", "data\\3d\\cite\\facade2.jpg",
-                                "data\\3d\\cite\\facade3.jpg"};
+// The facade textures, one per kind of building.
+std::string Facade(int k)
+{
+    return manifest::Name(manifest::Asset::CityFacades, size_t(k));
+}
 
 float StreetX(int k)
 {
@@ -146,9 +150,10 @@ bool BuildCity(std::vector<uint8_t>& bytes, std::string& error)
 {
     SceneWriter writer("cite");
     uint32_t facade[3];
-    for (int k = 0; k < 3; ++k) facade[k] = writer.AddMaterial(MaterialType::Textured, 0, kFacades[k], 1);
-    const uint32_t roof = writer.AddMaterial(MaterialType::Textured, 0, "data\\3d\\cite\\toit.jpg", 1);
-    const uint32_t street = writer.AddMaterial(MaterialType::Textured, 0, "data\\3d\\cite\\rue.jpg", 1);
+    for (int k = 0; k < 3; ++k) facade[k] = writer.AddMaterial(MaterialType::Textured, 0, Facade(k), 1);
+    const uint32_t roof = writer.AddMaterial(MaterialType::Textured, 0, manifest::Name(manifest::Asset::CityRoof), 1);
+    const uint32_t street =
+        writer.AddMaterial(MaterialType::Textured, 0, manifest::Name(manifest::Asset::CityStreet), 1);
     const uint32_t mast = writer.AddMaterial(MaterialType::Wire, 0xFF5040);
     const uint32_t stars = writer.AddMaterial(MaterialType::Points, 0xFFFFFF);
 
@@ -217,14 +222,14 @@ void DrawFacade(Image& image, uint32_t seed, Rgb wall, Rgb light)
 
 void AddCityScene(std::vector<Asset>& list)
 {
-    list.push_back(SceneEntry("data\\3d\\cite\\cite.o3d", BuildCity));
+    list.push_back(SceneEntry(manifest::Name(manifest::Asset::CityScene), BuildCity));
     const Rgb walls[3] = {{90, 90, 100}, {120, 70, 55}, {50, 70, 110}};
     const Rgb lights[3] = {{255, 210, 110}, {255, 180, 90}, {170, 220, 255}};
     for (int k = 0; k < 3; ++k)
-        list.push_back(TextureEntry(kFacades[k], 128, 128, [k, walls, lights](Image& image) {
+        list.push_back(TextureEntry(Facade(k), 128, 128, [k, walls, lights](Image& image) {
             DrawFacade(image, 0xFACAu + uint32_t(k), walls[k], lights[k]);
         }));
-    list.push_back(TextureEntry("data\\3d\\cite\\toit.jpg", 64, 64, [](Image& image) {
+    list.push_back(TextureEntry(manifest::Name(manifest::Asset::CityRoof), 64, 64, [](Image& image) {
         Paint(image, 64, 64, [](float u, float v) {
             const float edge = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
             const float vent = (std::fabs(u - 0.3f) < 0.08f && std::fabs(v - 0.6f) < 0.08f) ? 0.6f : 1.0f;
@@ -232,7 +237,7 @@ void AddCityScene(std::vector<Asset>& list)
                          (edge < 0.06f ? 1.4f : 0.9f + 0.2f * LatticeNoise(u * 12, v * 12, 0x70Fu)) * vent);
         });
     }));
-    list.push_back(TextureEntry("data\\3d\\cite\\rue.jpg", 128, 128, [](Image& image) {
+    list.push_back(TextureEntry(manifest::Name(manifest::Asset::CityStreet), 128, 128, [](Image& image) {
         Paint(image, 128, 128, [](float u, float v) {
             // The block fills the middle, half a street runs along every edge.
             const float street = kStreet / 2 / kPitch, pave = (kStreet / 2 + kMargin) / kPitch;

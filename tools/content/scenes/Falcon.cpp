@@ -4,6 +4,7 @@
 
 #include "SceneKit.h"
 #include "imaging/Image.h"
+#include "manifest/ShowManifest.h"
 
 namespace scenes {
 
@@ -158,8 +159,9 @@ Pose FalconPose(float t)
 bool BuildFalcon(std::vector<uint8_t>& bytes, std::string& error)
 {
     SceneWriter writer("faucon");
-    const uint32_t body = writer.AddMaterial(MaterialType::Textured, 0, "data\\3d\\faucon\\corps.jpg", 1);
-    const uint32_t feathers = writer.AddMaterial(MaterialType::Textured, 0, "data\\3d\\faucon\\plumes.jpg");
+    const uint32_t body = writer.AddMaterial(MaterialType::Textured, 0, manifest::Name(manifest::Asset::FalconBody), 1);
+    const uint32_t feathers =
+        writer.AddMaterial(MaterialType::Textured, 0, manifest::Name(manifest::Asset::FalconFeathers));
     const uint32_t land = writer.AddMaterial(MaterialType::Wire, 0x3A8FB0);
     const uint32_t air = writer.AddMaterial(MaterialType::Points, 0xE0F0FF);
 
@@ -204,8 +206,8 @@ bool BuildFalcon(std::vector<uint8_t>& bytes, std::string& error)
 
 void AddFalconScene(std::vector<Asset>& list)
 {
-    list.push_back(SceneEntry("data\\3d\\faucon\\faucon.o3d", BuildFalcon));
-    list.push_back(TextureEntry("data\\3d\\faucon\\plumes.jpg", 128, 128, [](Image& image) {
+    list.push_back(SceneEntry(manifest::Name(manifest::Asset::FalconScene), BuildFalcon));
+    list.push_back(TextureEntry(manifest::Name(manifest::Asset::FalconFeathers), 128, 128, [](Image& image) {
         Paint(image, 128, 128, [](float u, float y) {
             const float v = 1 - y;  // 0 at the trailing edge, 1 at the leading edge; u runs to the tip
             // Flight feathers side by side along the span, each with a dark shaft and a rounded tip.
@@ -225,7 +227,7 @@ void AddFalconScene(std::vector<Asset>& list)
             return Scale(c, 0.9f + 0.2f * FractalNoise(u * 10, v * 10, 2, 0xFE1u));
         });
     }));
-    list.push_back(TextureEntry("data\\3d\\faucon\\corps.jpg", 128, 64, [](Image& image) {
+    list.push_back(TextureEntry(manifest::Name(manifest::Asset::FalconBody), 128, 64, [](Image& image) {
         Paint(image, 128, 64, [](float u, float y) {
             const float belly = Smooth(std::sin(u * 2 * kPi) * 1.5f + 0.2f);  // the underside is light
             const float streak = LatticeNoise(u * 40, y * 6, 0xB0D7u);

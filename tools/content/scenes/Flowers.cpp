@@ -4,6 +4,7 @@
 
 #include "SceneKit.h"
 #include "imaging/Image.h"
+#include "manifest/ShowManifest.h"
 
 namespace scenes {
 
@@ -11,7 +12,7 @@ namespace {
 
 struct FlowerStyle {
     const char* sceneName;
-    const char* folder;  // texture folder, ends with a backslash
+    manifest::Asset scene, petalTexture, skyTexture, stemTexture, leafTexture, heartTexture;  // its entries
     uint32_t seed;
     uint32_t lastTime;  // latest time the part shows, ms
     uint32_t lastKey;   // time of the last shape key, past lastTime
@@ -29,9 +30,9 @@ struct FlowerStyle {
 constexpr float kStemHeight = 110;
 constexpr float kHeartRadius = 9;
 
-std::string Texture(const FlowerStyle& style, const char* file)
+std::string Texture(manifest::Asset texture)
 {
-    return std::string(style.folder) + file;
+    return manifest::Name(texture);
 }
 
 // The stem's centre line bends a little to one side.
@@ -208,15 +209,15 @@ void AddKeys(SceneWriter& writer, uint32_t object, const FlowerStyle& style, uin
 bool BuildFlower(const FlowerStyle& style, std::vector<uint8_t>& bytes, std::string& error)
 {
     SceneWriter writer(style.sceneName);
-    const uint32_t petal = writer.AddMaterial(MaterialType::Textured, 0, Texture(style, "petale.jpg"));
-    const uint32_t stem = writer.AddMaterial(MaterialType::Textured, 0, Texture(style, "tige.jpg"), 1);
-    const uint32_t leaf = writer.AddMaterial(MaterialType::Textured, 0, Texture(style, "feuille.jpg"));
+    const uint32_t petal = writer.AddMaterial(MaterialType::Textured, 0, Texture(style.petalTexture));
+    const uint32_t stem = writer.AddMaterial(MaterialType::Textured, 0, Texture(style.stemTexture), 1);
+    const uint32_t leaf = writer.AddMaterial(MaterialType::Textured, 0, Texture(style.leafTexture));
     const uint32_t heart =
-        writer.AddMaterial(MaterialType::TexturedOutlined, style.outlineColour, Texture(style, "coeur.jpg"), 1);
+        writer.AddMaterial(MaterialType::TexturedOutlined, style.outlineColour, Texture(style.heartTexture), 1);
     const uint32_t ground = writer.AddMaterial(MaterialType::WireDirect, style.groundColour);
     const uint32_t pollen = writer.AddMaterial(MaterialType::Points, style.pollenColour);
     if (style.backdrop) {
-        const uint32_t backdrop = writer.AddMaterial(MaterialType::Textured, 0, Texture(style, "fond.jpg"));
+        const uint32_t backdrop = writer.AddMaterial(MaterialType::Textured, 0, Texture(style.skyTexture));
         Mesh mesh{writer, writer.AddObject("fond", backdrop)};
         AddBackdrop(mesh, StemPoint(1), style.backdropRim);
     }
@@ -283,7 +284,12 @@ FlowerStyle OpeningStyle()
 {
     FlowerStyle style;
     style.sceneName = "fleur";
-    style.folder = "data\\3d\\fleur_debut\\";
+    style.scene = manifest::Asset::FlowerScene;
+    style.petalTexture = manifest::Asset::FlowerPetal;
+    style.skyTexture = manifest::Asset::FlowerSky;
+    style.stemTexture = manifest::Asset::FlowerStem;
+    style.leafTexture = manifest::Asset::FlowerLeaf;
+    style.heartTexture = manifest::Asset::FlowerHeart;
     style.seed = 0xF1E0u;
     style.lastTime = 23500;
     style.lastKey = 24000;
@@ -317,7 +323,12 @@ FlowerStyle ClosingStyle()
 {
     FlowerStyle style;
     style.sceneName = "fleur_fin";
-    style.folder = "data\\3d\\fleur_fin\\";
+    style.scene = manifest::Asset::FlowerEndScene;
+    style.petalTexture = manifest::Asset::FlowerEndPetal;
+    style.skyTexture = manifest::Asset::FlowerEndSky;
+    style.stemTexture = manifest::Asset::FlowerEndStem;
+    style.leafTexture = manifest::Asset::FlowerEndLeaf;
+    style.heartTexture = manifest::Asset::FlowerEndHeart;
     style.seed = 0xF17Au;
     style.lastTime = 18500;
     style.lastKey = 19000;
@@ -347,12 +358,13 @@ FlowerStyle ClosingStyle()
     return style;
 }
 
-void AddFlowerAssets(std::vector<Asset>& list, const FlowerStyle& style, const char* entry)
+void AddFlowerAssets(std::vector<Asset>& list, const FlowerStyle& style)
 {
-    list.push_back(SceneEntry(
-        entry, [style](std::vector<uint8_t>& bytes, std::string& error) { return BuildFlower(style, bytes, error); }));
+    list.push_back(SceneEntry(manifest::Name(style.scene), [style](std::vector<uint8_t>& bytes, std::string& error) {
+        return BuildFlower(style, bytes, error);
+    }));
     const uint32_t seed = style.seed;
-    list.push_back(TextureEntry(Texture(style, "petale.jpg"), 128, 128, [style, seed](Image& image) {
+    list.push_back(TextureEntry(Texture(style.petalTexture), 128, 128, [style, seed](Image& image) {
         Paint(image, 128, 128, [&](float u, float y) {
             const float v = 1 - y;  // 0 at the base of the petal
             const float vein = std::pow(std::fabs(std::sin((u - 0.5f) * kPi * 7 + 0.6f * std::sin(v * 5))), 6.0f);
@@ -364,15 +376,15 @@ void AddFlowerAssets(std::vector<Asset>& list, const FlowerStyle& style, const c
         });
     }));
     if (style.backdrop)
-        list.push_back(TextureEntry(Texture(style, "fond.jpg"), kBackdropWidth, kBackdropHeight,
+        list.push_back(TextureEntry(Texture(style.skyTexture), kBackdropWidth, kBackdropHeight,
                                     [style](Image& image) { PaintBackdrop(image, style); }));
-    list.push_back(TextureEntry(Texture(style, "tige.jpg"), 64, 64, [style, seed](Image& image) {
+    list.push_back(TextureEntry(Texture(style.stemTexture), 64, 64, [style, seed](Image& image) {
         Paint(image, 64, 64, [&](float u, float v) {
             const float stripe = 0.8f + 0.2f * std::sin(u * kPi * 12);
             return Scale(style.leaf, stripe * (0.8f + 0.3f * FractalNoise(u * 4, v * 16, 2, seed + 7)));
         });
     }));
-    list.push_back(TextureEntry(Texture(style, "feuille.jpg"), 128, 128, [style, seed](Image& image) {
+    list.push_back(TextureEntry(Texture(style.leafTexture), 128, 128, [style, seed](Image& image) {
         Paint(image, 128, 128, [&](float u, float y) {
             const float v = 1 - y, x = u - 0.5f;
             const float rib = std::exp(-x * x * 900);
@@ -382,7 +394,7 @@ void AddFlowerAssets(std::vector<Asset>& list, const FlowerStyle& style, const c
             return c;
         });
     }));
-    list.push_back(TextureEntry(Texture(style, "coeur.jpg"), 64, 64, [style, seed](Image& image) {
+    list.push_back(TextureEntry(Texture(style.heartTexture), 64, 64, [style, seed](Image& image) {
         Paint(image, 64, 64, [&](float u, float v) {
             const float dots = LatticeNoise(u * 24, v * 24, seed + 11);
             Rgb c = Scale(style.heart, 0.7f + 0.5f * dots);
@@ -395,8 +407,8 @@ void AddFlowerAssets(std::vector<Asset>& list, const FlowerStyle& style, const c
 
 void AddFlowerScenes(std::vector<Asset>& list)
 {
-    AddFlowerAssets(list, OpeningStyle(), "data\\3d\\fleur_debut\\fleur.o3d");
-    AddFlowerAssets(list, ClosingStyle(), "data\\3d\\fleur_fin\\fleur_fin.o3d");
+    AddFlowerAssets(list, OpeningStyle());
+    AddFlowerAssets(list, ClosingStyle());
 }
 
 }  // namespace scenes

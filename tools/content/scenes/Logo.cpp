@@ -4,6 +4,7 @@
 #include "SceneScripts.h"
 
 #include "SceneKit.h"
+#include "manifest/ShowManifest.h"
 
 namespace scenes {
 
@@ -53,7 +54,7 @@ std::vector<Vec3> TilesAt(float t)
 bool BuildLogo(std::vector<uint8_t>& bytes, std::string& error)
 {
     SceneWriter writer("logo");
-    const uint32_t picture = writer.AddMaterial(MaterialType::Textured, 0, "data\\gfx\\logo_tavi\\logo_tavi.jpg");
+    const uint32_t picture = writer.AddMaterial(MaterialType::Textured, 0, manifest::Name(manifest::Asset::GroupLogo));
     Mesh mesh{writer, writer.AddObject("logo", picture)};
     for (const Vec3& p : TilesAt(0)) mesh.Vertex(p);
     for (int row = 0; row < kRows; ++row)
@@ -73,7 +74,7 @@ bool BuildLogo(std::vector<uint8_t>& bytes, std::string& error)
 
 void AddLogoScene(std::vector<Asset>& list)
 {
-    list.push_back(SceneEntry("data\\gfx\\logo_tavi\\logo.dat", BuildLogo));
+    list.push_back(SceneEntry(manifest::Name(manifest::Asset::LogoScene), BuildLogo));
 }
 
 }  // namespace scenes
