@@ -32,11 +32,19 @@ extern "C" void RemoveLiveFilesAndEnd(int number)
     std::raise(number);  // delivered once this handler returns: the signal's own ending
 }
 
-// Installs the handler for the ending signals nobody else handles; once.
+// A library that ends the process with exit() (Xlib does when the connection to the display is lost) leaves the
+// run's objects, which live on the stack of their host, undestroyed: their files go here.
+extern "C" void RemoveLiveFilesAtExit()
+{
+    live.RemoveAll([](const char* path) { ::unlink(path); });
+}
+
+// Installs the handler for the ending signals nobody else handles, and the one for exit(); once.
 void WatchEndingSignals()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        std::atexit(RemoveLiveFilesAtExit);
         for (int number : kEndingSignals) {
             struct sigaction current { };
             if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {

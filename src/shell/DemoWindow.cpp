@@ -4,7 +4,7 @@
 #include "display/Screen.h"
 #include "imaging/Image.h"
 #include "shell/DemoSettings.h"
-#include "shell/Runner.h"
+#include "shell/RunControl.h"
 #include "shell/Show.h"
 #include "shell/StartupFiles.h"
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "shell/Frame.h"
+#include "shell/RunControl.h"
 #include "shell/Show.h"
 
 #include <cstdint>
@@ -23,20 +25,6 @@ StartUpState StartUpStep(Show& show);
 int32_t NextStartUpPhase(const Show& show, const char** name = nullptr);
 // Milliseconds left of the final pause (0 outside it).
 uint32_t PauseRemaining(const Show& show);
-// What a host hands the show for one frame: its clock, and what happened since the frame before, in order.
-struct FrameInput {
-    uint32_t now = 0;  // the host's clock in milliseconds (the show's demo time follows it)
-    std::vector<platform::Message> events;
-    bool interrupted = false;  // the process was asked to end
-};
-
-// What the show hands back: the picture to present at (x, y), or none when the show is over.
-struct Frame {
-    const Image* image = nullptr;
-    uint32_t x = 0, y = 0;
-    bool Ended() const { return image == nullptr; }
-};
-
 // One frame of the show: the events reach the window procedure, then one pass of the Timeline at input.now.
 // Reads no clock and presents nothing; the host presents the frame and gathers the next frame's events.
 Frame Step(Show& show, const FrameInput& input);
@@ -57,13 +45,6 @@ void BeginSoundtrackAhead(Show& show);
 // Every host's loop over the backend it chose (whose clock it is): start-up phase after phase (waiting out the
 // pause in short slices), then PlayFrame after PlayFrame while the Screen exists. 0 when start-up did not finish.
 int32_t RunDemo(Show& show, int32_t fullScreenOption, int32_t soundOption);
-
-// The checkpoint between loading phases: false when the Screen is gone (start-up must stop).
-bool ShowProgress(Show& show);
-void ShutDown(Show& show);
-void FatalError(Show& show, platform::Handle window, const char* message);
-// After every call that pumps messages: ends the show when the window procedure asked for it meanwhile.
-void ActOnEndRequest(Show& show);
 
 // The last act of a run: nothing of the run's temporary files may outlive it; the backend is released.
 void FinishRun(Show& show);

@@ -3,7 +3,8 @@
 
 #include "imaging/Image.h"
 #include "shell/DemoSettings.h"
-#include "shell/Runner.h"
+#include "shell/Frame.h"
+#include "shell/RunControl.h"
 #include "shell/Show.h"
 
 namespace {
