@@ -429,6 +429,16 @@ constexpr bool RowsInAssetOrder()
 }
 static_assert(RowsInAssetOrder(), "the rows are in the order of Asset, which is the archive's");
 
+// The masks the wipes and fades use: a row of entries from MaskSquare on.
+constexpr bool IsMask(Asset asset)
+{
+    return asset >= Asset::MaskSquare && asset <= Asset::MaskVertical;
+}
+constexpr size_t MaskIndex(Asset asset)
+{
+    return static_cast<size_t>(asset) - static_cast<size_t>(Asset::MaskSquare);
+}
+
 constexpr const Entry& EntryOf(Asset asset)
 {
     return kEntries[static_cast<size_t>(asset)];

@@ -1,6 +1,7 @@
 // DataFolders: the archive's search order and the fallback for the files the show writes.
 #include "shell/DataFolders.h"
 
+#include "manifest/ShowManifest.h"
 #include "platform/UserFolders.h"
 #include "storage/DataFolder.h"
 #include "storage/PackArchive.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kArchiveFile = "datas.pak";
+constexpr const char* kArchiveFile = manifest::kArchiveName;
 
 // A folder and one seen before are the same when both exist and resolve to one path, or when their names match.
 bool SameFolder(const std::string& a, const std::string& b)

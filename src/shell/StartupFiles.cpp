@@ -249,14 +249,8 @@ Image* PictureOf(Show& show, manifest::Asset asset, size_t index)
 {
     using manifest::Asset;
     PartPictures& p = show.pictures;
+    if (manifest::IsMask(asset)) return &show.masks[manifest::MaskIndex(asset)];
     switch (asset) {
-    case Asset::MaskSquare:
-    case Asset::MaskCircle:
-    case Asset::MaskCircular:
-    case Asset::MaskSun:
-    case Asset::MaskSpiral:
-    case Asset::MaskSpiral2:
-    case Asset::MaskVertical: return &show.masks[static_cast<size_t>(asset) - static_cast<size_t>(Asset::MaskSquare)];
     case Asset::OpeningCaption: return &show.firstDemoImage;
     case Asset::ClosingText: return &show.endTextImage;
     case Asset::Text1: return &p.text1Image;
@@ -291,10 +285,7 @@ static_assert(manifest::EntryOf(manifest::Asset::TitleTexts).count == TitlePart:
 static_assert(manifest::EntryOf(manifest::Asset::TuttiTexts).count == TuttiPart::kTextCount, "a picture per text");
 static_assert(manifest::EntryOf(manifest::Asset::Wars).count == sizeof PartPictures::warImages / sizeof(Image),
               "a picture per war");
-static_assert(static_cast<int32_t>(manifest::Asset::MaskVertical) - static_cast<int32_t>(manifest::Asset::MaskSquare) +
-                      1 ==
-                  kMaskCount,
-              "the masks in a row");
+static_assert(manifest::MaskIndex(manifest::Asset::MaskVertical) + 1 == kMaskCount, "a mask image per mask");
 
 std::vector<PictureLoad> PhasePictures(Show& show, uint8_t phase)
 {

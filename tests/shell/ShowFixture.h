@@ -104,6 +104,7 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> ShowPictures()
             if (entry.kind != manifest::Kind::Picture) continue;
             int32_t w = 320, h = 200;
             std::function<uint32_t(int32_t, int32_t)> colour = backdrop;
+            if (manifest::IsMask(entry.asset)) colour = grey;
             switch (entry.asset) {
             case Asset::LoadingPicture:
                 h = 240;
@@ -117,13 +118,6 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> ShowPictures()
                 h = 240;
                 colour = [](int32_t x, int32_t) { return x < 160 ? 0xC08040u : 0x4080C0u; };
                 break;
-            case Asset::MaskSquare:
-            case Asset::MaskCircle:
-            case Asset::MaskCircular:
-            case Asset::MaskSun:
-            case Asset::MaskSpiral:
-            case Asset::MaskSpiral2:
-            case Asset::MaskVertical: colour = grey; break;
             case Asset::TitleTexts:
                 if (i != 12) w = 60, h = 20;
                 colour = text;
