@@ -9,6 +9,7 @@
 #include "hosts/FrameScaling.h"
 #include "hosts/VideoPipe.h"
 #include "imaging/PngWriter.h"
+#include "manifest/ShowManifest.h"
 #include "platform/CaptureBackend.h"
 #include "platform/Folders.h"
 #include "platform/Platform.h"
@@ -36,10 +37,11 @@ bool WriteCaptureSoundtrack(const std::string& path, const Recording& recording)
     const bool opened = archive.Open(DemoSettings::archiveName, FileMode::Read) == PackResult::Ok;
     const std::string openError = archive.GetErrorText();
     uint32_t size = 0;
-    std::unique_ptr<uint8_t[]> mp3 = archive.ReadFile("velum.mp3", size);
+    const char* const name = manifest::EntryOf(manifest::Asset::Soundtrack).name;
+    std::unique_ptr<uint8_t[]> mp3 = archive.ReadFile(name, size);
     if (!mp3) {
         const std::string reason = *archive.GetErrorText() ? archive.GetErrorText()
-            : opened                                       ? "velum.mp3 is not in the archive"
+            : opened                                       ? std::string(name) + " is not in the archive"
                                                            : openError;
         std::fprintf(stderr, "velum: the soundtrack cannot be read: %s (--mute records the show without sound)\n",
                      reason.c_str());

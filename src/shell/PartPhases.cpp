@@ -17,7 +17,7 @@
 #include "engine3d/SceneLoader.h"
 #include "shell/DemoSettings.h"
 #include "shell/Parts.h"
-#include "shell/Runner.h"
+#include "shell/RunControl.h"
 #include "shell/Show.h"
 #include "shell/StartUpWork.h"
 #include "shell/StartupFiles.h"

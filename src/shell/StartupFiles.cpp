@@ -7,7 +7,7 @@
 #include "platform/UserFolders.h"
 #include "shell/DataFolders.h"
 #include "shell/DemoSettings.h"
-#include "shell/Runner.h"
+#include "shell/RunControl.h"
 #include "shell/Show.h"
 #include "shell/StartUpWork.h"
 #include "storage/PackArchive.h"

@@ -1,6 +1,7 @@
 // The audio phases of start-up and the audio shutdown steps.
 #include "sound/AudioPhases.h"
 
+#include "manifest/ShowManifest.h"
 #include "platform/TempFile.h"
 #include "sound/SoundLibrary.h"
 #include "storage/PackArchive.h"
@@ -32,7 +33,7 @@ Extraction Extract(platform::TempFile& musicFile, const ReadEntryFn& readEntry)
     try {
         done.created = musicFile.Create("tavi");
         uint32_t size = 0;
-        std::unique_ptr<uint8_t[]> soundtrack = readEntry("velum.mp3", size);
+        std::unique_ptr<uint8_t[]> soundtrack = readEntry(manifest::EntryOf(manifest::Asset::Soundtrack).name, size);
         done.found = soundtrack != nullptr;
         done.written = done.found && done.created && musicFile.Write(soundtrack.get(), size) && musicFile.Close();
         if (!done.written) done.failure = musicFile.errorText;
@@ -153,8 +154,8 @@ bool AudioSession::PrepareSoundtrack(const ReadEntryFn& readEntry, std::string& 
     }
     state->musicStream = state->soundLibrary.streamCreateFile(0, state->musicFile.Path().c_str(), 0, 0, kStreamFlags);
     if (state->musicStream == 0)
-        std::fprintf(stderr,
-                     "velum: velum.mp3 is no MP3 stream the audio library can play; the show goes on silently\n");
+        std::fprintf(stderr, "velum: %s is no MP3 stream the audio library can play; the show goes on silently\n",
+                     manifest::EntryOf(manifest::Asset::Soundtrack).name);
     state->soundLibrary.start();
     return true;
 }
