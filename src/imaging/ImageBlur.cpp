@@ -53,10 +53,17 @@ inline __m128i DivideLanes(const Divisor& d, __m128i sums)
         const __m128i over = _mm_cmpgt_epi32(sums, last);
         sums = _mm_or_si128(_mm_and_si128(over, last), _mm_andnot_si128(over, sums));
     }
+#if defined(__wasm_simd128__)
+    // WebAssembly widens lanes 0, 1 and lanes 2, 3 as they stand; the high halves gathered in one shuffle.
+    const v128_t lanes = reinterpret_cast<v128_t>(sums), m = wasm_i32x4_splat(static_cast<int32_t>(d.multiplier));
+    return reinterpret_cast<__m128i>(
+        wasm_i32x4_shuffle(wasm_u64x2_extmul_low_u32x4(lanes, m), wasm_u64x2_extmul_high_u32x4(lanes, m), 1, 3, 5, 7));
+#else
     const __m128i m = _mm_set1_epi32(static_cast<int32_t>(d.multiplier));
     const __m128i blueRed = _mm_srli_epi64(_mm_mul_epu32(sums, m), 32);
     const __m128i greenAlpha = _mm_mul_epu32(_mm_srli_si128(sums, 4), m);
     return _mm_or_si128(blueRed, _mm_andnot_si128(_mm_set_epi32(0, -1, 0, -1), greenAlpha));
+#endif
 }
 
 // The same as the pixel word they make.
