@@ -4,7 +4,9 @@
 // through WebAudio and gives the show its clock: the sound's own while sound plays, so that the two cannot drift.
 //   index.html[?start=S]                the setup dialog, then the show (from S seconds in)
 //   index.html?from=S&to=S2&fps=N       the frames' digests in <pre id="frame-hashes">, title "frames done"
-//   index.html?benchmark[&fps=N]        the benchmark's table in <pre id="benchmark">, title "benchmark done"
+//   index.html?benchmark[&fps=N][&from=S&to=S2]
+//                                       the benchmark's table (of that stretch) in <pre id="benchmark">,
+//                                       title "benchmark done"
 //   index.html?selftest[&start=S]       clicks FULL SCREEN off and START itself, then reports the sound in
 //                                       <div id="audio-state">, title "selftest done"
 // What the page shows is said in document.body.dataset.state (loading, setup, playing, paused, goodbye, error)
@@ -616,11 +618,15 @@ var VelumPage = (function () {
 
   // ---- the program's arguments from the page's address
   function programArguments() {
+    if (params.has('benchmark')) {
+      var line = ['--benchmark'];
+      ['fps', 'from', 'to'].forEach(function (name) { if (params.has(name)) line.push('--' + name, params.get(name)); });
+      return line;
+    }
     if (params.has('from') || params.has('to')) {
       return ['--capture', 'hashes', '--fps', params.get('fps') || '25', '--from', params.get('from') || '0',
               '--to', params.get('to') || '366.5'];
     }
-    if (params.has('benchmark')) return params.has('fps') ? ['--benchmark', '--fps', params.get('fps')] : ['--benchmark'];
     return params.has('start') ? ['--start', params.get('start')] : [];
   }
 

@@ -53,10 +53,17 @@ inline __m128i DivideLanes(const Divisor& d, __m128i sums)
         const __m128i over = _mm_cmpgt_epi32(sums, last);
         sums = _mm_or_si128(_mm_and_si128(over, last), _mm_andnot_si128(over, sums));
     }
+#if defined(__wasm_simd128__)
+    // WebAssembly widens lanes 0, 1 and lanes 2, 3 as they stand; the high halves gathered in one shuffle.
+    const v128_t lanes = reinterpret_cast<v128_t>(sums), m = wasm_i32x4_splat(static_cast<int32_t>(d.multiplier));
+    return reinterpret_cast<__m128i>(
+        wasm_i32x4_shuffle(wasm_u64x2_extmul_low_u32x4(lanes, m), wasm_u64x2_extmul_high_u32x4(lanes, m), 1, 3, 5, 7));
+#else
     const __m128i m = _mm_set1_epi32(static_cast<int32_t>(d.multiplier));
     const __m128i blueRed = _mm_srli_epi64(_mm_mul_epu32(sums, m), 32);
     const __m128i greenAlpha = _mm_mul_epu32(_mm_srli_si128(sums, 4), m);
     return _mm_or_si128(blueRed, _mm_andnot_si128(_mm_set_epi32(0, -1, 0, -1), greenAlpha));
+#endif
 }
 
 // The same as the pixel word they make.
@@ -168,12 +175,25 @@ struct NarrowSums {
         while ((1 << l) < d.radius) ++l;
         multiplier = _mm_set1_epi16(static_cast<int16_t>(((1u << (15 + l)) + d.radius - 1) / d.radius));
         shift = _mm_cvtsi32_si128(l - 1);
+#if defined(__wasm_simd128__)
+        productShift = 15 + l;
+#endif
     }
 
     static void Accumulate(Sum* sums, const uint32_t* add, const uint32_t* sub, int32_t n)
     {
         const __m128i zero = _mm_setzero_si128();
         int32_t k = 0;
+#if defined(__wasm_simd128__)
+        // The bytes widened by WebAssembly's own extensions: the unpacks with zero would be shuffles.
+        for (; k + 4 <= n; k += 4) {
+            const v128_t a = wasm_v128_load(add + k), b = wasm_v128_load(sub + k);
+            v128_t* s = reinterpret_cast<v128_t*>(sums + 4 * k);
+            s[0] = wasm_i16x8_add(s[0], wasm_i16x8_sub(wasm_u16x8_extend_low_u8x16(a), wasm_u16x8_extend_low_u8x16(b)));
+            s[1] =
+                wasm_i16x8_add(s[1], wasm_i16x8_sub(wasm_u16x8_extend_high_u8x16(a), wasm_u16x8_extend_high_u8x16(b)));
+        }
+#endif
         for (; k + 4 <= n; k += 4) {
             const __m128i a = imaging::sse::Load(add + k), b = imaging::sse::Load(sub + k);
             __m128i* s = reinterpret_cast<__m128i*>(sums + 4 * k);
@@ -208,6 +228,23 @@ struct NarrowSums {
             return _mm_srl_epi16(_mm_mulhi_epu16(_mm_srli_epi16(around, 1), multiplier), shift);
         };
         int32_t k = 0;
+#if defined(__wasm_simd128__)
+        // The high multiply as WebAssembly's widening multiplies, its shift and the one after it as one shift of
+        // the 32-bit products: no shuffle to gather the high halves.
+        const v128_t m = reinterpret_cast<v128_t>(multiplier), keep = reinterpret_cast<v128_t>(alpha);
+        const auto wasmQuotients = [&](v128_t s, v128_t centreBytes) {
+            const v128_t half = wasm_u16x8_shr(wasm_i16x8_sub(s, centreBytes), 1);
+            return wasm_u16x8_narrow_i32x4(wasm_u32x4_shr(wasm_u32x4_extmul_low_u16x8(half, m), productShift),
+                                           wasm_u32x4_shr(wasm_u32x4_extmul_high_u16x8(half, m), productShift));
+        };
+        for (; k + 4 <= n; k += 4) {
+            const v128_t* s = reinterpret_cast<const v128_t*>(sums + 4 * k);
+            const v128_t c = wasm_v128_load(centre + k);
+            const v128_t q = wasm_u8x16_narrow_i16x8(wasmQuotients(s[0], wasm_u16x8_extend_low_u8x16(c)),
+                                                     wasmQuotients(s[1], wasm_u16x8_extend_high_u8x16(c)));
+            wasm_v128_store(d + k, wasm_v128_bitselect(wasm_v128_load(d + k), q, keep));
+        }
+#endif
         for (; k + 4 <= n; k += 4) {
             const __m128i* s = reinterpret_cast<const __m128i*>(sums + 4 * k);
             const __m128i c = imaging::sse::Load(centre + k);
@@ -224,6 +261,9 @@ struct NarrowSums {
     }
 
     __m128i multiplier, shift;
+#if defined(__wasm_simd128__)
+    int32_t productShift;  // the high multiply's 16 and the shift after it
+#endif
 };
 #endif
 

@@ -310,7 +310,16 @@ inline __m128i GreyFour(__m128i v)
 {
     const __m128i blueGreenRed = _mm_add_epi32(_mm_and_si128(v, _mm_set1_epi32(0x00FF00FF)),
                                                _mm_and_si128(_mm_srli_epi32(v, 8), _mm_set1_epi32(0xFF)));
+#if defined(__wasm_simd128__)
+    // The sum fills its 32-bit lane alone: one low multiply and a shift, not the two widening multiplies and the
+    // shuffle of a 16-bit high multiply.
+    const __m128i g = reinterpret_cast<__m128i>(
+        wasm_u32x4_shr(wasm_i32x4_mul(reinterpret_cast<v128_t>(_mm_madd_epi16(blueGreenRed, _mm_set1_epi16(1))),
+                                      wasm_i32x4_splat(21846)),
+                       16));
+#else
     const __m128i g = _mm_mulhi_epu16(_mm_madd_epi16(blueGreenRed, _mm_set1_epi16(1)), _mm_set1_epi32(21846));
+#endif
     const __m128i grey = _mm_mullo_epi16(_mm_or_si128(g, _mm_slli_epi32(g, 16)), _mm_set1_epi32(0x00010101));
     return _mm_or_si128(grey, _mm_and_si128(v, _mm_set1_epi32(static_cast<int32_t>(kAlphaMask))));
 }
