@@ -34,7 +34,7 @@ struct Float4 {
     Float4 operator-(Float4 o) const { return Float4(_mm_sub_ps(v, o.v)); }
     Float4 operator*(Float4 o) const { return Float4(_mm_mul_ps(v, o.v)); }
     Float4 operator/(Float4 o) const { return Float4(_mm_div_ps(v, o.v)); }
-    Float4 Negated() const { return Float4(_mm_xor_ps(v, _mm_set1_ps(-0.0f))); }  // the sign flipped, as -x
+    Float4 Negated() const { return Float4(_mm_xor_ps(v, _mm_set1_ps(-0.0f))); }       // the sign flipped, as -x
     Float4 WithFirst(float a) const { return Float4(_mm_move_ss(v, _mm_set_ss(a))); }  // lane 0 replaced
 
     // Four floats from p (any alignment); the first three lanes to p.

@@ -46,8 +46,8 @@ void Project(const Camera& camera, Scene& scene, const Image& target, float foca
             Float4 z = Float4::Load(&v[i + 2].world.x), unused = Float4::Load(&v[i + 3].world.x);
             Float4::Transpose(x, y, z, unused);
             Float4 vx, vy, vz, sx, sy;
-            project(x, y, z, all, all(p.x), all(p.y), all(p.z), all(focal), all(halfWidth), all(halfHeight), vx, vy,
-                    vz, sx, sy);
+            project(x, y, z, all, all(p.x), all(p.y), all(p.z), all(focal), all(halfWidth), all(halfHeight), vx, vy, vz,
+                    sx, sy);
             alignas(16) float screenY[4];
             sy.Store(screenY);
             Float4::Transpose(vx, vy, vz, sx);  // view x, y, z and screen x of each vertex: adjacent words

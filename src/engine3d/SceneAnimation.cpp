@@ -1,6 +1,6 @@
 // Scene animation: shape keys, the B-spline camera track and the six-multiplication rotation.
-#include "engine3d/Scene.h"
 #include "engine3d/Float4.h"
+#include "engine3d/Scene.h"
 #include "numeric/Trig.h"
 
 using engine3d::Float4;

@@ -312,7 +312,8 @@ void FillTexturedTriangle(Image& target, const FillCorner c[3], const Image& tex
     rows.shared = engine3d::ShareOf(steps);
 
     // The three edges' x steps, one in each lane.
-    const Float4 xSteps = Float4(c[bottom].sx - c[top].sx, c[middle].sx - c[top].sx, c[bottom].sx - c[middle].sx, 1.0f) /
+    const Float4 xSteps =
+        Float4(c[bottom].sx - c[top].sx, c[middle].sx - c[top].sx, c[bottom].sx - c[middle].sx, 1.0f) /
         Float4(c[bottom].sy - c[top].sy, c[middle].sy - c[top].sy, c[bottom].sy - c[middle].sy, 1.0f);
     const TriangleEdge topToBottom(g, c, top, bottom, xSteps.Lane(0));
     const TriangleEdge shortEdges[2] = {TriangleEdge(g, c, top, middle, xSteps.Lane(1)),

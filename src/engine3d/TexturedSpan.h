@@ -294,8 +294,8 @@ inline void FourPixelsSse(uint32_t* out, float* depth, __m128 w, __m128i U, __m1
     // half of each lane, the column in the high half, all of them below 2^15.
     const __m128i rowAndColumn =
         _mm_or_si128(_mm_srli_epi32(V, 16), _mm_and_si128(U, _mm_set1_epi32(static_cast<int32_t>(0xFFFF0000u))));
-    const __m128i index = Partial ? _mm_and_si128(_mm_madd_epi16(rowAndColumn, width), inSpan)
-                                  : _mm_madd_epi16(rowAndColumn, width);
+    const __m128i index =
+        Partial ? _mm_and_si128(_mm_madd_epi16(rowAndColumn, width), inSpan) : _mm_madd_epi16(rowAndColumn, width);
     alignas(16) uint32_t at[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
     if (mask == 15) {  // all four nearer: copied one by one

@@ -53,10 +53,10 @@ TEST_F(PackArchiveTest, WriterOutputReadsBackAndIsTheDocumentedLayout)
     EXPECT_EQ(bytes, testfiles::ReadBytes(dir / "b.pak"));  // deterministic
     std::vector<RawEntry> raw;
     for (const PackEntry& entry : entries)
-        raw.push_back(RawEntry{entry.name, fixtures::WriterDeflate(entry.data),
-                               static_cast<uint32_t>(entry.data.size()), "", {}, {}});
+        raw.push_back(RawEntry{
+            entry.name, fixtures::WriterDeflate(entry.data), static_cast<uint32_t>(entry.data.size()), "", {}, {}});
     EXPECT_GT(raw[0].packed.size(), entries[0].data.size());  // noise: kept in stored blocks
-    EXPECT_LT(raw[2].packed.size(), 1000u);                     // a repeated letter: compressed
+    EXPECT_LT(raw[2].packed.size(), 1000u);                   // a repeated letter: compressed
     EXPECT_EQ(bytes, RawArchive(raw));
 
     PackArchive archive;
