@@ -18,7 +18,13 @@
 ShowParts::ShowParts() = default;
 ShowParts::~ShowParts() = default;
 
-Show::Show() = default;
+Show::Show()
+{
+    // The frame and its scratch copy start black: a run that begins mid-show (--start, a capture's --from, a later
+    // round of --loop) blends with what they hold before its first frame has drawn all of them.
+    frameImage.Clear(0x000000);
+    scratchImage.Clear(0x000000);
+}
 Show::~Show() = default;
 
 platform::Handle Show::ScreenWindow() const
