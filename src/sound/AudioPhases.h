@@ -34,7 +34,7 @@ public:
     // fails), then the silent device. Returns false with fatalMessage set when the silent device fails.
     bool OpenSoundDevice(int32_t soundOption, const MessageBoxFn& box, std::string& fatalMessage);
 
-    // Start-up phase 5: extracts "velum.mp3" from the archive to a "tavi" temporary file, creates the
+    // Start-up phase 5: extracts the soundtrack's entry from the archive to a "tavi" temporary file, creates the
     // stream and starts the output. Returns false with fatalMessage set on failure, the temporary
     // file already deleted. A soundtrack the library cannot decode is no failure: the show goes on silently; nor is
     // a file that cannot be written while the device plays nothing (sound off, or no real device).

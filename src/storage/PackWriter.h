@@ -6,7 +6,7 @@
 #include <vector>
 
 struct PackEntry {
-    std::string name;           // as stored, with backslashes: "data\\gfx\\loading.jpg"
+    std::string name;           // as stored, with backslashes: "data\\gfx\\name.jpg"
     std::vector<uint8_t> data;  // the asset's contents, compressed on writing
 };
 

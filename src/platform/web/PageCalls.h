@@ -27,7 +27,7 @@ void velum_page_frame(uint32_t demoTime);
 // What the page shows now, in a word: "setup", "loading" (the show's start-up) or "goodbye".
 void velum_page_state(const char* state);
 // Whether what the program needs next has arrived (1) or not yet (0; the page then shows it is waiting for it):
-// 1 datas.pak, 2 the soundtrack's file velum.mp3, 3 the soundtrack decoded (or known undecodable).
+// 1 datas.pak, 2 the soundtrack's file (its entry in the manifest), 3 the soundtrack decoded (or known undecodable).
 int32_t velum_page_need(int32_t what);
 // The run that just ended did so with an error: the page shows the program's message as a failure.
 void velum_page_run_failed();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// The bytes of "velum.mp3": the whole soundtrack rendered and encoded at 192 kbit/s. The same bytes
+// The bytes of the soundtrack's entry: the whole soundtrack rendered and encoded at 192 kbit/s. The same bytes
 // on every run. False with `error` set on failure.
 bool ComposeSoundtrackMp3(std::vector<uint8_t>& mp3, std::string& error);
 
