@@ -1,4 +1,4 @@
-// Timeline: reads the clock once, runs every segment whose window holds the demo time, presents, and ends the show.
+// Timeline: from the host's time, runs the segments that hold the demo time, returns the frame, ends the show.
 #include "shell/Timeline.h"
 
 #include "imaging/Image.h"
