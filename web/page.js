@@ -213,6 +213,9 @@ var VelumPage = (function () {
     var was = hostState;
     hostState = state;
     if (state === 'setup') {
+      // The hidden "play again" button would otherwise keep the focus until the browser moves it, and a key
+      // pressed meanwhile would go to it rather than to the dialog.
+      if (document.activeElement === $('play-again')) $('play-again').blur();
       showBegan = false;
       if (document.fullscreenElement) fullScreen(false);
       pause.clear();
